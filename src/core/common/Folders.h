@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The folder globals of the program. Every path ends with "/". WorkingFolder and the three below it
+// change together when the working folder is switched.
+struct Folders {
+    QString AppFolder;
+    QString WorkingFolder;
+    QString SettingsFolder;
+    QString TempFolder;
+    QString VersionsFolder;
+
+    // AppFolder + "data/" and the folders below it.
+    static Folders ForAppFolder(const QString& appFolder);
+    // The same AppFolder, another working folder.
+    void SwitchWorkingFolder(const QString& workingFolder);
+    QString HomeSettingsFile() const { return AppFolder + "data/BrimoraSettings/BrimoraSettings.stm"; }
+    QString SettingsFile() const { return SettingsFolder + "BrimoraSettings.stm"; }
+};
+
+// Ends a folder path with "/".
+QString WithSlash(const QString& folder);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The in-memory INI object: named sections of "key=value" lines, order kept, section and key names
+// matched without regard to case. Integers read back with the default when the text is not a number;
+// Booleans are written "1"/"0" and read true for any integer other than 0.
+class IniObject {
+public:
+    void setLines(const QStringList& lines);
+    QStringList lines() const;
+    void clear() { m_sections.clear(); }
+
+    bool hasKey(const QString& section, const QString& key) const;
+    QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
+    qint64 readInteger(const QString& section, const QString& key, qint64 defaultValue) const;
+    bool readBool(const QString& section, const QString& key, bool defaultValue) const;
+
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, qint64 value);
+    void writeBool(const QString& section, const QString& key, bool value);
+
+    QStringList sectionNames() const;
+
+private:
+    struct Entry {
+        QString key;   // empty for a line that is not key=value (kept as written)
+        QString value; // or the whole line when key is empty
+    };
+    struct Section {
+        QString name;
+        std::vector<Entry> entries;
+    };
+    const Section* findSection(const QString& name) const;
+    Section& sectionForWrite(const QString& name);
+    const Entry* findEntry(const QString& section, const QString& key) const;
+
+    std::vector<Section> m_sections;
+};
