@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Reports how many bytes of source data a long file operation has read so far. Returning false stops the
+// operation; the callback sets the error text that the operation then reports.
+using ByteProgress = std::function<bool(qint64 bytesDone, QString* error)>;
+
+// One entry of a folder tree that a stored copy holds: regular files (also through a link) and real
+// folders. Links to folders, dangling links, sockets, pipes and devices are not part of it: a copy never
+// follows a link into another tree, and reading a pipe would wait for ever.
+struct FolderTreeEntry {
+    QString relativePath; // with "/" separators
+    bool isFolder = false;
+    qint64 size = 0; // bytes of a file
+};
+
+// The entries below folder, parents before their contents, in name order.
+QList<FolderTreeEntry> ListFolderTree(const QString& folder);
+
+// ZIP archives of stored items, deflate method, written through libzip. libzip writes a new archive to a
+// temporary file beside it and renames it over the old one only when everything was written, so a failed
+// write leaves the earlier archive as it was.
+namespace ZipArchive {
+
+// Writes archive holding the one entry entryName with the content of sourceFile, replacing any archive
+// of that name.
+bool ZipFile(const QString& sourceFile, const QString& archive, const QString& entryName, QString* error,
+             const ByteProgress& progress = {});
+
+// Writes archive with the contents of folder, paths relative to it ("sub/file.txt", folders as "sub/"),
+// replacing any archive of that name. Links to files are stored as the files they point to; links to
+// folders and other entries that ListFolderTree leaves out are not stored.
+bool ZipFolderContents(const QString& folder, const QString& archive, QString* error,
+                       const ByteProgress& progress = {});
+
+// Adds the contents of folder to the existing archive: entries of the same path are replaced, the others
+// kept.
+bool MergeFolderContents(const QString& folder, const QString& archive, QString* error,
+                         const ByteProgress& progress = {});
+
+// Whether an entry name stays inside the folder it is extracted to: relative, without ".." parts,
+// without a drive letter. Backslashes count as separators.
+bool IsSafeEntryName(const QString& name);
+
+// The names of the archive's entries in stored order.
+bool EntryNames(const QString& archive, QStringList* names, QString* error);
+
+// Extracts every entry into targetFolder, creating folders as needed and replacing files of the same
+// path. The whole archive is refused, before anything is written, when one entry name is not safe.
+bool ExtractAll(const QString& archive, const QString& targetFolder, QString* error);
+
+// Writes the content of the archive's first file entry to targetFile (atomically).
+bool ExtractFirstFile(const QString& archive, const QString& targetFile, QString* error);
+
+} // namespace ZipArchive

@@ -1,0 +1,215 @@
+#include "repository/ZipArchive.h"
+#include "test_file_items_fixture.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+using namespace filetest;
+
+namespace {
+
+// Writes an archive with the given entry names and contents through libzip itself, for archives this
+// program would never write (names that climb out of the target folder).
+void WriteRawArchive(const QString& path, const QList<QPair<QByteArray, QByteArray>>& entries) {
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(za, nullptr);
+    for (const auto& [name, content] : entries) {
+        zip_source_t* src = zip_source_buffer(za, strdup(content.constData()), content.size(), 1);
+        ASSERT_GE(zip_file_add(za, name.constData(), src, 0), 0) << name.constData();
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+// Entry name -> compression method, read through libzip.
+QMap<QString, int> Methods(const QString& archive) {
+    QMap<QString, int> methods;
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, nullptr);
+    if (!za)
+        return methods;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+        methods[QString::fromUtf8(st.name)] = st.comp_method;
+    }
+    zip_discard(za);
+    return methods;
+}
+
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+TEST(ZipArchive, FileRoundTripUnderItsEntryNameWithDeflate) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("report.docx");
+    WriteFile(source, QByteArray(50000, 'a') + NoiseBytes(1000));
+    const QString archive = dir.filePath("report1.docx-File.zip");
+    WriteFile(archive, "an older archive of the same name");
+
+    QString error;
+    ASSERT_TRUE(ZipArchive::ZipFile(source, archive, "report1.docx", &error)) << error.toStdString();
+    EXPECT_EQ(Methods(archive), (QMap<QString, int>{{"report1.docx", ZIP_CM_DEFLATE}}));
+    EXPECT_LT(QFileInfo(archive).size(), 10000);
+    ASSERT_TRUE(ZipArchive::ExtractFirstFile(archive, dir.filePath("out.bin"), &error)) << error.toStdString();
+    EXPECT_EQ(ReadFile(dir.filePath("out.bin")), ReadFile(source));
+}
+
+TEST(ZipArchive, FolderContentsRoundTrip) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Project");
+    WriteFile(folder + "/readme.txt", "top");
+    WriteFile(folder + "/src/main.cpp", "int main() {}");
+    WriteFile(folder + "/src/.hidden", "hidden");
+    WriteFile(folder + "/été/naïve.txt", "non-ASCII names");
+    QDir().mkpath(folder + "/empty");
+    ASSERT_EQ(symlink((folder + "/readme.txt").toUtf8().constData(), (folder + "/link.txt").toUtf8().constData()), 0);
+    ASSERT_EQ(symlink("/nowhere", (folder + "/dangling").toUtf8().constData()), 0);
+    ASSERT_EQ(symlink(folder.toUtf8().constData(), (folder + "/loop").toUtf8().constData()), 0);
+    ASSERT_EQ(mkfifo((folder + "/pipe").toUtf8().constData(), 0600), 0);
+
+    const QString archive = dir.filePath("Project-Folder.zip");
+    QString error;
+    ASSERT_TRUE(ZipArchive::ZipFolderContents(folder, archive, &error)) << error.toStdString();
+    QStringList names;
+    ASSERT_TRUE(ZipArchive::EntryNames(archive, &names, &error));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"empty/", "link.txt", "readme.txt", "src/", "src/.hidden", "src/main.cpp",
+                                  "été/", "été/naïve.txt"}));
+    for (auto [name, method] : Methods(archive).asKeyValueRange()) {
+        if (!name.endsWith('/'))
+            EXPECT_EQ(method, ZIP_CM_DEFLATE) << name.toStdString();
+    }
+
+    const QString out = dir.filePath("out");
+    ASSERT_TRUE(ZipArchive::ExtractAll(archive, out, &error)) << error.toStdString();
+    EXPECT_EQ(Snapshot(out), (QMap<QString, QByteArray>{{"empty", "<dir>"},
+                                                        {"link.txt", "top"},
+                                                        {"readme.txt", "top"},
+                                                        {"src", "<dir>"},
+                                                        {"src/.hidden", "hidden"},
+                                                        {"src/main.cpp", "int main() {}"},
+                                                        {"été", "<dir>"},
+                                                        {"été/naïve.txt", "non-ASCII names"}}));
+}
+
+TEST(ZipArchive, EmptyFolderGivesAnEmptyArchive) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("Empty"));
+    const QString archive = dir.filePath("Empty-Folder.zip");
+    QString error;
+    ASSERT_TRUE(ZipArchive::ZipFolderContents(dir.filePath("Empty"), archive, &error)) << error.toStdString();
+    QStringList names{"x"};
+    ASSERT_TRUE(ZipArchive::EntryNames(archive, &names, &error)) << error.toStdString();
+    EXPECT_TRUE(names.isEmpty());
+}
+
+TEST(ZipArchive, MergeReplacesSamePathsAndKeepsTheRest) {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("v1/a.txt"), "old a");
+    WriteFile(dir.filePath("v1/sub/b.txt"), "b");
+    WriteFile(dir.filePath("v2/a.txt"), "new a");
+    WriteFile(dir.filePath("v2/sub/c.txt"), "c");
+    const QString archive = dir.filePath("Docs-Folder.zip");
+    QString error;
+    ASSERT_TRUE(ZipArchive::ZipFolderContents(dir.filePath("v1"), archive, &error));
+    ASSERT_TRUE(ZipArchive::MergeFolderContents(dir.filePath("v2"), archive, &error)) << error.toStdString();
+    ASSERT_TRUE(ZipArchive::ExtractAll(archive, dir.filePath("out"), &error));
+    EXPECT_EQ(Snapshot(dir.filePath("out")),
+              (QMap<QString, QByteArray>{
+                  {"a.txt", "new a"}, {"sub", "<dir>"}, {"sub/b.txt", "b"}, {"sub/c.txt", "c"}}));
+}
+
+// A failure anywhere while writing (a file that cannot be read, one that vanished, a full disk) names the
+// cause and leaves the earlier archive and the folder exactly as they were.
+TEST(ZipArchive, FailedWriteLeavesTheEarlierArchive) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Data");
+    WriteFile(folder + "/a.txt", NoiseBytes(300000));
+    WriteFile(folder + "/b.txt", "b");
+    const QString archive = dir.filePath("Data-Folder.zip");
+    WriteFile(archive, "the earlier archive");
+    const auto before = Snapshot(dir.path());
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        ByteProgress progress;
+        const char* expected;
+    } cases[] = {
+        {"unreadable file",
+         [&] { EXPECT_EQ(symlink("/proc/self/mem", (folder + "/mem").toUtf8().constData()), 0); },
+         {},
+         "Cannot read"},
+        {"file vanishes during the write", [] {},
+         [&](qint64, QString*) {
+             QFile::remove(folder + "/b.txt");
+             return true;
+         },
+         "b.txt"},
+        {"disk full", [] {},
+         [](qint64 done, QString* error) {
+             *error = "No space left on device";
+             return done < 100000;
+         },
+         "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        QString error;
+        EXPECT_FALSE(ZipArchive::ZipFolderContents(folder, archive, &error, c.progress)) << c.name;
+        EXPECT_TRUE(error.contains(c.expected)) << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(archive)) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(ReadFile(archive), "the earlier archive") << c.name;
+        EXPECT_EQ(FilesIn(dir.path()), (QStringList{"Data", "Data-Folder.zip"})) << c.name;
+        QFile::remove(folder + "/mem");
+        WriteFile(folder + "/b.txt", "b");
+    }
+    EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+TEST(ZipArchive, EntryNamesThatLeaveTheTargetAreRefused) {
+    const struct {
+        const char* name;
+        bool safe;
+    } cases[] = {
+        {"a.txt", true},        {"sub/a.txt", true},     {"./a.txt", true},      {"sub/", true},
+        {"a..b.txt", true},     {"..a", true},           {"../x", false},        {"..", false},
+        {"sub/../../x", false}, {"..\\x", false},        {"sub\\..\\..\\x", false}, {"/etc/passwd", false},
+        {"\\x", false},         {"C:/Windows/x", false}, {"c:x", false},         {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZipArchive::IsSafeEntryName(QString::fromUtf8(c.name)), c.safe) << c.name;
+}
+
+TEST(ZipArchive, ExtractionRefusesTheWholeArchiveBeforeWritingAnything) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("target/");
+    QDir().mkpath(target);
+    for (const QByteArray& evil : {QByteArray("../x"), QByteArray("/tmp/brimora-zip-slip-absolute"),
+                                   QByteArray("ok/../../x")}) {
+        const QString archive = dir.filePath("evil.zip");
+        WriteRawArchive(archive, {{"first.txt", "harmless"}, {evil, "escaped"}});
+        QString error;
+        EXPECT_FALSE(ZipArchive::ExtractAll(archive, target, &error)) << evil.constData();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(evil))) << error.toStdString();
+        EXPECT_TRUE(FilesIn(target).isEmpty()) << evil.constData();
+        EXPECT_FALSE(QFile::exists(dir.filePath("x")));
+        EXPECT_FALSE(QFile::exists("/tmp/brimora-zip-slip-absolute"));
+    }
+}
+
+TEST(ZipArchive, BrokenArchiveGivesAClearError) {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("bad.zip"), "this is not an archive");
+    QString error;
+    EXPECT_FALSE(ZipArchive::ExtractAll(dir.filePath("bad.zip"), dir.filePath("out"), &error));
+    EXPECT_TRUE(error.startsWith("Cannot open the archive " + dir.filePath("bad.zip"))) << error.toStdString();
+    EXPECT_FALSE(ZipArchive::ExtractFirstFile(dir.filePath("missing.zip"), dir.filePath("out.bin"), &error));
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.bin")));
+}
