@@ -82,8 +82,9 @@ TEST(ZipArchive, FolderContentsRoundTrip) {
     EXPECT_EQ(names, (QStringList{"empty/", "link.txt", "readme.txt", "src/", "src/.hidden", "src/main.cpp",
                                   "été/", "été/naïve.txt"}));
     for (auto [name, method] : Methods(archive).asKeyValueRange()) {
-        if (!name.endsWith('/'))
+        if (!name.endsWith('/')) {
             EXPECT_EQ(method, ZIP_CM_DEFLATE) << name.toStdString();
+        }
     }
 
     const QString out = dir.filePath("out");
