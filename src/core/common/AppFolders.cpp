@@ -1,0 +1,79 @@
+#include "common/AppFolders.h"
+
+#include "settings/SettingsFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+QString ResolveAppFolder(const QString& executableFolder) {
+    const QFileInfo info(executableFolder);
+    if (info.isDir() && info.isWritable())
+        return WithSlash(QDir::cleanPath(info.absoluteFilePath()));
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty())
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    return WithSlash(dataHome) + QStringLiteral("brimora/");
+}
+
+QString ReadCurrentWorkingFolder(const Folders& folders) {
+    const QString fallback = folders.AppFolder + QStringLiteral("data/");
+    const SettingsReadResult home = ReadSettingsFile(folders.HomeSettingsFile());
+    IniObject ini;
+    ini.setLines(home.lines);
+    const QString recorded = ini.readString("General Settings", "CurrentWorkingFolder", fallback).trimmed();
+    if (recorded.isEmpty() || !QFileInfo(recorded).isDir())
+        return fallback;
+    return WithSlash(QDir::fromNativeSeparators(recorded));
+}
+
+bool CreateDataFolders(const Folders& folders, QString* errorText) {
+    const QStringList wanted{folders.WorkingFolder, folders.SettingsFolder, folders.TempFolder, folders.VersionsFolder,
+                             folders.SettingsFolder + QStringLiteral("unziptoclip/")};
+    for (const QString& folder : wanted) {
+        if (!QDir().mkpath(folder)) {
+            if (errorText)
+                *errorText = QStringLiteral("Brimora cannot create its data folder %1.").arg(folder);
+            return false;
+        }
+    }
+    // A folder that exists may still be read-only (a read-only disk): find out now, not at the first save.
+    QTemporaryFile probe(folders.SettingsFolder + QStringLiteral("write-test-XXXXXX"));
+    if (!probe.open()) {
+        if (errorText)
+            *errorText = QStringLiteral("Brimora cannot write to its data folder %1: %2")
+                             .arg(folders.SettingsFolder, probe.errorString());
+        return false;
+    }
+    return true;
+}
+
+void RemoveStaleSettingsFiles(const Folders& folders) {
+    for (const char* name : {"playable.html", "hItem.html", "Images.stm"})
+        QFile::remove(folders.SettingsFolder + QLatin1String(name));
+}
+
+void EmptyFolder(const QString& folder, bool removeFolder) {
+    QDir dir(folder);
+    if (!dir.exists())
+        return;
+    QStringList subfolders;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir() && !info.isSymLink())
+            subfolders << info.absoluteFilePath();
+        else
+            QFile::remove(info.absoluteFilePath());
+    }
+    // Deepest first: the walk lists a folder before what it holds.
+    for (auto i = subfolders.crbegin(); i != subfolders.crend(); ++i)
+        QDir().rmdir(*i);
+    if (removeFolder)
+        QDir().rmdir(folder);
+}

@@ -1,0 +1,107 @@
+#include "settings/IniObject.h"
+
+namespace {
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+} // namespace
+
+void IniObject::setLines(const QStringList& lines) {
+    m_sections.clear();
+    Section* current = nullptr;
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith('[') && line.endsWith(']')) {
+            current = &sectionForWrite(line.mid(1, line.size() - 2).trimmed());
+            continue;
+        }
+        if (!current)
+            continue; // lines before the first section belong to none
+        const qsizetype eq = raw.indexOf('=');
+        if (eq <= 0 || line.startsWith(';'))
+            current->entries.push_back({QString(), raw});
+        else
+            current->entries.push_back({raw.left(eq).trimmed(), raw.mid(eq + 1)});
+    }
+}
+
+QStringList IniObject::lines() const {
+    QStringList out;
+    for (const Section& s : m_sections) {
+        out << QStringLiteral("[%1]").arg(s.name);
+        for (const Entry& e : s.entries)
+            out << (e.key.isEmpty() ? e.value : e.key + '=' + e.value);
+    }
+    return out;
+}
+
+QStringList IniObject::sectionNames() const {
+    QStringList names;
+    for (const Section& s : m_sections)
+        names << s.name;
+    return names;
+}
+
+const IniObject::Section* IniObject::findSection(const QString& name) const {
+    for (const Section& s : m_sections)
+        if (SameName(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+IniObject::Section& IniObject::sectionForWrite(const QString& name) {
+    for (Section& s : m_sections)
+        if (SameName(s.name, name))
+            return s;
+    m_sections.push_back({name, {}});
+    return m_sections.back();
+}
+
+const IniObject::Entry* IniObject::findEntry(const QString& section, const QString& key) const {
+    const Section* s = findSection(section);
+    if (!s)
+        return nullptr;
+    for (const Entry& e : s->entries)
+        if (!e.key.isEmpty() && SameName(e.key, key))
+            return &e;
+    return nullptr;
+}
+
+bool IniObject::hasKey(const QString& section, const QString& key) const { return findEntry(section, key); }
+
+QString IniObject::readString(const QString& section, const QString& key, const QString& defaultValue) const {
+    const Entry* e = findEntry(section, key);
+    return e ? e->value : defaultValue;
+}
+
+qint64 IniObject::readInteger(const QString& section, const QString& key, qint64 defaultValue) const {
+    const Entry* e = findEntry(section, key);
+    if (!e)
+        return defaultValue;
+    const QString text = e->value.trimmed();
+    bool ok = false;
+    const qint64 value = text.startsWith('$') ? text.mid(1).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+bool IniObject::readBool(const QString& section, const QString& key, bool defaultValue) const {
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniObject::writeString(const QString& section, const QString& key, const QString& value) {
+    Section& s = sectionForWrite(section);
+    for (Entry& e : s.entries)
+        if (!e.key.isEmpty() && SameName(e.key, key)) {
+            e.value = value;
+            return;
+        }
+    s.entries.push_back({key, value});
+}
+
+void IniObject::writeInteger(const QString& section, const QString& key, qint64 value) {
+    writeString(section, key, QString::number(value));
+}
+
+void IniObject::writeBool(const QString& section, const QString& key, bool value) {
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}

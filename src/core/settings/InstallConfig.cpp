@@ -1,0 +1,26 @@
+#include "settings/InstallConfig.h"
+
+#include "settings/IniObject.h"
+
+#include <QFile>
+
+InstallConfig InstallConfig::FromFile(const QString& path) {
+    QFile file(path);
+    InstallConfig config;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return config;
+    IniObject ini;
+    ini.setLines(QString::fromUtf8(file.readAll()).split('\n'));
+    const QString section = QStringLiteral("Installation");
+    config.ProductServerUrl = ini.readString(section, "ProductServerUrl", {}).trimmed();
+    config.SupportAddress = ini.readString(section, "SupportAddress", {}).trimmed();
+    config.FacebookAppId = ini.readString(section, "FacebookAppId", {}).trimmed();
+    config.FacebookAppSecret = ini.readString(section, "FacebookAppSecret", {}).trimmed();
+    config.UpdatePublicKey = ini.readString(section, "UpdatePublicKey", {}).trimmed();
+    return config;
+}
+
+InstallConfig InstallConfig::Load(const QString& appFolder, const QString& systemFile) {
+    const QString beside = appFolder + QStringLiteral("brimora.conf");
+    return FromFile(QFile::exists(beside) ? beside : systemFile);
+}

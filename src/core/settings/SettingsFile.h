@@ -1,0 +1,30 @@
+#pragma once
+
+#include "settings/IniObject.h"
+
+#include <QString>
+#include <QStringList>
+
+// "BrimoraSettings.stm": the INI text as UTF-16LE with a byte-order mark, CR LF line ends, enciphered
+// byte for byte, so the file is exactly as long as the plain text.
+struct SettingsReadResult {
+    QStringList lines;
+    bool existed = false;
+    // Set when the file was unreadable or not a settings file; it was renamed to keptAsidePath.
+    QString error;
+    QString keptAsidePath;
+};
+
+// Reads and deciphers a settings file. A file that is not a valid settings file is renamed aside
+// (never overwritten later) and reads as empty.
+SettingsReadResult ReadSettingsFile(const QString& path);
+bool WriteSettingsFile(const QStringList& lines, const QString& path, QString* errorText = nullptr);
+
+QByteArray EncodeSettingsText(const QStringList& lines);
+// False when the bytes are not UTF-16LE text with its byte-order mark.
+bool DecodeSettingsText(const QByteArray& plain, QStringList* lines);
+
+// Writes the object to folder + "BrimoraSettings.stm".
+bool SaveSettings(const QString& folder, const IniObject& settings, QString* errorText = nullptr);
+// Replaces the object's content by the file's; a missing or broken file leaves it empty.
+SettingsReadResult LoadSettings(const QString& path, IniObject& settings);

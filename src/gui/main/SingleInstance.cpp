@@ -1,0 +1,44 @@
+#include "main/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalSocket>
+
+QString SingleInstance::ServerName(const QString& lockPath) {
+    const QByteArray hash = QCryptographicHash::hash(QDir::cleanPath(lockPath).toUtf8(), QCryptographicHash::Sha1);
+    return QStringLiteral("brimora-%1-%2").arg(qEnvironmentVariable("USER"), QString::fromLatin1(hash.toHex().left(16)));
+}
+
+SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
+    const QString lockPath = QDir(lockFolder).filePath(LockFileName());
+    const QString name = ServerName(lockPath);
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    lock->setStaleLockTime(0); // a lock whose process is gone is stale, however young
+    if (!lock->tryLock(0)) {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (socket.waitForConnected(2000)) {
+            socket.write("show\n");
+            socket.waitForBytesWritten(2000);
+            socket.disconnectFromServer();
+            return Result::OtherActivated;
+        }
+        return Result::OtherRunning;
+    }
+    m_lock = std::move(lock);
+    QLocalServer::removeServer(name); // a socket left by a crashed run
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = m_server->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                if (peer->readAll().startsWith("show"))
+                    Q_EMIT showRequested();
+                peer->deleteLater();
+            });
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        }
+    });
+    m_server->listen(name);
+    return Result::Acquired;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <memory>
+
+// One Brimora per data folder: the running program holds a lock file in the settings folder and
+// listens on a local socket, so that a second start can bring its window to the front.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Result { Acquired, OtherActivated, OtherRunning };
+
+    // lockFolder must exist. Nothing is written when another instance holds the lock.
+    Result acquire(const QString& lockFolder);
+    static QString LockFileName() { return QStringLiteral("brimora.lock"); }
+
+Q_SIGNALS:
+    void showRequested();
+
+private:
+    static QString ServerName(const QString& lockPath);
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+};

@@ -1,0 +1,273 @@
+#include "main/fMain.h"
+
+#include "common/AppFolders.h"
+#include "common/WindowPlacement.h"
+#include "online/UpdaterHandOver.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Brimora %1").arg(QStringLiteral(BRIMORA_VERSION)));
+    setWindowIcon(QIcon(QStringLiteral(":/brimora.svg")));
+    fCurrentDay = QDate::currentDate().day();
+    buildWindow();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QString TfrmMain::TrayTip(bool active) {
+    return (QStringLiteral("Brimora - ") + (active ? QStringLiteral("Active") : QStringLiteral("Inactive"))).left(127);
+}
+
+void TfrmMain::buildWindow() {
+    auto* toolBar = addToolBar(QStringLiteral("Tools"));
+    toolBar->setObjectName(QStringLiteral("tbMain"));
+    toolBar->setMovable(false);
+    cbActive = new QCheckBox(QStringLiteral("Active"), toolBar);
+    cbActive->setObjectName(QStringLiteral("cbActive"));
+    cbActive->setChecked(true);
+    toolBar->addWidget(cbActive);
+    connect(cbActive, &QCheckBox::clicked, this, &TfrmMain::cbActiveClick);
+
+    m_mainSplitter = new QSplitter(Qt::Vertical, this);
+    m_mainSplitter->setObjectName(QStringLiteral("MainSplitter"));
+    Panel1 = new QWidget(m_mainSplitter);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    lblNoItems1 = new QLabel(QStringLiteral("There are no items in the repository"), Panel1);
+    lblNoItems1->setObjectName(QStringLiteral("lblNoItems1"));
+    lblNoItems1->setAlignment(Qt::AlignCenter);
+    panelLayout->addWidget(lblNoItems1);
+    auto* previewArea = new QWidget(m_mainSplitter);
+    previewArea->setObjectName(QStringLiteral("pnlPreview"));
+    m_mainSplitter->addWidget(Panel1);
+    m_mainSplitter->addWidget(previewArea);
+    m_mainSplitter->setChildrenCollapsible(false);
+    setCentralWidget(m_mainSplitter);
+    connect(m_mainSplitter, &QSplitter::splitterMoved, this, [this] {
+        Write(m_ctx.settings, Keys::MainSplitter, m_mainSplitter->sizes().value(0));
+        saveSettings();
+    });
+
+    m_statusPanel0 = new QLabel(this);
+    m_statusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    statusBar()->setObjectName(QStringLiteral("dxStatusBar1"));
+    statusBar()->addWidget(m_statusPanel0);
+
+    Timer3.setInterval(60 * 60 * 1000);
+    connect(&Timer3, &QTimer::timeout, this, &TfrmMain::Timer3Timer);
+    Timer2.setInterval(500);
+    connect(&Timer2, &QTimer::timeout, this, &TfrmMain::Timer2Timer);
+}
+
+void TfrmMain::buildTray() {
+    pmMain = new QMenu(this);
+    pmMain->setObjectName(QStringLiteral("pmMain"));
+    auto* sidebar = pmMain->addAction(QStringLiteral("Show sidebar"));
+    sidebar->setObjectName(QStringLiteral("Showsidebar1"));
+    sidebar->setCheckable(true);
+    sidebar->setEnabled(false); // the sidebar comes with the quick lists
+    auto* settings = pmMain->addAction(QStringLiteral("Settings"));
+    settings->setObjectName(QStringLiteral("Settings1"));
+    settings->setEnabled(false); // the settings dialog comes later
+    auto* site = pmMain->addAction(QStringLiteral("Site"), this, &TfrmMain::Site1Click);
+    site->setObjectName(QStringLiteral("Site1"));
+    site->setEnabled(!m_ctx.config.ProductServerUrl.isEmpty());
+    auto* update = pmMain->addAction(QStringLiteral("Update"));
+    update->setObjectName(QStringLiteral("Update1"));
+    update->setEnabled(false); // the version check comes later
+    pmMain->addSeparator();
+    pmMain->addAction(QStringLiteral("Exit"), this, &TfrmMain::Exit1Click)->setObjectName(QStringLiteral("Exit1"));
+    connect(pmMain, &QMenu::aboutToShow, this,
+            [this, sidebar] { sidebar->setChecked(Read(m_ctx.settings, Keys::ShowSidebar)); });
+
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
+    m_tray->setObjectName(QStringLiteral("trayIcon"));
+    m_tray->setToolTip(TrayTip(cbActive->isChecked()));
+    m_tray->setContextMenu(pmMain);
+    connect(m_tray, &QSystemTrayIcon::activated, this, &TfrmMain::trayActivated);
+    m_tray->show();
+}
+
+void TfrmMain::startUp() {
+    // Step 12: the repository of the settled working folder (settings were read before the lock).
+    LoadRepositoryTable();
+    updateEmptyLabel();
+    EmptyFolder(m_ctx.folders.TempFolder, false);                           // step 13
+    restorePlacement();                                                      // step 14
+    m_mainSplitter->setSizes({int(Read(m_ctx.settings, Keys::MainSplitter)), // step 16
+                              std::max(100, height() - int(Read(m_ctx.settings, Keys::MainSplitter)))});
+    cbActive->setChecked(Read(m_ctx.settings, Keys::BrimoraActive)); // step 17
+    buildTray();                                                     // step 19
+    FillLangs();                                                     // step 22
+    ApplyHotKey();                                                   // step 24
+    LoadSecureConnectionSupport();                                   // step 25
+    if (Read(m_ctx.settings, Keys::ShellAsSource))                   // step 27
+        StartShellWatcher();
+    Timer3.start();
+}
+
+void TfrmMain::startUpdater() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Timer2.start();
+}
+
+void TfrmMain::restorePlacement() {
+    const QScreen* screen = QApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->geometry().size() : QSize(1280, 1024);
+    const WindowPlacement p = ComputeWindowPlacement(m_ctx.settings, screenSize);
+    resize(p.geometry.size());
+    move(p.geometry.topLeft());
+    if (p.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!VersionChecked && !m_ctx.updaterMode)
+        QTimer::singleShot(0, this, &TfrmMain::formActivateOnce);
+}
+
+void TfrmMain::formActivateOnce() {
+    if (VersionChecked)
+        return;
+    VersionChecked = true;
+    if (Read(m_ctx.settings, Keys::StartMinimize))
+        minimizeToTray();
+    if (Read(m_ctx.settings, Keys::CheckVersionStartup))
+        CheckVersionAtStart();
+    m_statusPanel0->clear();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    m_statusPanel0->setFixedWidth(std::max(0, width() - 125));
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A minimised window lives in the tray, not in the task bar.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray && m_tray->isVisible() &&
+        QSystemTrayIcon::isSystemTrayAvailable())
+        QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+void TfrmMain::minimizeToTray() {
+    if (m_tray && QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        showMinimized(); // without a tray host the window must stay reachable
+}
+
+void TfrmMain::bringToFront() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::trayActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason != QSystemTrayIcon::Trigger)
+        return; // the context menu opens by itself on a right click
+    if (!isVisible() || isMinimized() || m_ctx.platform->IsWindowCovered(winId()))
+        bringToFront();
+    else
+        minimizeToTray();
+}
+
+void TfrmMain::cbActiveClick(bool checked) {
+    Write(m_ctx.settings, Keys::BrimoraActive, checked);
+    saveSettings();
+    if (m_tray)
+        m_tray->setToolTip(TrayTip(checked));
+}
+
+void TfrmMain::Site1Click() { QDesktopServices::openUrl(QUrl(m_ctx.config.ProductServerUrl)); }
+
+void TfrmMain::Exit1Click() {
+    fExitRequested = true;
+    close();
+    fExitRequested = false;
+}
+
+void TfrmMain::closeForSessionEnd() {
+    fCloseForUpdate = true;
+    close();
+}
+
+void TfrmMain::Timer3Timer() {
+    const int day = QDate::currentDate().day();
+    if (day != fCurrentDay)
+        fCurrentDay = day; // the grid regroups its relative dates when it is grouped by "Last Used"
+}
+
+void TfrmMain::Timer2Timer() {
+    Timer2.stop();
+    static UpdaterHandOver* handOver = nullptr;
+    if (!handOver)
+        handOver = new UpdaterHandOver(m_ctx.folders.AppFolder);
+    if (handOver->run() == UpdaterHandOver::Step::TryAgain) {
+        Timer2.start();
+        return;
+    }
+    fCloseForUpdate = true;
+    close();
+}
+
+void TfrmMain::saveSettings() {
+    if (m_ctx.updaterMode)
+        return;
+    QString error;
+    if (!SaveSettings(m_ctx.folders.SettingsFolder, m_ctx.settings, &error))
+        QMessageBox::warning(this, QStringLiteral("Brimora"), error); // the change stays in memory
+}
+
+void TfrmMain::updateEmptyLabel() { lblNoItems1->setVisible(true); }
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    if (!fCloseForUpdate && !fExitRequested && !m_ctx.updaterMode && Read(m_ctx.settings, Keys::MinimizeX)) {
+        event->ignore();
+        minimizeToTray();
+        return;
+    }
+    if (!fCloseForUpdate && !m_ctx.updaterMode && Read(m_ctx.settings, Keys::ConfirmExit)) {
+        if (QMessageBox::question(this, QStringLiteral("Brimora"), QStringLiteral("Are you sure you want to exit?"),
+                                  QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    m_closed = true;
+    if (m_tray)
+        m_tray->hide();
+    if (!m_ctx.updaterMode) {
+        // The updater personality writes nothing: the settings stay as the program wrote them.
+        const QRect frame(pos(), (isMaximized() ? normalGeometry() : geometry()).size());
+        StoreWindowPlacement(m_ctx.settings, frame, isMaximized());
+        saveSettings();
+    }
+    Timer3.stop();
+    event->accept();
+    QApplication::quit();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "main/AppContext.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+class QCheckBox;
+class QMenu;
+class QSplitter;
+
+// The main window: owns the run's services and wires them; the logic lives in the services.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(AppContext& context, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Start-up after the folders are settled (the window's FormCreate from step 11 on).
+    void startUp();
+    // Updater personality: no folders, no settings, no tray; only the hand-over timer.
+    void startUpdater();
+
+    // Closing without the exit question (desktop session end, update).
+    void closeForSessionEnd();
+    void bringToFront();
+
+    static QString TrayTip(bool active);
+    bool closeForUpdate() const { return fCloseForUpdate; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildTray();
+    void restorePlacement();
+    void formActivateOnce();
+    void saveSettings();
+    void updateEmptyLabel();
+    void trayActivated(QSystemTrayIcon::ActivationReason reason);
+    void cbActiveClick(bool checked);
+    void Site1Click();
+    void Exit1Click();
+    void Timer3Timer();
+    void Timer2Timer();
+    void minimizeToTray();
+
+    // Seams for work that comes with later features; each does nothing yet.
+    void LoadRepositoryTable() {}
+    void FillLangs() {}
+    void ApplyHotKey() {}
+    void LoadSecureConnectionSupport() {}
+    void StartShellWatcher() {}
+    void CheckVersionAtStart() {}
+
+    AppContext& m_ctx;
+    QCheckBox* cbActive = nullptr;
+    QSplitter* m_mainSplitter = nullptr;
+    QWidget* Panel1 = nullptr;
+    QLabel* lblNoItems1 = nullptr;
+    QLabel* m_statusPanel0 = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* pmMain = nullptr;
+    QTimer Timer2;
+    QTimer Timer3;
+
+    bool VersionChecked = false;
+    int fCurrentDay = 0;
+    int fCurrentSelectedRow = -1;
+    bool fCloseForUpdate = false;
+    bool fExitRequested = false;
+    bool m_closed = false;
+    int UpdateRetries = 0;
+};

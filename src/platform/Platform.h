@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+// What the program asks of the desktop, behind one interface a backend fills (X11 here, a recording
+// fake in tests, Windows later).
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Title of the window in front, trimmed; empty when there is none.
+    virtual QString ForegroundWindowTitle() = 0;
+    // Executable file name of the program that owns the clipboard; "brimora" when unknown.
+    virtual QString ClipboardOwnerAppName() = 0;
+    // Executable file name of the program whose window is in front; empty when unknown.
+    virtual QString ForegroundExeName() = 0;
+
+    // The autostart entry that starts the program with the desktop session.
+    virtual bool AutostartEnabled(const QString& executable) = 0;
+    virtual bool SetAutostart(const QString& executable, bool enabled, QString* errorText) = 0;
+
+    // Whether the top-level window is wholly hidden by the windows above it.
+    virtual bool IsWindowCovered(quintptr windowId) = 0;
+};
+
+// The backend linked into this build.
+std::unique_ptr<Platform> CreatePlatform();

@@ -1,0 +1,133 @@
+#include "capture/HtmlClipboardBlock.h"
+#include "capture/HtmlText.h"
+#include "capture/TextLines.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Offsets {
+    qsizetype startHtml = -1, endHtml = -1, startFragment = -1, endFragment = -1;
+};
+
+Offsets ReadOffsets(const QString& block) {
+    Offsets offsets;
+    const QRegularExpression line(QStringLiteral("^(\\w+):(\\d{10})$"));
+    for (const QString& text : SplitLines(block)) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch()) continue;
+        const qsizetype value = match.captured(2).toLongLong();
+        const QString name = match.captured(1);
+        if (name == "StartHTML")
+            offsets.startHtml = value;
+        else if (name == "EndHTML")
+            offsets.endHtml = value;
+        else if (name == "StartFragment")
+            offsets.startFragment = value;
+        else if (name == "EndFragment")
+            offsets.endFragment = value;
+    }
+    return offsets;
+}
+
+QString Slice(const QByteArray& utf8, qsizetype from, qsizetype to) {
+    return QString::fromUtf8(utf8.mid(from, to - from));
+}
+
+QByteArray Utf16WithMark(const QString& text, bool bigEndian) {
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (QChar c : text) {
+        const char high = static_cast<char>(c.unicode() >> 8), low = static_cast<char>(c.unicode() & 0xFF);
+        bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
+    }
+    return bytes;
+}
+
+const QString Fragment = QString::fromUtf8("<meta charset=\"utf-8\"><b>Grüße – 東京 \U0001F600</b> world");
+const QString FragmentCaption = QString::fromUtf8("Grüße – 東京 \U0001F600 world");
+
+} // namespace
+
+TEST(HtmlClipboardBlock, OffsetsAreExactByteOffsetsIntoTheUtf8Data) {
+    const QString document = QString::fromUtf8("<!DOCTYPE html>\r\n<HTML><head><title>Title</title>"
+                                               "<style>p{}</style></head><body class=\"x\">Body ü</body></html>");
+    const struct {
+        const char* name;
+        QByteArray offered;
+        QString sourceUrl;
+        QString html;     // the HTML part expected in the block
+        QString fragment; // what StartFragment and EndFragment enclose
+        QString caption;
+    } cases[] = {
+        {"utf-8 fragment", Fragment.toUtf8(), "", "", Fragment, FragmentCaption},
+        {"browser fragment", "<meta charset=\"utf-8\"><b>Hello</b> world", "", "",
+         "<meta charset=\"utf-8\"><b>Hello</b> world", "Hello world"},
+        {"utf-16le with mark", Utf16WithMark(Fragment, false), "https://example.org/a", "", Fragment, FragmentCaption},
+        {"utf-16be with mark", Utf16WithMark(Fragment, true), "", "", Fragment, FragmentCaption},
+        {"utf-8 with mark", "\xEF\xBB\xBF" + Fragment.toUtf8(), "", "", Fragment, FragmentCaption},
+        {"terminating zero", QByteArray("<i>x</i>\0tail", 13), "", "", "<i>x</i>", "x"},
+        {"line feeds", "<p>a</p>\n<p>b</p>\r", "", "", "<p>a</p>\r\n<p>b</p>\r\n", "a"},
+        {"whole document", "  \n" + document.toUtf8(), "", document, QString::fromUtf8("Body ü"),
+         QString::fromUtf8("Body ü")},
+        {"document without body", "<html>text only</html>\n", "", "<html>text only</html>\r\n",
+         "<html>text only</html>\r\n", "text only"},
+        {"doctype on the html line", "<!doctype html><html><body>B</body></html>", "",
+         "<!doctype html>\r\n<html><body>B</body></html>", "B", "B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString block = BuildHtmlClipboardBlock(c.offered, c.sourceUrl);
+        const QByteArray utf8 = block.toUtf8();
+        const Offsets offsets = ReadOffsets(block);
+
+        EXPECT_TRUE(block.startsWith("Version:0.9\r\nStartHTML:"));
+        EXPECT_EQ(offsets.endHtml, utf8.size());
+        EXPECT_EQ(Slice(utf8, offsets.startFragment, offsets.endFragment), c.fragment);
+        const QString html = Slice(utf8, offsets.startHtml, offsets.endHtml);
+        if (c.html.isEmpty()) {
+            EXPECT_EQ(html, "<html>\r\n<body>\r\n<!--StartFragment-->" + c.fragment +
+                                "<!--EndFragment-->\r\n</body>\r\n</html>");
+        } else {
+            EXPECT_EQ(html, c.html);
+        }
+        // Stored content is normalised to lines; that must not move a single offset.
+        EXPECT_TRUE(NormaliseToLines(block).startsWith(block));
+
+        const QStringList lines = SplitLines(block);
+        EXPECT_EQ(HtmlCaption(lines), c.caption);
+        EXPECT_EQ(HtmlSourceUrl(lines), c.sourceUrl);
+        EXPECT_EQ(block.contains("SourceURL:"), !c.sourceUrl.isEmpty());
+    }
+}
+
+TEST(HtmlClipboardBlock, BlankOfferIsEmptyAndAddressStaysOnOneHeaderLine) {
+    EXPECT_EQ(BuildHtmlClipboardBlock("", "https://example.org/"), "");
+    EXPECT_EQ(BuildHtmlClipboardBlock(" \r\n\t", ""), "");
+    EXPECT_EQ(BuildHtmlClipboardBlock("\xFF\xFE", ""), "");
+
+    const QString block = BuildHtmlClipboardBlock("<b>x</b>", " https://example.org/x\r\nStartHTML:0000000000 ");
+    const QStringList lines = SplitLines(block);
+    EXPECT_EQ(HtmlSourceUrl(lines), "https://example.org/x");
+    EXPECT_EQ(block.count("StartHTML:"), 1);
+    const Offsets offsets = ReadOffsets(block);
+    EXPECT_EQ(Slice(block.toUtf8(), offsets.startFragment, offsets.endFragment), "<b>x</b>");
+}
+
+TEST(HtmlClipboardBlock, HtmlSourceUrlReadsOnlyTheHeader) {
+    const struct {
+        QStringList lines;
+        QString expected;
+    } cases[] = {
+        {{"Version:0.9", "SourceURL:https://example.org/", "<html>"}, "https://example.org/"},
+        {{"sourceurl:ftp://example.org/"}, "ftp://example.org/"},
+        {{"Version:0.9", "", "SOURCEURL:abc", "SourceURL:second"}, "abc"},
+        {{"Version:0.9", "<html>", "SourceURL:https://late.example/"}, ""},
+        {{"SourceURL:"}, ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.join(u'|').toStdString());
+        EXPECT_EQ(HtmlSourceUrl(c.lines), c.expected);
+    }
+}

@@ -1,0 +1,150 @@
+#include "settings/Cipher.h"
+#include "settings/InstallConfig.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <unistd.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+void WriteRaw(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+} // namespace
+
+TEST(SettingsFile, ExactByteLayout) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("BrimoraSettings.stm");
+    ASSERT_TRUE(WriteSettingsFile({"[General Settings]", "HotKey=CTRL+ALT+V"}, path));
+    const QByteArray plain = DecryptBytes(ReadAll(path));
+    QByteArray expected("\xFF\xFE", 2);
+    for (char c : QByteArray("[General Settings]\r\nHotKey=CTRL+ALT+V\r\n")) {
+        expected.append(c);
+        expected.append('\0');
+    }
+    EXPECT_EQ(plain, expected);
+    EXPECT_EQ(QFileInfo(path).size(), expected.size());
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+}
+
+TEST(SettingsFile, RoundTripKeepsOrderAndNonAsciiText) {
+    QTemporaryDir dir;
+    IniObject ini;
+    ini.writeString("Email", "Name", QString::fromUtf8("Zoë Ωmega"));
+    ini.writeInteger("General Settings", "LimitItems", 250);
+    ini.writeBool("General Settings", "CopyText", false);
+    ASSERT_TRUE(SaveSettings(dir.path() + "/", ini));
+    IniObject back;
+    const auto result = LoadSettings(dir.filePath("BrimoraSettings.stm"), back);
+    EXPECT_TRUE(result.error.isEmpty());
+    EXPECT_EQ(back.lines(), ini.lines());
+    EXPECT_EQ(back.readString("email", "NAME", {}), QString::fromUtf8("Zoë Ωmega"));
+    EXPECT_EQ(Read(back, Keys::LimitItems), 250);
+    EXPECT_FALSE(Read(back, Keys::CopyText));
+}
+
+TEST(IniObject, ReadsIntegersAndBooleansWithTheirRules) {
+    IniObject ini;
+    ini.setLines({"[General Settings]", "LimitItems=abc", "CopyText=2", "CopyURLs=0", "LimitKB= 12 "});
+    EXPECT_EQ(Read(ini, Keys::LimitItems), 0) << "not a number reads the default";
+    EXPECT_TRUE(Read(ini, Keys::CopyText)) << "any integer but 0 is true";
+    EXPECT_FALSE(Read(ini, Keys::CopyURLs));
+    EXPECT_EQ(Read(ini, Keys::LimitKB), 12);
+    ini.writeInteger("GENERAL SETTINGS", "limititems", 5);
+    EXPECT_EQ(ini.lines().at(1), "LimitItems=5") << "an existing key keeps its place and spelling";
+}
+
+TEST(SettingsKeys, OnlyWindowPlacementGivesDefaultsEverywhere) {
+    IniObject ini;
+    ini.setLines({"[Application Position]", "Left=10", "Top=20", "Width=800", "Height=600", "Maximized=0"});
+    EXPECT_TRUE(Read(ini, Keys::CopyText));
+    EXPECT_EQ(Read(ini, Keys::LimitItems), 0);
+    EXPECT_EQ(Read(ini, Keys::HotKey), "++");
+    EXPECT_EQ(Read(ini, Keys::WarnLimit), 10);
+    EXPECT_EQ(Read(ini, Keys::DateFormat), "dd/mm/yyyy");
+    EXPECT_EQ(Read(ini, Keys::EmailPort), 25);
+    EXPECT_EQ(Read(ini, Keys::MainSplitter), 200);
+    EXPECT_EQ(Read(ini, Keys::PosWidth), 800);
+}
+
+TEST(SettingsKeys, SenderNameDefaultDiffersBetweenComposerAndDialog) {
+    IniObject ini;
+    EXPECT_EQ(ComposerSenderName(ini), "Sent By Brimora");
+    EXPECT_EQ(DialogSenderName(ini), "");
+    ini.writeString("Email", "Name", "Ann");
+    EXPECT_EQ(ComposerSenderName(ini), "Ann");
+    EXPECT_EQ(DialogSenderName(ini), "Ann");
+}
+
+TEST(SettingsFile, BrokenFilesReadAsDefaultsAndAreKeptAside) {
+    const QByteArray good = EncryptBytes(EncodeSettingsText({"[General Settings]", "LimitItems=7"}));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"truncated", good.left(good.size() - 4)},
+        {"odd-sized", good.left(good.size() - 1)},
+        {"not UTF-16", EncryptBytes("[General Settings]\r\nLimitItems=7\r\n")},
+        {"random bytes", QByteArray::fromHex("8f1d22a0c3e4b5f60718293a4b5c6d7e8f90a1b2")},
+        {"one byte", QByteArray("x")},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("BrimoraSettings.stm");
+        WriteRaw(path, c.bytes);
+        IniObject ini;
+        const SettingsReadResult r = LoadSettings(path, ini);
+        EXPECT_FALSE(r.error.isEmpty()) << c.name;
+        EXPECT_EQ(Read(ini, Keys::LimitItems), 0) << c.name;
+        EXPECT_FALSE(QFile::exists(path)) << c.name << ": the broken file is not left to be overwritten";
+        EXPECT_EQ(ReadAll(r.keptAsidePath), c.bytes) << c.name << ": kept aside unchanged";
+    }
+}
+
+TEST(SettingsFile, MissingFileIsEmptyWithoutError) {
+    QTemporaryDir dir;
+    IniObject ini;
+    const auto r = LoadSettings(dir.filePath("none.stm"), ini);
+    EXPECT_FALSE(r.existed);
+    EXPECT_TRUE(r.error.isEmpty());
+    EXPECT_TRUE(ini.lines().isEmpty());
+}
+
+TEST(SettingsFile, FailedWriteKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("BrimoraSettings.stm");
+    ASSERT_TRUE(WriteSettingsFile({"[General Settings]", "LimitItems=3"}, path));
+    const QByteArray before = ReadAll(path);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QString error;
+    const bool written = WriteSettingsFile({"[General Settings]", "LimitItems=4"}, path, &error);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (getuid() != 0) { // root writes anyway
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(error.isEmpty());
+    }
+    if (!written) {
+        EXPECT_EQ(ReadAll(path), before);
+    }
+}
+
+TEST(InstallConfig, ReadsBesideTheExecutableFirst) {
+    QTemporaryDir dir;
+    WriteRaw(dir.filePath("brimora.conf"), "[Installation]\nProductServerUrl=http://127.0.0.1:8080/\n"
+                                           "SupportAddress=help@example.org\n");
+    const auto config = InstallConfig::Load(dir.path() + "/", dir.filePath("missing.conf"));
+    EXPECT_EQ(config.ProductServerUrl, "http://127.0.0.1:8080/");
+    EXPECT_EQ(config.SupportAddress, "help@example.org");
+    EXPECT_TRUE(config.FacebookAppSecret.isEmpty());
+}
