@@ -16,6 +16,7 @@ class PlainItemList;
 class PlatformSourceInfo;
 class QCheckBox;
 class QListWidget;
+class UpdaterHandOver;
 class QMenu;
 class QSplitter;
 class Repository;
@@ -86,6 +87,7 @@ private:
     QMenu* pmMain = nullptr;
     QTimer Timer2;
     QTimer Timer3;
+    std::unique_ptr<UpdaterHandOver> m_handOver;
 
     bool VersionChecked = false;
     int fCurrentDay = 0;
