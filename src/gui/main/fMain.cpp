@@ -1,5 +1,10 @@
 #include "main/fMain.h"
 
+#include "capture/AlertWindowManager.h"
+#include "capture/ClipboardCapture.h"
+#include "capture/PlainItemList.h"
+#include "capture/PlatformSourceInfo.h"
+#include "repository/Repository.h"
 #include "common/AppFolders.h"
 #include "common/WindowPlacement.h"
 #include "online/UpdaterHandOver.h"
@@ -12,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -29,7 +35,10 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
     buildWindow();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    delete m_capture; // before the repository it stores into
+    m_capture = nullptr;
+}
 
 QString TfrmMain::TrayTip(bool active) {
     return (QStringLiteral("Brimora - ") + (active ? QStringLiteral("Active") : QStringLiteral("Inactive"))).left(127);
@@ -44,6 +53,19 @@ void TfrmMain::buildWindow() {
     cbActive->setChecked(true);
     toolBar->addWidget(cbActive);
     connect(cbActive, &QCheckBox::clicked, this, &TfrmMain::cbActiveClick);
+    toolBar->addSeparator();
+    auto* lblLastCopied = new QLabel(QStringLiteral("Last copied:"), toolBar);
+    lblLastCopied->setObjectName(QStringLiteral("lblLastCopied"));
+    toolBar->addWidget(lblLastCopied);
+    lvSelected = new QListWidget(toolBar);
+    lvSelected->setObjectName(QStringLiteral("lvSelected"));
+    lvSelected->setFlow(QListView::LeftToRight);
+    lvSelected->setFixedSize(260, 30);
+    lvSelected->setIconSize(QSize(24, 24));
+    lvSelected->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lvSelected->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    toolBar->addWidget(lvSelected);
+    awProcessing = new AlertWindowManager(this);
 
     m_mainSplitter = new QSplitter(Qt::Vertical, this);
     m_mainSplitter->setObjectName(QStringLiteral("MainSplitter"));
@@ -115,6 +137,7 @@ void TfrmMain::startUp() {
                               std::max(100, height() - int(Read(m_ctx.settings, Keys::MainSplitter)))});
     cbActive->setChecked(Read(m_ctx.settings, Keys::BrimoraActive)); // step 17
     buildTray();                                                     // step 19
+    startClipboardCapture();                                         // step 20
     FillLangs();                                                     // step 22
     ApplyHotKey();                                                   // step 24
     LoadSecureConnectionSupport();                                   // step 25
@@ -220,10 +243,9 @@ void TfrmMain::Timer3Timer() {
 
 void TfrmMain::Timer2Timer() {
     Timer2.stop();
-    static UpdaterHandOver* handOver = nullptr;
-    if (!handOver)
-        handOver = new UpdaterHandOver(m_ctx.folders.AppFolder);
-    if (handOver->run() == UpdaterHandOver::Step::TryAgain) {
+    if (!m_handOver)
+        m_handOver = std::make_unique<UpdaterHandOver>(m_ctx.folders.AppFolder);
+    if (m_handOver->run() == UpdaterHandOver::Step::TryAgain) {
         Timer2.start();
         return;
     }
@@ -239,7 +261,32 @@ void TfrmMain::saveSettings() {
         QMessageBox::warning(this, QStringLiteral("Brimora"), error); // the change stays in memory
 }
 
-void TfrmMain::updateEmptyLabel() { lblNoItems1->setVisible(true); }
+void TfrmMain::updateEmptyLabel() {
+    const bool empty = !m_repository || m_repository->table().isEmpty();
+    lblNoItems1->setVisible(empty);
+    if (m_itemList) m_itemList->setVisible(!empty);
+}
+
+void TfrmMain::LoadRepositoryTable() {
+    m_sourceInfo = std::make_unique<PlatformSourceInfo>(*m_ctx.platform);
+    m_repository = std::make_unique<Repository>(m_ctx.folders, m_ctx.settings, m_clock, *m_sourceInfo);
+    connect(m_repository.get(), &Repository::problem, this,
+            [this](const QString& message) { m_statusPanel0->setText(message); });
+    connect(m_repository.get(), &Repository::emptyLabelChanged, this, [this] { updateEmptyLabel(); });
+    QString error;
+    if (!m_repository->LoadRepository(true, &error) && !error.isEmpty())
+        m_statusPanel0->setText(error);
+    m_itemList = new PlainItemList(m_repository->table(), m_repository->icons(), Panel1);
+    Panel1->layout()->addWidget(m_itemList);
+    connect(m_repository.get(), &Repository::currentChanged, m_itemList, &PlainItemList::showCurrent);
+    m_itemList->showCurrent(m_repository->currentId());
+}
+
+void TfrmMain::startClipboardCapture() {
+    // Like joining the viewer chain: the clipboard's content at start is handled as a change.
+    m_capture = new ClipboardCapture(*m_repository, m_ctx.settings, this, cbActive, lvSelected, *awProcessing);
+    m_capture->start();
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (m_closed) {

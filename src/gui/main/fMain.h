@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "main/AppContext.h"
 
 #include <QLabel>
@@ -7,10 +8,18 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <memory>
 
+class AlertWindowManager;
+class ClipboardCapture;
+class PlainItemList;
+class PlatformSourceInfo;
 class QCheckBox;
+class QListWidget;
+class UpdaterHandOver;
 class QMenu;
 class QSplitter;
+class Repository;
 
 // The main window: owns the run's services and wires them; the logic lives in the services.
 class TfrmMain : public QMainWindow {
@@ -53,15 +62,23 @@ private:
     void minimizeToTray();
 
     // Seams for work that comes with later features; each does nothing yet.
-    void LoadRepositoryTable() {}
+    void LoadRepositoryTable();
     void FillLangs() {}
     void ApplyHotKey() {}
     void LoadSecureConnectionSupport() {}
     void StartShellWatcher() {}
     void CheckVersionAtStart() {}
+    void startClipboardCapture();
 
     AppContext& m_ctx;
     QCheckBox* cbActive = nullptr;
+    QListWidget* lvSelected = nullptr; // "Last copied:"
+    SystemClock m_clock;
+    std::unique_ptr<PlatformSourceInfo> m_sourceInfo;
+    std::unique_ptr<Repository> m_repository;
+    AlertWindowManager* awProcessing = nullptr;
+    ClipboardCapture* m_capture = nullptr;
+    PlainItemList* m_itemList = nullptr; // until the grid lands
     QSplitter* m_mainSplitter = nullptr;
     QWidget* Panel1 = nullptr;
     QLabel* lblNoItems1 = nullptr;
@@ -70,6 +87,7 @@ private:
     QMenu* pmMain = nullptr;
     QTimer Timer2;
     QTimer Timer3;
+    std::unique_ptr<UpdaterHandOver> m_handOver;
 
     bool VersionChecked = false;
     int fCurrentDay = 0;
