@@ -1,0 +1,66 @@
+#include "capture/FileDrop.h"
+
+#include "capture/CaptureHost.h"
+#include "capture/FileCopyJob.h"
+#include "diagnostics/ErrorHandler.h"
+#include "repository/Repository.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+FileDrop::FileDrop(QWidget* window, FileCopyJob& job, Repository& repository, CaptureHost& host)
+    : QObject(window), m_job(job), m_repository(repository), m_host(host) {
+    setObjectName(QStringLiteral("fileDrop"));
+    window->setAcceptDrops(true);
+    window->installEventFilter(this);
+}
+
+QStringList FileDrop::DroppedPaths(const QMimeData* mime) {
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.append(url.toLocalFile());
+    return paths;
+}
+
+bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DroppedPaths(drag->mimeData()).isEmpty())
+            return false;
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList paths = DroppedPaths(drop->mimeData());
+        if (paths.isEmpty())
+            return false;
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        Drop(paths);
+        return true;
+    }
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+void FileDrop::Drop(const QStringList& paths) {
+    m_job.AddFileItems(paths, false, FileCopyJob::Alert::WhenSlow, [this](const FileCopyJob::Result& result) {
+        m_host.UpdateEmptyLabel();
+        if (result.lastStored)
+            m_repository.TouchCurrentItem(false);
+        m_host.UpdateHKMenu();
+        m_host.RefreshQuickLists();
+        if (!result.error.isEmpty())
+            ReportUnhandledError(result.error);
+    });
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class CaptureHost;
+class FileCopyJob;
+class QMimeData;
+class QWidget;
+class Repository;
+
+// Files and folders dropped on the main window are stored as file items, whatever the capture switch and
+// the sources say; only AddFileItem's own settings apply. Every path arrives whole (no length cut).
+class FileDrop : public QObject {
+    Q_OBJECT
+public:
+    FileDrop(QWidget* window, FileCopyJob& job, Repository& repository, CaptureHost& host);
+
+    // The local files and folders a drop offers, in order; empty when it offers none.
+    static QStringList DroppedPaths(const QMimeData* mime);
+    void Drop(const QStringList& paths);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    FileCopyJob& m_job;
+    Repository& m_repository;
+    CaptureHost& m_host;
+};
