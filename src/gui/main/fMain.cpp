@@ -1,7 +1,13 @@
 #include "main/fMain.h"
 
 #include "capture/AlertWindowManager.h"
+#include "capture/CaptureUi.h"
 #include "capture/ClipboardCapture.h"
+#include "capture/FileCopyJob.h"
+#include "capture/FileDrop.h"
+#include "capture/ShellSource.h"
+#include "platform/FileWatcher.h"
+#include "repository/FileItems.h"
 #include "capture/PlainItemList.h"
 #include "capture/PlatformSourceInfo.h"
 #include "repository/Repository.h"
@@ -36,6 +42,8 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 }
 
 TfrmMain::~TfrmMain() {
+    delete cn; // file work stops before the capture and the repository it reports to
+    delete m_fileCopyJob;
     delete m_capture; // before the repository it stores into
     m_capture = nullptr;
 }
@@ -138,6 +146,7 @@ void TfrmMain::startUp() {
     cbActive->setChecked(Read(m_ctx.settings, Keys::BrimoraActive)); // step 17
     buildTray();                                                     // step 19
     startClipboardCapture();                                         // step 20
+    startFileSources();
     FillLangs();                                                     // step 22
     ApplyHotKey();                                                   // step 24
     LoadSecureConnectionSupport();                                   // step 25
@@ -288,6 +297,17 @@ void TfrmMain::startClipboardCapture() {
     m_capture->start();
 }
 
+void TfrmMain::startFileSources() {
+    m_fileItems = std::make_unique<FileItems>(*m_repository, m_ctx.settings);
+    m_fileCopyJob = new FileCopyJob(*m_fileItems, *awProcessing, this);
+    m_fileCopyJob->setBringToFront([this] { bringToFront(); });
+    m_fileDrop = new FileDrop(this, *m_fileCopyJob, *m_repository, m_capture->ui());
+    cn = new ShellSource(m_ctx.settings, *m_repository, *m_fileCopyJob, m_capture->ui(), CreateFileWatcher(), this);
+    connect(cn, &ShellSource::problem, m_statusPanel0, &QLabel::setText);
+}
+
+void TfrmMain::StartShellWatcher() { cn->ApplySettings(); }
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (m_closed) {
         event->accept();
@@ -306,6 +326,10 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         }
     }
     m_closed = true;
+    if (cn)
+        cn->Stop();
+    if (m_fileCopyJob)
+        m_fileCopyJob->cancelAll();
     if (m_tray)
         m_tray->hide();
     if (!m_ctx.updaterMode) {

@@ -12,6 +12,10 @@
 
 class AlertWindowManager;
 class ClipboardCapture;
+class FileCopyJob;
+class FileDrop;
+class FileItems;
+class ShellSource;
 class PlainItemList;
 class PlatformSourceInfo;
 class QCheckBox;
@@ -66,7 +70,8 @@ private:
     void FillLangs() {}
     void ApplyHotKey() {}
     void LoadSecureConnectionSupport() {}
-    void StartShellWatcher() {}
+    void StartShellWatcher();
+    void startFileSources();
     void CheckVersionAtStart() {}
     void startClipboardCapture();
 
@@ -78,6 +83,10 @@ private:
     std::unique_ptr<Repository> m_repository;
     AlertWindowManager* awProcessing = nullptr;
     ClipboardCapture* m_capture = nullptr;
+    std::unique_ptr<FileItems> m_fileItems;
+    FileCopyJob* m_fileCopyJob = nullptr; // copies of copied, dropped and changed files, off this thread
+    FileDrop* m_fileDrop = nullptr;
+    ShellSource* cn = nullptr; // the shell change source
     PlainItemList* m_itemList = nullptr; // until the grid lands
     QSplitter* m_mainSplitter = nullptr;
     QWidget* Panel1 = nullptr;
