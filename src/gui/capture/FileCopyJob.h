@@ -49,7 +49,8 @@ public:
     // answer before it goes on. The result is an error when the wait was ended by the program quitting.
     AddFileResult AddFileItemAndWait(const QString& path, bool copyFromWithin);
 
-    bool busy() const { return m_running; }
+    // A request is running or waiting.
+    bool busy() const { return m_running || !m_queue.empty(); }
     // Stops the work in progress at its next block and drops the queued requests (closing).
     void cancelAll();
 
