@@ -66,6 +66,8 @@ public:
         m_slot.remove(id);
     }
     std::vector<Row> take() {
+        if (std::all_of(m_alive.begin(), m_alive.end(), [](char a) { return a != 0; }))
+            return std::move(m_rows);
         std::vector<Row> out;
         out.reserve(m_rows.size());
         for (std::size_t i = 0; i < m_rows.size(); ++i)
@@ -176,6 +178,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
     const bool designed = SameLayout(header.fields);
 
     Replay<ItemRecord> rows;
+    TextPool pool;
     Replay<QVariantList> storedRows;
     QString damage;
     while (in.remainingInFile() > 0) {
@@ -219,7 +222,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
                 noteDelete(id, recordSize);
             }
         } else if (designed) {
-            auto record = DecodePut(payload, length);
+            auto record = DecodePut(payload, length, &pool);
             ok = record.has_value();
             if (ok) {
                 const qint32 id = record->ID;

@@ -217,14 +217,33 @@ QByteArray EncodeGenericPut(const std::vector<FieldDef>& fields, const QVariantL
     return EncodeRecord(Operation::Put, p);
 }
 
-std::optional<ItemRecord> DecodePut(const char* payload, qsizetype size) {
+QString TextPool::share(QString text) {
+    if (text.isEmpty() || text.size() > MaxLength)
+        return text;
+    const auto it = m_texts.constFind(text);
+    if (it != m_texts.cend())
+        return *it;
+    if (m_texts.size() < MaxEntries)
+        m_texts.insert(text);
+    return text;
+}
+
+std::optional<ItemRecord> DecodePut(const char* payload, qsizetype size, TextPool* pool) {
     Reader in(payload, size);
     ItemRecord r;
+    auto shareTexts = [&] {
+        if (pool) {
+            r.CopiedFrom = pool->share(std::move(r.CopiedFrom));
+            r.Group = pool->share(std::move(r.Group));
+            r.ApplicationName = pool->share(std::move(r.ApplicationName));
+        }
+        return true;
+    };
     if (in.get(&r.ID) && in.getText(&r.Caption) && in.getText(&r.TheContent) && in.getDate(&r.LastUsed) &&
         in.getText(&r.CopiedFrom) && in.getText(&r.Group) && in.get(&r.ContentType) && in.getBool(&r.Protected) &&
         in.getBool(&r.Favorite) && in.get(&r.TimesUsed) && in.getText(&r.ApplicationName) &&
         in.getDate(&r.ReminderDate) && in.getDouble(&r.ItemSize) && in.get(&r.WithReminder) &&
-        in.get(&r.EventType) && in.atEnd())
+        in.get(&r.EventType) && in.atEnd() && shareTexts())
         return r;
     return std::nullopt;
 }
