@@ -26,8 +26,7 @@ QString MakeText(qint64 n, int size) {
     int line = 0;
     while (text.size() < size) {
         text += words.mid(static_cast<int>((n + line) % 20), 40);
-        if (++line % 3 == 0)
-            text += QStringLiteral("\r\n");
+        if (++line % 3 == 0) text += QStringLiteral("\r\n");
     }
     text.truncate(size - 2);
     return text + QStringLiteral("\r\n");
@@ -127,8 +126,7 @@ void BM_LimitItems1000Over100k(benchmark::State& state) {
         state.ResumeTiming();
         repo->AddItem(MakeText(++n, 200), ContentKind::Text);
         state.PauseTiming();
-        if (repo->table().rowCount() != 1000)
-            state.SkipWithError("the limit did not hold");
+        if (repo->table().rowCount() != 1000) state.SkipWithError("the limit did not hold");
         repo.reset();
         // Put the full table back for the next round.
         Fixture fresh(100000, 200);
@@ -146,10 +144,9 @@ int LoadRss(int rows) {
     {
         // Written by a child so that building the rows does not count.
         const QString self = QCoreApplication::applicationFilePath();
-        const std::string command = '"' + self.toStdString() + "\" --make " + std::to_string(rows) + " \"" +
-                                    dir.path().toStdString() + '"';
-        if (std::system(command.c_str()) != 0)
-            return 1;
+        const std::string command =
+            '"' + self.toStdString() + "\" --make " + std::to_string(rows) + " \"" + dir.path().toStdString() + '"';
+        if (std::system(command.c_str()) != 0) return 1;
     }
     Folders folders = Folders::ForAppFolder(dir.path());
     IniObject settings;
@@ -182,8 +179,7 @@ int main(int argc, char** argv) {
         QDir(f.dir.path()).removeRecursively();
         return ok ? 0 : 1;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--load-rss") == 0)
-        return LoadRss(std::atoi(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--load-rss") == 0) return LoadRss(std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

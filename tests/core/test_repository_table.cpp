@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-QDateTime At(int minute) { return QDateTime(QDate(2026, 4, 1), QTime(10, 0)).addSecs(minute * 60); }
+QDateTime At(int minute) {
+    return QDateTime(QDate(2026, 4, 1), QTime(10, 0)).addSecs(minute * 60);
+}
 
 QList<QVariantList> Calls(const QSignalSpy& spy) {
     QList<QVariantList> calls;
