@@ -1,52 +1,62 @@
-#!/ usr / bin / env python3
-""
-    "Drives a running brimora with clipboard changes and measures what it stores.
+#!/usr/bin/env python3
+"""Drives a running brimora with clipboard changes and measures what it stores.
 
-    Sets COUNT distinct texts of about 200 bytes on the clipboard with xclip,
-    SPACING milliseconds apart, then reports how many were stored,
-    the latency from setting a text to its item reaching the item table file(median and 99th percentile),
-    brimora's CPU time per change and its memory.
+Sets COUNT distinct texts of about 200 bytes on the clipboard with xclip, SPACING milliseconds apart, then
+reports how many were stored, the latency from setting a text to its item reaching the item table file
+(median and 99th percentile), brimora's CPU time per change and its memory.
 
-    The time an item reached the disk is taken from the growth of "ClipboardContainer.stm",
-    watched with inotify
-    : the deciphered log tells at which file size each item's first record ended. ""
-                                                                                  "
-      import argparse import ctypes import json import os import select import statistics import
-      struct import subprocess import sys import tempfile import threading import time
+The time an item reached the disk is taken from the growth of "ClipboardContainer.stm", watched with
+inotify: the deciphered log tells at which file size each item's first record ended.
+"""
+import argparse
+import ctypes
+import json
+import os
+import select
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
 
-      IN_MODIFY,
-      IN_CLOSE_WRITE,
-      IN_MOVED_TO,
-      IN_CREATE = 0x2,
-      0x8,
-      0x80,
-      0x100 CLK_TCK = os.sysconf("SC_CLK_TCK")
+IN_MODIFY, IN_CLOSE_WRITE, IN_MOVED_TO, IN_CREATE = 0x2, 0x8, 0x80, 0x100
+CLK_TCK = os.sysconf("SC_CLK_TCK")
 
-                          class FileGrowth(threading.Thread)
-    : ""
-      "Records (time, size) of the item table file each time inotify reports a write in its folder."
-      ""
 
-      def __init__(self, folder, name)
-    : super().__init__(daemon = True) self.path = os.path.join(folder, name) self.samples = [] self.shrank =
-          False libc = ctypes.CDLL("libc.so.6", use_errno = True) self.fd =
-              libc.inotify_init1(os.O_NONBLOCK) if self.fd < 0 or libc.inotify_add_watch(self.fd, folder.encode(),
-                                                                                         IN_MODIFY | IN_CLOSE_WRITE |
-                                                                                             IN_MOVED_TO | IN_CREATE) <
-                                                                      0
-    : raise OSError(ctypes.get_errno(), "inotify") self.running = True
+class FileGrowth(threading.Thread):
+    """Records (time, size) of the item table file each time inotify reports a write in its folder."""
 
-      def sample(self)
-    : now = time.monotonic() try : size
-    = os.stat(self.path).st_size except FileNotFoundError : return if not self.samples or size != self.samples[-1][1]
-        : if self.samples and size < self.samples[-1][1] : self.shrank = True self.samples
-                                                                             .append((now, size))
+    def __init__(self, folder, name):
+        super().__init__(daemon=True)
+        self.path = os.path.join(folder, name)
+        self.samples = []
+        self.shrank = False
+        libc = ctypes.CDLL("libc.so.6", use_errno=True)
+        self.fd = libc.inotify_init1(os.O_NONBLOCK)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, folder.encode(),
+                                                 IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0:
+            raise OSError(ctypes.get_errno(), "inotify")
+        self.running = True
 
-                                                                                 def
-                                                                                 run(self)
-        : while self.running : ready,
-                                                           _,
-                                                           _ = select.select([self.fd], [], [], 0.2) if ready : try : os.read(self.fd, 65536)
+    def sample(self):
+        now = time.monotonic()
+        try:
+            size = os.stat(self.path).st_size
+        except FileNotFoundError:
+            return
+        if not self.samples or size != self.samples[-1][1]:
+            if self.samples and size < self.samples[-1][1]:
+                self.shrank = True
+            self.samples.append((now, size))
+
+    def run(self):
+        while self.running:
+            ready, _, _ = select.select([self.fd], [], [], 0.2)
+            if ready:
+                try:
+                    os.read(self.fd, 65536)
                 except BlockingIOError:
                     pass
                 self.sample()
@@ -122,13 +132,13 @@ def main():
         text = f"bench item {k:05d} " + ("lorem ipsum dolor sit amet " * 8)[: 200 - 17]
         with open(path, "w") as f:
             f.write(text)
-        files.append((path, text))
+        files.append(path)
 
     cpu_before = cpu_seconds(args.pid)
     set_at = []
     owners = []
     start = time.monotonic()
-    for k, (path, _) in enumerate(files):
+    for k, path in enumerate(files):
         due = start + k * args.spacing / 1000.0
         delay = due - time.monotonic()
         if delay > 0:
@@ -136,13 +146,13 @@ def main():
         set_at.append(time.monotonic())
         owners.append(subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i", path],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-#Owners that lost the clipboard have ended; reap them so they do not pile up.
+        # Owners that lost the clipboard have ended; reap them so they do not pile up.
         owners = [p for p in owners if p.poll() is None]
 
-#Quiet for two seconds : everything queued has been handled.
+    # Quiet for two seconds: everything queued has been handled.
     while time.monotonic() - max(growth.last_change(), set_at[-1]) < 2.0:
         time.sleep(0.1)
-    cpu_used = cpu_seconds(args.pid) - cpu_before - 0.0
+    cpu_used = cpu_seconds(args.pid) - cpu_before
     memory = memory_kb(args.pid)
     growth.running = False
     for p in owners:
@@ -184,7 +194,7 @@ def main():
         "log_rewritten_meanwhile": growth.shrank,
     }
     print(json.dumps(result))
-    for path, _ in files:
+    for path in files:
         os.remove(path)
     os.rmdir(work)
 
