@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 AlertWindow::AlertWindow(const QString& caption, const QString& text, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus), m_caption(caption),
-      m_text(text) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_caption(caption), m_text(text) {
     setObjectName(QStringLiteral("alertWindow"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowOpacity(200.0 / 255.0);

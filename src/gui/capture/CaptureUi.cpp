@@ -15,9 +15,13 @@ CaptureUi::CaptureUi(QWidget* window, QCheckBox* cbActive, QListWidget* lvSelect
                      AlertWindowManager& alerts)
     : m_window(window), m_cbActive(cbActive), m_lvSelected(lvSelected), m_repository(repository), m_alerts(alerts) {}
 
-bool CaptureUi::ActiveBoxChecked() const { return m_cbActive->isChecked(); }
+bool CaptureUi::ActiveBoxChecked() const {
+    return m_cbActive->isChecked();
+}
 
-void CaptureUi::PlaySoundFile(const QString& path) { ::PlaySoundFile(path, m_window); }
+void CaptureUi::PlaySoundFile(const QString& path) {
+    ::PlaySoundFile(path, m_window);
+}
 
 void CaptureUi::BeginFileCopy() {
     m_fileCopyAlert = m_alerts.show(QStringLiteral("Brimora"),
@@ -45,7 +49,9 @@ void CaptureUi::ShowStoreFailure(const QString& errorText) {
     box->open();
 }
 
-void CaptureUi::UpdateEmptyLabel() { m_repository.UpdateEmptyLabel(); }
+void CaptureUi::UpdateEmptyLabel() {
+    m_repository.UpdateEmptyLabel();
+}
 
 void CaptureUi::ShowLastCopied(const QString& caption, qint32 contentType) {
     m_lvSelected->clear();
@@ -54,4 +60,6 @@ void CaptureUi::ShowLastCopied(const QString& caption, qint32 contentType) {
     if (contentType >= 0 && contentType < icons.count()) entry->setIcon(QPixmap::fromImage(icons.image(contentType)));
 }
 
-void CaptureUi::ClearLastCopied() { m_lvSelected->clear(); }
+void CaptureUi::ClearLastCopied() {
+    m_lvSelected->clear();
+}

@@ -5,13 +5,26 @@
 #include <QClipboard>
 #include <QMimeData>
 
+namespace {
+// How long after the start read a notification may still be the one of the change that read saw.
+constexpr qint64 StartGraceMs = 2000;
+} // namespace
+
 ClipboardWatcher::ClipboardWatcher(QClipboard* clipboard, CaptureDispatcher& dispatcher, QObject* parent)
     : QObject(parent), m_clipboard(clipboard), m_dispatcher(dispatcher) {
     setObjectName(QStringLiteral("clipboardWatcher"));
     connect(m_clipboard, &QClipboard::dataChanged, this, &ClipboardWatcher::clipboardChanged);
 }
 
+void ClipboardWatcher::readNow() {
+    handleChange(true);
+}
+
 void ClipboardWatcher::clipboardChanged() {
+    handleChange(false);
+}
+
+void ClipboardWatcher::handleChange(bool atStart) {
     if (m_restoring) return;
     const bool owned = m_clipboard->ownsClipboard();
     const QMimeData* mime = m_clipboard->mimeData(QClipboard::Clipboard);
@@ -28,6 +41,15 @@ void ClipboardWatcher::clipboardChanged() {
         return;
     }
     ClipboardSnapshot snapshot = mime ? ReadClipboardSnapshot(*mime) : ClipboardSnapshot{};
+    if (atStart) {
+        m_startContent = snapshot.formats;
+        m_sinceStart.start();
+    } else if (!m_startContent.isEmpty()) {
+        // A change made while the program was starting is reported after the start read has seen it.
+        const bool sameAsStart = m_startContent == snapshot.formats && m_sinceStart.elapsed() < StartGraceMs;
+        m_startContent.clear();
+        if (sameAsStart) return;
+    }
     if (snapshot.isSecret)
         m_last.clear();
     else if (!snapshot.formats.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "capture/ClipboardSnapshot.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 class CaptureDispatcher;
@@ -20,13 +21,14 @@ public:
     ClipboardWatcher(QClipboard* clipboard, CaptureDispatcher& dispatcher, QObject* parent = nullptr);
 
     // Handles the clipboard's present content as a change (at start).
-    void readNow() { clipboardChanged(); }
+    void readNow();
 
     // How many times the content was put back after its owner left.
     int restoredCount() const { return m_restoredCount; }
 
 private:
     void clipboardChanged();
+    void handleChange(bool atStart);
     bool offersNothing(const QMimeData& mime) const;
     void restoreLastContent();
 
@@ -35,5 +37,9 @@ private:
     QList<QPair<QString, QByteArray>> m_last; // the formats of the last content worth putting back
     const QMimeData* m_restored = nullptr;    // our own put-back content while we own the clipboard
     bool m_restoring = false;
+    // The content read at start, and when: a notification of the same content that was already waiting
+    // then is the same change.
+    QList<QPair<QString, QByteArray>> m_startContent;
+    QElapsedTimer m_sinceStart;
     int m_restoredCount = 0;
 };

@@ -1,9 +1,14 @@
 #include "capture/PlainItemList.h"
 
+#include "capture/TextLines.h"
 #include "repository/IconList.h"
 #include "repository/ItemTable.h"
 
 #include <QPixmap>
+
+namespace {
+constexpr qsizetype DisplayedCaptionLength = 120;
+} // namespace
 
 PlainItemList::PlainItemList(const ItemTable& table, const IconList& icons, QWidget* parent)
     : QListWidget(parent), m_table(table), m_icons(icons) {
@@ -38,7 +43,9 @@ void PlainItemList::showCurrent(qint32 id) {
 
 void PlainItemList::fillRow(QListWidgetItem* entry, int row) const {
     const ItemRecord& record = m_table.row(row);
-    entry->setText(record.Caption);
+    // A row shows far fewer characters than a caption may hold; laying out the rest on every repaint of
+    // the list would cost more than the capture itself.
+    entry->setText(CutToLength(record.Caption, DisplayedCaptionLength));
     entry->setData(Qt::UserRole, record.ID);
     if (record.ContentType >= 0 && record.ContentType < m_icons.count())
         entry->setIcon(QPixmap::fromImage(m_icons.image(record.ContentType)));

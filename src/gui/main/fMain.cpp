@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -282,9 +283,14 @@ void TfrmMain::LoadRepositoryTable() {
     connect(m_repository.get(), &Repository::problem, this,
             [this](const QString& message) { m_statusPanel0->setText(message); });
     connect(m_repository.get(), &Repository::emptyLabelChanged, this, [this] { updateEmptyLabel(); });
+    // LoadRepository reads the settings file again; without a file (first run) it would drop what the
+    // program holds in memory already.
+    const QStringList settingsBefore = m_ctx.settings.lines();
     QString error;
     if (!m_repository->LoadRepository(true, &error) && !error.isEmpty())
         m_statusPanel0->setText(error);
+    if (!QFileInfo::exists(m_ctx.folders.SettingsFile()))
+        m_ctx.settings.setLines(settingsBefore);
     m_itemList = new PlainItemList(m_repository->table(), m_repository->icons(), Panel1);
     Panel1->layout()->addWidget(m_itemList);
     connect(m_repository.get(), &Repository::currentChanged, m_itemList, &PlainItemList::showCurrent);

@@ -7,7 +7,9 @@
 RepositoryCaptureStore::RepositoryCaptureStore(Repository& repository, const IniObject& settings)
     : m_repository(repository), m_images(repository, settings) {}
 
-bool RepositoryCaptureStore::ContentExists(const QString& content) { return m_repository.ContentExists(content); }
+bool RepositoryCaptureStore::ContentExists(const QString& content) {
+    return m_repository.ContentExists(content);
+}
 
 void RepositoryCaptureStore::AddItem(const QString& content, qint32 kind, const QString& caption) {
     const Repository::AddResult result = m_repository.AddItem(content, kind, caption);
@@ -19,7 +21,9 @@ void RepositoryCaptureStore::AddImageItem(const QImage& picture) {
     if (!m_images.AddImageItem(picture, &error)) throw std::runtime_error(error.toStdString());
 }
 
-bool RepositoryCaptureStore::AddFileItem(const QString&) { return false; }
+bool RepositoryCaptureStore::AddFileItem(const QString&) {
+    return false;
+}
 
 std::optional<CaptureStore::TouchedItem> RepositoryCaptureStore::TouchCurrentItem() {
     const ItemRecord* item = m_repository.table().findById(m_repository.currentId());
