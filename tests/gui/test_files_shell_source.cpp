@@ -85,7 +85,7 @@ TEST_F(ShellSourceTest, StoresChangedFilesWithASelectedExtension) {
 TEST_F(ShellSourceTest, AReachedLimitIsToldAtOnce) {
     Write(ctx.settings, Keys::ShellAsSource, true);
     start();
-    const QString message = "Brimora watches 10 folders for changed files and the system allows no more";
+    const QString message = "Changed files are watched in only 10 folders: the system allows no more inotify watches";
     emit watcher()->problem(message);
     auto* box = window->findChild<QMessageBox*>("msgShellWatchLimit");
     ASSERT_TRUE(box);

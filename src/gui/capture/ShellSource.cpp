@@ -21,6 +21,10 @@ ShellSource::ShellSource(IniObject& settings, Repository& repository, FileCopyJo
     connect(m_watcher.get(), &FileWatcher::itemRenamed, this,
             [this](const QString&, const QString& newPath) { HandleShellChange(newPath); });
     connect(m_watcher.get(), &FileWatcher::problem, this, &ShellSource::showProblem);
+    connect(m_watcher.get(), &FileWatcher::watchingStarted, this, [this](int folders) {
+        std::fprintf(stderr, "Brimora: watching %d folders for changed files (%lld ms)\n", folders,
+                     static_cast<long long>(m_started.elapsed()));
+    });
     // Another working folder is another folder to leave out.
     connect(&m_repository, &Repository::workingFolderSwitched, this, [this] {
         if (watching())
@@ -44,6 +48,7 @@ void ShellSource::ApplySettings() {
 void ShellSource::Start() {
     const QStringList skipped = skippedFolders();
     m_filter.setSkippedFolders(skipped);
+    m_started.start();
     m_watcher->Execute(m_roots, skipped);
 }
 

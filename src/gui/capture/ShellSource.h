@@ -3,6 +3,7 @@
 #include "capture/FileCopyJob.h"
 #include "capture/ShellChangeFilter.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -58,4 +59,5 @@ private:
     ShellChangeFilter m_filter;
     QPointer<QWidget> m_window;
     QStringList m_roots;
+    QElapsedTimer m_started;
 };

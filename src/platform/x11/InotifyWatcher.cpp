@@ -141,11 +141,11 @@ private:
         }
         if (errno == ENOSPC) {
             m_limitReached = true;
-            problem(QStringLiteral("Brimora watches %1 folders for changed files and the system allows no more "
-                                   "(fs.inotify.max_user_watches = %2, shared by all programs of the user): "
-                                   "changes in %3 and the folders not yet watched are missed. Raise the limit, "
-                                   "for example with \"sysctl fs.inotify.max_user_watches=524288\", and start "
-                                   "watching again.")
+            problem(QStringLiteral("Changed files are watched in only %1 folders: the system allows no more inotify "
+                                   "watches (fs.inotify.max_user_watches = %2, shared by all programs of the "
+                                   "user), so changes in %3 and the folders not yet watched are missed. Raise the "
+                                   "limit, for example with \"sysctl fs.inotify.max_user_watches=524288\", and "
+                                   "start Brimora again.")
                         .arg(m_paths.size())
                         .arg(WatchLimit(), folder));
         }
