@@ -62,8 +62,7 @@ struct Files {
     // The content of a stored file, plain or zipped.
     QByteArray storedFile(const QString& name) const {
         const QString archive = wf(name + "-File.zip");
-        if (!QFile::exists(archive))
-            return ReadFile(wf(name));
+        if (!QFile::exists(archive)) return ReadFile(wf(name));
         QTemporaryDir out;
         QString error;
         EXPECT_TRUE(ZipArchive::ExtractFirstFile(archive, out.filePath("x"), &error)) << error.toStdString();
@@ -74,8 +73,7 @@ struct Files {
         QStringList found;
         for (const QString& root : {wf(), versions()})
             for (const QString& name : QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-                if (name.startsWith(".brimora-staging") || name.contains(".zip."))
-                    found << name;
+                if (name.startsWith(".brimora-staging") || name.contains(".zip.")) found << name;
         return found;
     }
 };
@@ -238,14 +236,14 @@ TEST(FileItems, SameNameFromAnotherFolderGetsTheNextFreeNumber) {
             WriteFile(f.outside(QString(folder) + "/README"), folder);
             WriteFile(f.outside(QString(folder) + "/Docs/x.txt"), folder);
         }
-        for (const char* name : {"A/report.docx", "A/README", "A/Docs", "B/report.docx", "B/report.docx", "B/README",
-                                 "B/Docs"})
+        for (const char* name :
+             {"A/report.docx", "A/README", "A/Docs", "B/report.docx", "B/report.docx", "B/README", "B/Docs"})
             ASSERT_TRUE(f.stored(f.outside(name))) << name;
         QStringList captions;
         for (int row = 0; row < f.count(); ++row)
             captions << f.repo->table().row(row).Caption;
-        EXPECT_EQ(captions, (QStringList{"report.docx", "README", "Docs", "report1.docx", "report2.docx", "README1",
-                                         "Docs1"}));
+        EXPECT_EQ(captions,
+                  (QStringList{"report.docx", "README", "Docs", "report1.docx", "report2.docx", "README1", "Docs1"}));
         const ItemRecord& numbered = f.repo->table().row(3);
         EXPECT_EQ(numbered.TheContent, f.outside("B/report1.docx")) << "the source folder with the numbered name";
         EXPECT_EQ(numbered.CopiedFrom, f.outside("B/"));

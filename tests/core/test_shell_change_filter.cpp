@@ -9,11 +9,11 @@ using namespace filetest;
 
 TEST(ShellChangeFilter, DefaultListHoldsTheFortyOneExtensions) {
     const QStringList extensions = ParseExtensionList(DefaultSelectedExtensions);
-    EXPECT_EQ(extensions,
-              (QStringList{".3ds", ".asm", ".asp",  ".aspx", ".bas",  ".bmp", ".c",    ".cls", ".cpp", ".css", ".dfm",
-                           ".doc", ".docx", ".dwf", ".dwg",  ".dwt",  ".dxf", ".frm",  ".gif", ".htm", ".html", ".ini",
-                           ".jpeg", ".jpg", ".js",  ".jsp",  ".pas",  ".php", ".pl",   ".png", ".ppt", ".pptx", ".py",
-                           ".rb",  ".shtm", ".shtml", ".txt", ".wmf", ".xls", ".xlsx", ".xml"}));
+    EXPECT_EQ(extensions, (QStringList{".3ds", ".asm", ".asp",  ".aspx", ".bas",  ".bmp", ".c",   ".cls",  ".cpp",
+                                       ".css", ".dfm", ".doc",  ".docx", ".dwf",  ".dwg", ".dwt", ".dxf",  ".frm",
+                                       ".gif", ".htm", ".html", ".ini",  ".jpeg", ".jpg", ".js",  ".jsp",  ".pas",
+                                       ".php", ".pl",  ".png",  ".ppt",  ".pptx", ".py",  ".rb",  ".shtm", ".shtml",
+                                       ".txt", ".wmf", ".xls",  ".xlsx", ".xml"}));
     EXPECT_EQ(ParseExtensionList(";4:.TXT2:.c"), (QStringList{".txt", ".c"}));
     EXPECT_EQ(ParseExtensionList(";4:.txt9:.c"), (QStringList{".txt"})) << "a length past the end stops";
     EXPECT_EQ(ParseExtensionList(";4:.txtx:.c"), (QStringList{".txt"})) << "a malformed length stops";
@@ -41,7 +41,7 @@ TEST(ShellChangeFilter, StoresOnlyFilesWithASelectedExtensionOutsideSkippedPlace
         {"doc.txt", "", true},
         {"doc.TXT", "", true},
         {"page.htm", "", true},
-        {"header.h", "", false},       // ".htm" is selected, ".h" is not
+        {"header.h", "", false},          // ".htm" is selected, ".h" is not
         {"Program.cs", ";4:.css", false}, // ".css" is selected, ".cs" is not
         {"style.css", ";4:.css", true},
         {"doc.txt", ";4:.css", false},
@@ -49,7 +49,7 @@ TEST(ShellChangeFilter, StoresOnlyFilesWithASelectedExtensionOutsideSkippedPlace
         {"archive.tar.gz", "", false}, // the extension is ".gz"
         {"a.folder.txt/inside", "", false},
         {".bashrc", ";7:.bashrc", true},
-        {"folder.txt", "", false},     // folders are never stored
+        {"folder.txt", "", false}, // folders are never stored
         {"deleted-meanwhile.txt", "", true},
         {"$Recycle.Bin/S-1/note.txt", "", false},
         {"Brimora/data/stored.txt", "", false},
@@ -62,8 +62,7 @@ TEST(ShellChangeFilter, StoresOnlyFilesWithASelectedExtensionOutsideSkippedPlace
         Write(ini, Keys::ShellAsSource, true);
         Write(ini, Keys::SelectedExtensions, QString::fromLatin1(c.selected));
         const ShellChangeFilter filter(ini, {data, trash});
-        const QString path = QString::fromLatin1(c.path).trimmed().isEmpty() ? QString::fromLatin1(c.path)
-                                                                              : h + c.path;
+        const QString path = QString::fromLatin1(c.path).trimmed().isEmpty() ? QString::fromLatin1(c.path) : h + c.path;
         EXPECT_EQ(filter.ShouldStore(path, true), c.stored) << c.path << " with " << c.selected;
     }
 }

@@ -28,8 +28,7 @@ void WriteRawArchive(const QString& path, const QList<QPair<QByteArray, QByteArr
 QMap<QString, int> Methods(const QString& archive) {
     QMap<QString, int> methods;
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, nullptr);
-    if (!za)
-        return methods;
+    if (!za) return methods;
     for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
         zip_stat_t st;
         zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
@@ -79,8 +78,8 @@ TEST(ZipArchive, FolderContentsRoundTrip) {
     QStringList names;
     ASSERT_TRUE(ZipArchive::EntryNames(archive, &names, &error));
     names.sort();
-    EXPECT_EQ(names, (QStringList{"empty/", "link.txt", "readme.txt", "src/", "src/.hidden", "src/main.cpp",
-                                  "été/", "été/naïve.txt"}));
+    EXPECT_EQ(names, (QStringList{"empty/", "link.txt", "readme.txt", "src/", "src/.hidden", "src/main.cpp", "été/",
+                                  "été/naïve.txt"}));
     for (auto [name, method] : Methods(archive).asKeyValueRange()) {
         if (!name.endsWith('/')) {
             EXPECT_EQ(method, ZIP_CM_DEFLATE) << name.toStdString();
@@ -121,9 +120,9 @@ TEST(ZipArchive, MergeReplacesSamePathsAndKeepsTheRest) {
     ASSERT_TRUE(ZipArchive::ZipFolderContents(dir.filePath("v1"), archive, &error));
     ASSERT_TRUE(ZipArchive::MergeFolderContents(dir.filePath("v2"), archive, &error)) << error.toStdString();
     ASSERT_TRUE(ZipArchive::ExtractAll(archive, dir.filePath("out"), &error));
-    EXPECT_EQ(Snapshot(dir.filePath("out")),
-              (QMap<QString, QByteArray>{
-                  {"a.txt", "new a"}, {"sub", "<dir>"}, {"sub/b.txt", "b"}, {"sub/c.txt", "c"}}));
+    EXPECT_EQ(
+        Snapshot(dir.filePath("out")),
+        (QMap<QString, QByteArray>{{"a.txt", "new a"}, {"sub", "<dir>"}, {"sub/b.txt", "b"}, {"sub/c.txt", "c"}}));
 }
 
 // A failure anywhere while writing (a file that cannot be read, one that vanished, a full disk) names the
@@ -179,10 +178,22 @@ TEST(ZipArchive, EntryNamesThatLeaveTheTargetAreRefused) {
         const char* name;
         bool safe;
     } cases[] = {
-        {"a.txt", true},        {"sub/a.txt", true},     {"./a.txt", true},      {"sub/", true},
-        {"a..b.txt", true},     {"..a", true},           {"../x", false},        {"..", false},
-        {"sub/../../x", false}, {"..\\x", false},        {"sub\\..\\..\\x", false}, {"/etc/passwd", false},
-        {"\\x", false},         {"C:/Windows/x", false}, {"c:x", false},         {"", false},
+        {"a.txt", true},
+        {"sub/a.txt", true},
+        {"./a.txt", true},
+        {"sub/", true},
+        {"a..b.txt", true},
+        {"..a", true},
+        {"../x", false},
+        {"..", false},
+        {"sub/../../x", false},
+        {"..\\x", false},
+        {"sub\\..\\..\\x", false},
+        {"/etc/passwd", false},
+        {"\\x", false},
+        {"C:/Windows/x", false},
+        {"c:x", false},
+        {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZipArchive::IsSafeEntryName(QString::fromUtf8(c.name)), c.safe) << c.name;
@@ -192,8 +203,8 @@ TEST(ZipArchive, ExtractionRefusesTheWholeArchiveBeforeWritingAnything) {
     QTemporaryDir dir;
     const QString target = dir.filePath("target/");
     QDir().mkpath(target);
-    for (const QByteArray& evil : {QByteArray("../x"), QByteArray("/tmp/brimora-zip-slip-absolute"),
-                                   QByteArray("ok/../../x")}) {
+    for (const QByteArray& evil :
+         {QByteArray("../x"), QByteArray("/tmp/brimora-zip-slip-absolute"), QByteArray("ok/../../x")}) {
         const QString archive = dir.filePath("evil.zip");
         WriteRawArchive(archive, {{"first.txt", "harmless"}, {evil, "escaped"}});
         QString error;

@@ -20,8 +20,7 @@ struct FileDropTest : FilesWindowFixture {
         const QPoint centre = window->rect().center();
         QDragEnterEvent enter(centre, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window.get(), &enter);
-        if (!enter.isAccepted())
-            return false;
+        if (!enter.isAccepted()) return false;
         QDropEvent dropped(centre, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window.get(), &dropped);
         return dropped.isAccepted() && dropped.dropAction() == Qt::CopyAction;

@@ -62,8 +62,7 @@ struct FilesWindowFixture : ::testing::Test {
     // A top-level window of the application with this object name, or null.
     static QWidget* topLevel(const QString& name) {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible())
-                return w;
+            if (w->objectName() == name && w->isVisible()) return w;
         return nullptr;
     }
 };

@@ -17,8 +17,7 @@ QStringList ParseExtensionList(const QString& packed) {
         const qsizetype colon = packed.indexOf(':', pos);
         bool ok = false;
         const int length = colon < 0 ? 0 : packed.mid(pos, colon - pos).toInt(&ok);
-        if (!ok || length <= 0 || colon + 1 + length > packed.size())
-            break;
+        if (!ok || length <= 0 || colon + 1 + length > packed.size()) break;
         extensions.append(packed.mid(colon + 1, length).toLower());
         pos = colon + 1 + length;
     }
@@ -36,21 +35,16 @@ ShellChangeFilter::ShellChangeFilter(const IniObject& settings, QStringList skip
 
 bool ShellChangeFilter::InSkippedFolder(const QString& path) const {
     for (const QString& folder : m_skippedFolders)
-        if (path.startsWith(WithSlash(folder)))
-            return true;
+        if (path.startsWith(WithSlash(folder))) return true;
     return false;
 }
 
 bool ShellChangeFilter::ShouldStore(const QString& path, bool captureActive) const {
-    if (!captureActive || !Read(m_settings, Keys::ShellAsSource))
-        return false;
-    if (path.trimmed().isEmpty() || QFileInfo(path).isDir())
-        return false;
-    if (path.toLower().contains(QLatin1String("recycle.bin")) || InSkippedFolder(path))
-        return false;
+    if (!captureActive || !Read(m_settings, Keys::ShellAsSource)) return false;
+    if (path.trimmed().isEmpty() || QFileInfo(path).isDir()) return false;
+    if (path.toLower().contains(QLatin1String("recycle.bin")) || InSkippedFolder(path)) return false;
     QString list = Read(m_settings, Keys::SelectedExtensions);
-    if (list.isEmpty())
-        list = QString::fromLatin1(DefaultSelectedExtensions);
+    if (list.isEmpty()) list = QString::fromLatin1(DefaultSelectedExtensions);
     // The exact extension, not a substring of the packed text: ".h" must not pass because ".htm" is
     // selected, and a name without extension never passes.
     const QString extension = FileExtension(path);

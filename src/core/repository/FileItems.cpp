@@ -24,18 +24,23 @@ namespace {
 
 using Action = FileItemPlan::Action;
 
-std::filesystem::path FsPath(const QString& path) { return {QFile::encodeName(path).toStdString()}; }
+std::filesystem::path FsPath(const QString& path) {
+    return {QFile::encodeName(path).toStdString()};
+}
 
-QString FolderOf(const QString& path) { return path.left(path.lastIndexOf('/') + 1); }
+QString FolderOf(const QString& path) {
+    return path.left(path.lastIndexOf('/') + 1);
+}
 
-QString SystemText(const std::error_code& code) { return QString::fromLocal8Bit(code.message().c_str()); }
+QString SystemText(const std::error_code& code) {
+    return QString::fromLocal8Bit(code.message().c_str());
+}
 
 // Moves a file or folder by renaming it, replacing a file of the same name at the target.
 bool MoveReplacing(const QString& from, const QString& to, QString* error) {
     std::error_code code;
     std::filesystem::rename(FsPath(from), FsPath(to), code);
-    if (code)
-        *error = QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, SystemText(code));
+    if (code) *error = QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, SystemText(code));
     return !code;
 }
 
@@ -92,18 +97,14 @@ bool CopyFileTo(const QString& from, const QString& to, ByteCounter& counter, QS
     QByteArray buffer(1024 * 1024, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0)
-            return fail(QStringLiteral("Cannot read %1: %2").arg(from, in.errorString()));
-        if (n == 0)
-            break;
+        if (n < 0) return fail(QStringLiteral("Cannot read %1: %2").arg(from, in.errorString()));
+        if (n == 0) break;
         if (out.write(buffer.constData(), n) != n)
             return fail(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
         QString stop;
-        if (!counter.add(n, &stop))
-            return fail(stop);
+        if (!counter.add(n, &stop)) return fail(stop);
     }
-    if (!out.flush())
-        return fail(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
+    if (!out.flush()) return fail(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
 #ifdef Q_OS_UNIX
     if (::fsync(out.handle()) != 0)
         return fail(QStringLiteral("Cannot write %1: %2").arg(to, QString::fromLocal8Bit(strerror(errno))));
@@ -120,9 +121,9 @@ bool CopyTree(const QString& from, const QString& to, ByteCounter& counter, QStr
     }
     for (const FolderTreeEntry& entry : ListFolderTree(from)) {
         const QString target = to + '/' + entry.relativePath;
-        if (entry.isFolder ? !QDir().mkpath(target) : !CopyFileTo(from + '/' + entry.relativePath, target, counter, error)) {
-            if (entry.isFolder)
-                *error = QStringLiteral("Cannot create the folder %1").arg(target);
+        if (entry.isFolder ? !QDir().mkpath(target)
+                           : !CopyFileTo(from + '/' + entry.relativePath, target, counter, error)) {
+            if (entry.isFolder) *error = QStringLiteral("Cannot create the folder %1").arg(target);
             return false;
         }
     }
@@ -132,8 +133,7 @@ bool CopyTree(const QString& from, const QString& to, ByteCounter& counter, QStr
 // Puts a complete staged folder in place: renamed when the target does not exist, else merged into it
 // (files of the same relative path replaced, the others kept).
 bool MoveTreeOnto(const QString& staged, const QString& target, QString* error) {
-    if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
-        return MoveReplacing(staged, target, error);
+    if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink()) return MoveReplacing(staged, target, error);
     if (!QFileInfo(target).isDir()) {
         *error = QStringLiteral("Cannot store the folder %1: a file of that name is in the way").arg(target);
         return false;
@@ -144,8 +144,7 @@ bool MoveTreeOnto(const QString& staged, const QString& target, QString* error) 
             *error = QStringLiteral("Cannot create the folder %1").arg(to);
             return false;
         }
-        if (!entry.isFolder && !MoveReplacing(staged + '/' + entry.relativePath, to, error))
-            return false;
+        if (!entry.isFolder && !MoveReplacing(staged + '/' + entry.relativePath, to, error)) return false;
     }
     EmptyFolder(staged, true);
     return true;
@@ -153,8 +152,7 @@ bool MoveTreeOnto(const QString& staged, const QString& target, QString* error) 
 
 qint64 TotalBytes(const QString& path) {
     const QFileInfo info(path);
-    if (info.isFile())
-        return info.size();
+    if (info.isFile()) return info.size();
     qint64 total = 0;
     for (const FolderTreeEntry& entry : ListFolderTree(path))
         total += entry.size;
@@ -164,8 +162,8 @@ qint64 TotalBytes(const QString& path) {
 // The file names in folder, lower case, to test numbered names the way a case-blind file system would.
 QSet<QString> LowerCaseNames(const QString& folder) {
     QSet<QString> names;
-    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                      QDir::NoDotAndDotDot))
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         names.insert(name.toLower());
     return names;
 }
@@ -183,14 +181,12 @@ QString NumberedName(const FileItemPlan& plan) {
     const QString archiveSuffix = plan.source.isFile ? QStringLiteral("-File.zip") : QStringLiteral("-Folder.zip");
     for (qint64 n = 1;; ++n) {
         const QString candidate = base + QString::number(n) + extension;
-        if (!taken.contains((plan.settings.zip ? candidate + archiveSuffix : candidate).toLower()))
-            return candidate;
+        if (!taken.contains((plan.settings.zip ? candidate + archiveSuffix : candidate).toLower())) return candidate;
     }
 }
 
 QString StoredPath(const FileItemPlan& plan, const QString& storedName, bool folder) {
-    if (!plan.settings.zip)
-        return plan.workingFolder + storedName;
+    if (!plan.settings.zip) return plan.workingFolder + storedName;
     return plan.workingFolder + storedName + (folder ? QStringLiteral("-Folder.zip") : QStringLiteral("-File.zip"));
 }
 
@@ -206,8 +202,7 @@ bool StoreCopy(const FileItemPlan& plan, const QString& storedName, const BytePr
     const QString staged = StagingPath(plan.workingFolder);
     const bool ok = folder ? CopyTree(path, staged, counter, error) && MoveTreeOnto(staged, target, error)
                            : CopyFileTo(path, staged, counter, error) && MoveReplacing(staged, target, error);
-    if (!ok)
-        RemoveStaged(staged);
+    if (!ok) RemoveStaged(staged);
     return ok;
 }
 
@@ -223,8 +218,7 @@ bool MergeFolder(const FileItemPlan& plan, const ByteProgress& progress, QString
     const QString staged = StagingPath(plan.workingFolder);
     const bool ok =
         CopyTree(path, staged, counter, error) && MoveTreeOnto(staged, plan.workingFolder + plan.storedName, error);
-    if (!ok)
-        RemoveStaged(staged);
+    if (!ok) RemoveStaged(staged);
     return ok;
 }
 
@@ -276,8 +270,7 @@ bool RenewFile(const FileItemPlan& plan, const ByteProgress& progress, QString* 
     }
     if (!ok) {
         QFile::remove(staged);
-        if (!previous.isEmpty())
-            QFile::remove(previous);
+        if (!previous.isEmpty()) QFile::remove(previous);
         return false;
     }
 
@@ -286,9 +279,9 @@ bool RenewFile(const FileItemPlan& plan, const ByteProgress& progress, QString* 
     } else {
         for (const VersionFile& version : VersionsOf(plan.versionsFolder, stored)) {
             if (version.number < keep - 2)
-                ok = ok && MoveReplacing(version.path,
-                                         plan.versionsFolder + QString::number(version.number + 1) + ';' + stored,
-                                         error);
+                ok = ok &&
+                     MoveReplacing(version.path,
+                                   plan.versionsFolder + QString::number(version.number + 1) + ';' + stored, error);
             else
                 QFile::remove(version.path);
         }
@@ -355,14 +348,10 @@ FileItemPlan FileItems::Decide(const FileItemSource& source, bool copyFromWithin
         return plan;
     };
 
-    if ((source.isFile && !s.copyFiles) || (source.isFolder && !s.copyFolders))
-        return decided(Action::Refuse);
-    if (source.isFolder && s.folderSizeKB > 0 && source.limitSizeKB > s.folderSizeKB)
-        return decided(Action::Refuse);
-    if (source.isFile && s.fileSizeKB > 0 && source.limitSizeKB > s.fileSizeKB)
-        return decided(Action::Refuse);
-    if (plan.name.isEmpty() || plan.name.toLower() == QLatin1String("brimorasettings"))
-        return decided(Action::Refuse);
+    if ((source.isFile && !s.copyFiles) || (source.isFolder && !s.copyFolders)) return decided(Action::Refuse);
+    if (source.isFolder && s.folderSizeKB > 0 && source.limitSizeKB > s.folderSizeKB) return decided(Action::Refuse);
+    if (source.isFile && s.fileSizeKB > 0 && source.limitSizeKB > s.fileSizeKB) return decided(Action::Refuse);
+    if (plan.name.isEmpty() || plan.name.toLower() == QLatin1String("brimorasettings")) return decided(Action::Refuse);
     if (source.isFolder && WithSlash(source.path).toLower() == plan.workingFolder.toLower())
         return decided(Action::Refuse);
 
@@ -379,20 +368,16 @@ FileItemPlan FileItems::Decide(const FileItemSource& source, bool copyFromWithin
     bool nameTaken = false;
     for (int row = 0; row < table.rowCount(); ++row) {
         const ItemRecord& record = table.row(row);
-        if (record.Caption.compare(plan.name, Qt::CaseInsensitive) != 0)
-            continue;
+        if (record.Caption.compare(plan.name, Qt::CaseInsensitive) != 0) continue;
         nameTaken = true;
         if (record.CopiedFrom.compare(folder, Qt::CaseInsensitive) == 0 && !plan.itemId) {
             plan.itemId = record.ID;
             plan.storedName = record.Caption;
         }
     }
-    if (!nameTaken)
-        return decided(Action::NewItem);
-    if (copyFromWithin)
-        return decided(Action::KeepOwnCopy);
-    if (folder == plan.workingFolder)
-        return decided(Action::Refuse);
+    if (!nameTaken) return decided(Action::NewItem);
+    if (copyFromWithin) return decided(Action::KeepOwnCopy);
+    if (folder == plan.workingFolder) return decided(Action::Refuse);
     return decided(plan.itemId ? Action::SameSource : Action::NumberedCopy);
 }
 
@@ -411,8 +396,7 @@ FileItemWork FileItems::Perform(const FileItemPlan& plan, const ByteProgress& pr
         work.vanished = true;
         return work;
     }
-    if (totalBytes)
-        totalBytes(TotalBytes(plan.source.path));
+    if (totalBytes) totalBytes(TotalBytes(plan.source.path));
     switch (plan.action) {
     case Action::NewItem:
     case Action::NumberedCopy:
@@ -433,23 +417,19 @@ FileItemWork FileItems::Perform(const FileItemPlan& plan, const ByteProgress& pr
 }
 
 AddFileResult FileItems::Finish(const FileItemPlan& plan, const FileItemWork& work) {
-    if (!work.error.isEmpty())
-        return {false, work.error};
+    if (!work.error.isEmpty()) return {false, work.error};
     switch (plan.action) {
     case Action::KeepOwnCopy:
         return {true, {}};
     case Action::SameSource:
         m_repository.workingFolderChanged();
-        if (m_repository.table().findById(plan.itemId))
-            m_repository.setCurrentId(plan.itemId);
+        if (m_repository.table().findById(plan.itemId)) m_repository.setCurrentId(plan.itemId);
         return {true, {}};
     case Action::NewItem:
     case Action::NumberedCopy: {
-        if (work.vanished)
-            return {true, {}};
+        if (work.vanished) return {true, {}};
         const QString& path = plan.source.path;
-        const qint32 kind =
-            plan.source.isFolder ? ContentKind::Folder : m_repository.icons().IconIndexForFile(path);
+        const qint32 kind = plan.source.isFolder ? ContentKind::Folder : m_repository.icons().IconIndexForFile(path);
         const bool numbered = plan.action == Action::NumberedCopy;
         const QString content = numbered ? FolderOf(path) + work.storedName : path;
         const Repository::AddResult added = m_repository.AddItem(content, kind, numbered ? path : QString());
@@ -478,12 +458,10 @@ AddFileResult FileItems::AddFileItem(const QString& path, bool copyFromWithin,
             SetSizeLimitsFromWarning(&error);
             return {false, error};
         }
-        if (answer == SizeAnswer::Cancel)
-            return {false, {}};
+        if (answer == SizeAnswer::Cancel) return {false, {}};
         plan = Decide(source, copyFromWithin, true);
     }
-    if (plan.action == Action::Refuse)
-        return {false, {}};
+    if (plan.action == Action::Refuse) return {false, {}};
     return Finish(plan, Perform(plan, progress));
 }
 
@@ -510,7 +488,6 @@ void FileItems::DeleteMatchingFiles(const QString& folder, const QString& wildca
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        if (match.match(it.fileName()).hasMatch())
-            QFile::remove(it.filePath());
+        if (match.match(it.fileName()).hasMatch()) QFile::remove(it.filePath());
     }
 }

@@ -27,7 +27,9 @@ void ListInto(const QString& root, const QString& relative, QList<FolderTreeEntr
     }
 }
 
-QString ZipErrorText(zip_t* za) { return QString::fromUtf8(zip_error_strerror(zip_get_error(za))); }
+QString ZipErrorText(zip_t* za) {
+    return QString::fromUtf8(zip_error_strerror(zip_get_error(za)));
+}
 
 QString OpenErrorText(int code) {
     zip_error_t error;
@@ -38,8 +40,7 @@ QString OpenErrorText(int code) {
 }
 
 void SetError(QString* error, const QString& text) {
-    if (error)
-        *error = text;
+    if (error) *error = text;
 }
 
 // What all sources of one archive write share: the progress callback and the first failure, named after
@@ -62,8 +63,7 @@ struct FileSource {
 
     zip_int64_t fail(int code, const QString& text) {
         zip_error_set(&error, code, 0);
-        if (job->failure.isEmpty())
-            job->failure = text;
+        if (job->failure.isEmpty()) job->failure = text;
         return -1;
     }
 };
@@ -81,8 +81,7 @@ zip_int64_t FileSourceCallback(void* userdata, void* data, zip_uint64_t length, 
             return s->fail(ZIP_ER_READ, QStringLiteral("Cannot read %1: %2").arg(s->path, s->file.errorString()));
         s->job->done += n;
         QString stop;
-        if (s->job->progress && !s->job->progress(s->job->done, &stop))
-            return s->fail(ZIP_ER_CANCELLED, stop);
+        if (s->job->progress && !s->job->progress(s->job->done, &stop)) return s->fail(ZIP_ER_CANCELLED, stop);
         return n;
     }
     case ZIP_SOURCE_CLOSE:
@@ -90,8 +89,7 @@ zip_int64_t FileSourceCallback(void* userdata, void* data, zip_uint64_t length, 
         return 0;
     case ZIP_SOURCE_STAT: {
         auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s->error);
-        if (!st)
-            return -1;
+        if (!st) return -1;
         const QFileInfo info(s->path);
         if (!info.isFile())
             return s->fail(ZIP_ER_READ, QStringLiteral("Cannot read %1: the file no longer exists").arg(s->path));
@@ -123,8 +121,7 @@ public:
         m_job.progress = progress;
     }
     ~ArchiveWriter() {
-        if (m_zip)
-            zip_discard(m_zip);
+        if (m_zip) zip_discard(m_zip);
     }
 
     bool open(bool replace, QString* error) {
@@ -155,8 +152,7 @@ public:
 
     bool addFolder(const QString& entryName, QString* error) {
         const QByteArray name = entryName.toUtf8();
-        if (zip_name_locate(m_zip, (name + '/').constData(), ZIP_FL_ENC_UTF_8) >= 0)
-            return true;
+        if (zip_name_locate(m_zip, (name + '/').constData(), ZIP_FL_ENC_UTF_8) >= 0) return true;
         return zip_dir_add(m_zip, name.constData(), ZIP_FL_ENC_UTF_8) >= 0 || failed(error);
     }
 
@@ -168,8 +164,7 @@ public:
             static const char emptyArchive[22] = {'P', 'K', 5, 6};
             return SafeWrite(m_archive, QByteArray(emptyArchive, sizeof emptyArchive), error);
         }
-        if (zip_close(m_zip) < 0)
-            return failed(error);
+        if (zip_close(m_zip) < 0) return failed(error);
         m_zip = nullptr;
         return true;
     }
@@ -194,14 +189,12 @@ bool WriteFolder(const QString& folder, const QString& archive, bool replace, QS
         return false;
     }
     ArchiveWriter writer(archive, progress);
-    if (!writer.open(replace, error))
-        return false;
+    if (!writer.open(replace, error)) return false;
     const QString root = QDir(folder).absolutePath();
     for (const FolderTreeEntry& entry : ListFolderTree(root)) {
         const bool ok = entry.isFolder ? writer.addFolder(entry.relativePath, error)
                                        : writer.addFile(root + '/' + entry.relativePath, entry.relativePath, error);
-        if (!ok)
-            return false;
+        if (!ok) return false;
     }
     return writer.close(error);
 }
@@ -211,8 +204,7 @@ class ArchiveReader {
 public:
     explicit ArchiveReader(const QString& archive) : m_archive(archive) {}
     ~ArchiveReader() {
-        if (m_zip)
-            zip_discard(m_zip);
+        if (m_zip) zip_discard(m_zip);
     }
     bool open(QString* error) {
         int code = 0;
@@ -248,8 +240,7 @@ public:
                 out.cancelWriting();
                 return false;
             }
-            if (n == 0)
-                break;
+            if (n == 0) break;
             ok = out.write(buffer.constData(), n) == n;
         }
         zip_fclose(entry);
@@ -293,27 +284,22 @@ bool ZipFolderContents(const QString& folder, const QString& archive, QString* e
     return WriteFolder(folder, archive, true, error, progress);
 }
 
-bool MergeFolderContents(const QString& folder, const QString& archive, QString* error,
-                         const ByteProgress& progress) {
+bool MergeFolderContents(const QString& folder, const QString& archive, QString* error, const ByteProgress& progress) {
     return WriteFolder(folder, archive, false, error, progress);
 }
 
 bool IsSafeEntryName(const QString& name) {
-    if (name.isEmpty() || name.contains(QChar(0)))
-        return false;
+    if (name.isEmpty() || name.contains(QChar(0))) return false;
     const QString path = QString(name).replace('\\', '/');
-    if (path.startsWith('/'))
-        return false;
-    if (path.size() >= 2 && path[1] == ':' && path[0].isLetter())
-        return false;
+    if (path.startsWith('/')) return false;
+    if (path.size() >= 2 && path[1] == ':' && path[0].isLetter()) return false;
     const QStringList parts = path.split('/');
     return !parts.contains(QStringLiteral(".."));
 }
 
 bool EntryNames(const QString& archive, QStringList* names, QString* error) {
     ArchiveReader reader(archive);
-    if (!reader.open(error))
-        return false;
+    if (!reader.open(error)) return false;
     names->clear();
     for (qint64 i = 0; i < reader.count(); ++i)
         names->append(reader.name(i));
@@ -322,8 +308,7 @@ bool EntryNames(const QString& archive, QStringList* names, QString* error) {
 
 bool ExtractAll(const QString& archive, const QString& targetFolder, QString* error) {
     ArchiveReader reader(archive);
-    if (!reader.open(error))
-        return false;
+    if (!reader.open(error)) return false;
     // Every name is checked before the first byte is written, so a refused archive leaves nothing behind.
     for (qint64 i = 0; i < reader.count(); ++i) {
         const QString name = reader.name(i);
@@ -339,8 +324,7 @@ bool ExtractAll(const QString& archive, const QString& targetFolder, QString* er
     for (qint64 i = 0; i < reader.count(); ++i) {
         const QString name = reader.name(i);
         const QString relative = CleanEntryPath(name);
-        if (relative.isEmpty())
-            continue;
+        if (relative.isEmpty()) continue;
         const QString target = root + relative;
         const bool folderEntry = name.endsWith('/') || name.endsWith('\\');
         const QString folder = folderEntry ? target : QFileInfo(target).path();
@@ -348,20 +332,17 @@ bool ExtractAll(const QString& archive, const QString& targetFolder, QString* er
             SetError(error, QStringLiteral("Cannot create the folder %1").arg(folder));
             return false;
         }
-        if (!folderEntry && !reader.extract(i, target, error))
-            return false;
+        if (!folderEntry && !reader.extract(i, target, error)) return false;
     }
     return true;
 }
 
 bool ExtractFirstFile(const QString& archive, const QString& targetFile, QString* error) {
     ArchiveReader reader(archive);
-    if (!reader.open(error))
-        return false;
+    if (!reader.open(error)) return false;
     for (qint64 i = 0; i < reader.count(); ++i) {
         const QString name = reader.name(i);
-        if (!name.endsWith('/') && !name.endsWith('\\'))
-            return reader.extract(i, targetFile, error);
+        if (!name.endsWith('/') && !name.endsWith('\\')) return reader.extract(i, targetFile, error);
     }
     SetError(error, QStringLiteral("The archive %1 holds no file").arg(archive));
     return false;

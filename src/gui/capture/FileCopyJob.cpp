@@ -13,7 +13,9 @@
 #include <optional>
 
 namespace {
-QString StoppedText() { return QStringLiteral("Stopped: Brimora is closing"); }
+QString StoppedText() {
+    return QStringLiteral("Stopped: Brimora is closing");
+}
 } // namespace
 
 FileCopyJob::FileCopyJob(FileItems& files, AlertWindowManager& alerts, QWidget* window)
@@ -48,13 +50,10 @@ AddFileResult FileCopyJob::AddFileItemAndWait(const QString& path, bool copyFrom
     wait->loop = &loop;
     AddFileItems({path}, copyFromWithin, Alert::Always, [wait](const Result& result) {
         wait->result = result;
-        if (wait->loop)
-            wait->loop->quit();
+        if (wait->loop) wait->loop->quit();
     });
-    if (!wait->result)
-        loop.exec();
-    if (!wait->result)
-        return {false, StoppedText()};
+    if (!wait->result) loop.exec();
+    if (!wait->result) return {false, StoppedText()};
     return {wait->result->lastStored, wait->result->error};
 }
 
@@ -67,13 +66,11 @@ void FileCopyJob::cancelAll() {
     m_slowTimer.stop();
     closeAlert();
     for (Request& request : dropped)
-        if (request.done)
-            request.done({false, StoppedText()});
+        if (request.done) request.done({false, StoppedText()});
 }
 
 void FileCopyJob::pump() {
-    if (m_running || m_queue.empty())
-        return;
+    if (m_running || m_queue.empty()) return;
     m_running = true;
     m_cancel = false;
     if (m_queue.front().alert == Alert::Always)
@@ -101,8 +98,7 @@ void FileCopyJob::nextPath() {
         QMetaObject::invokeMethod(
             this,
             [this, source, generation] {
-                if (generation == m_generation)
-                    measured(source);
+                if (generation == m_generation) measured(source);
             },
             Qt::QueuedConnection);
     });
@@ -117,15 +113,13 @@ void FileCopyJob::measured(const FileItemSource& source) {
     }
     const quint64 generation = m_generation;
     askSize(plan.question, [this, source, copyFromWithin, generation](SizeAnswer answer) {
-        if (generation != m_generation)
-            return;
+        if (generation != m_generation) return;
         if (answer == SizeAnswer::Yes) {
             proceed(m_files.Decide(source, copyFromWithin, true));
             return;
         }
         QString error;
-        if (answer == SizeAnswer::No)
-            m_files.SetSizeLimitsFromWarning(&error);
+        if (answer == SizeAnswer::No) m_files.SetSizeLimitsFromWarning(&error);
         pathDone(false, error);
     });
 }
@@ -146,8 +140,7 @@ void FileCopyJob::proceed(const FileItemPlan& plan) {
             plan,
             [this](qint64 done, QString* error) {
                 m_doneBytes = done;
-                if (!m_cancel)
-                    return true;
+                if (!m_cancel) return true;
                 *error = StoppedText();
                 return false;
             },
@@ -155,8 +148,7 @@ void FileCopyJob::proceed(const FileItemPlan& plan) {
         QMetaObject::invokeMethod(
             this,
             [this, plan, work, generation] {
-                if (generation == m_generation)
-                    performed(plan, work);
+                if (generation == m_generation) performed(plan, work);
             },
             Qt::QueuedConnection);
     });
@@ -184,8 +176,7 @@ void FileCopyJob::finish(const QString& error) {
     m_running = false;
     m_slowTimer.stop();
     closeAlert();
-    if (request.done)
-        request.done({error.isEmpty() && request.lastStored, error});
+    if (request.done) request.done({error.isEmpty() && request.lastStored, error});
     if (m_queue.empty())
         emit idle();
     else
@@ -197,8 +188,7 @@ void FileCopyJob::askSize(const QString& question, std::function<void(SizeAnswer
         m_sizeQuestion(question, std::move(answer));
         return;
     }
-    if (m_bringToFront)
-        m_bringToFront();
+    if (m_bringToFront) m_bringToFront();
     // Not exec(): a nested loop here could wait on a clipboard change that waits on this copy.
     auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Brimora"), question,
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_window);
@@ -214,26 +204,22 @@ void FileCopyJob::askSize(const QString& question, std::function<void(SizeAnswer
 }
 
 void FileCopyJob::showAlert() {
-    if (!m_alert)
-        m_alert = m_alerts.show(QStringLiteral("Brimora"), WaitText());
+    if (!m_alert) m_alert = m_alerts.show(QStringLiteral("Brimora"), WaitText());
     updateAlert();
     m_progressTimer.start();
 }
 
 void FileCopyJob::updateAlert() {
-    if (!m_alert)
-        return;
+    if (!m_alert) return;
     auto* label = m_alert->findChild<QLabel*>(QStringLiteral("lblAlertText"));
     const qint64 total = m_totalBytes;
-    if (!label || total <= 0)
-        return;
+    if (!label || total <= 0) return;
     const QLocale locale;
     const QString text = WaitText() + '\n' + m_currentName + QStringLiteral(": ") +
                          locale.formattedDataSize(m_doneBytes, 1, QLocale::DataSizeTraditionalFormat) +
                          QStringLiteral(" of ") +
                          locale.formattedDataSize(total, 1, QLocale::DataSizeTraditionalFormat);
-    if (label->text() == text)
-        return;
+    if (label->text() == text) return;
     label->setText(text);
     // Grow towards the top left: the alert keeps its corner at the bottom right of the screen.
     const QRect before = m_alert->geometry();
@@ -243,7 +229,6 @@ void FileCopyJob::updateAlert() {
 
 void FileCopyJob::closeAlert() {
     m_progressTimer.stop();
-    if (m_alert)
-        m_alerts.close(m_alert);
+    if (m_alert) m_alerts.close(m_alert);
     m_alert = nullptr;
 }

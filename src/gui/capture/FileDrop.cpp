@@ -19,11 +19,9 @@ FileDrop::FileDrop(QWidget* window, FileCopyJob& job, Repository& repository, Ca
 
 QStringList FileDrop::DroppedPaths(const QMimeData* mime) {
     QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
+    if (!mime || !mime->hasUrls()) return paths;
     for (const QUrl& url : mime->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths.append(url.toLocalFile());
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) paths.append(url.toLocalFile());
     return paths;
 }
 
@@ -32,8 +30,7 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (DroppedPaths(drag->mimeData()).isEmpty())
-            return false;
+        if (DroppedPaths(drag->mimeData()).isEmpty()) return false;
         drag->setDropAction(Qt::CopyAction);
         drag->accept();
         return true;
@@ -41,8 +38,7 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const QStringList paths = DroppedPaths(drop->mimeData());
-        if (paths.isEmpty())
-            return false;
+        if (paths.isEmpty()) return false;
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
         Drop(paths);
@@ -56,11 +52,9 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
 void FileDrop::Drop(const QStringList& paths) {
     m_job.AddFileItems(paths, false, FileCopyJob::Alert::WhenSlow, [this](const FileCopyJob::Result& result) {
         m_host.UpdateEmptyLabel();
-        if (result.lastStored)
-            m_repository.TouchCurrentItem(false);
+        if (result.lastStored) m_repository.TouchCurrentItem(false);
         m_host.UpdateHKMenu();
         m_host.RefreshQuickLists();
-        if (!result.error.isEmpty())
-            ReportUnhandledError(result.error);
+        if (!result.error.isEmpty()) ReportUnhandledError(result.error);
     });
 }

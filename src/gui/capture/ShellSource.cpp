@@ -27,12 +27,13 @@ ShellSource::ShellSource(IniObject& settings, Repository& repository, FileCopyJo
     });
     // Another working folder is another folder to leave out.
     connect(&m_repository, &Repository::workingFolderSwitched, this, [this] {
-        if (watching())
-            Start();
+        if (watching()) Start();
     });
 }
 
-ShellSource::~ShellSource() { Stop(); }
+ShellSource::~ShellSource() {
+    Stop();
+}
 
 QStringList ShellSource::skippedFolders() const {
     const Folders& folders = m_repository.folders();
@@ -41,8 +42,7 @@ QStringList ShellSource::skippedFolders() const {
 
 void ShellSource::ApplySettings() {
     Stop();
-    if (Read(m_settings, Keys::ShellAsSource))
-        Start();
+    if (Read(m_settings, Keys::ShellAsSource)) Start();
 }
 
 void ShellSource::Start() {
@@ -52,17 +52,20 @@ void ShellSource::Start() {
     m_watcher->Execute(m_roots, skipped);
 }
 
-void ShellSource::Stop() { m_watcher->Stop(); }
+void ShellSource::Stop() {
+    m_watcher->Stop();
+}
 
-bool ShellSource::watching() const { return m_watcher->isWatching(); }
+bool ShellSource::watching() const {
+    return m_watcher->isWatching();
+}
 
 QString ShellSource::TrashFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/");
 }
 
 void ShellSource::HandleShellChange(const QString& path) {
-    if (!m_filter.ShouldStore(path, m_host.ActiveBoxChecked()))
-        return;
+    if (!m_filter.ShouldStore(path, m_host.ActiveBoxChecked())) return;
     m_job.AddFileItems({path}, false, FileCopyJob::Alert::WhenSlow, [this](const FileCopyJob::Result& result) {
         if (result.lastStored) {
             m_host.UpdateEmptyLabel();
@@ -70,8 +73,7 @@ void ShellSource::HandleShellChange(const QString& path) {
             m_host.UpdateHKMenu();
             m_host.RefreshQuickLists();
         }
-        if (!result.error.isEmpty())
-            ReportUnhandledError(result.error);
+        if (!result.error.isEmpty()) ReportUnhandledError(result.error);
     });
 }
 

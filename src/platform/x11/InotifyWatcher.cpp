@@ -40,19 +40,15 @@ QString WithoutSlash(QString path) {
 }
 
 bool IsFolder(const QByteArray& path, unsigned char type) {
-    if (type == DT_DIR)
-        return true;
-    if (type != DT_UNKNOWN)
-        return false;
+    if (type == DT_DIR) return true;
+    if (type != DT_UNKNOWN) return false;
     struct stat st;
     return lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsFile(const QByteArray& path, unsigned char type) {
-    if (type == DT_REG)
-        return true;
-    if (type != DT_UNKNOWN)
-        return false;
+    if (type == DT_REG) return true;
+    if (type != DT_UNKNOWN) return false;
     struct stat st;
     return lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -98,8 +94,7 @@ private:
         QMetaObject::invokeMethod(
             owner,
             [owner, generation, f] {
-                if (owner->m_generation.load() == generation)
-                    f(owner);
+                if (owner->m_generation.load() == generation) f(owner);
             },
             Qt::QueuedConnection);
     }
@@ -110,8 +105,7 @@ private:
 
     bool isSkipped(const QString& folder) const {
         for (const QString& s : m_skipped)
-            if (folder == s || folder.startsWith(s + '/'))
-                return true;
+            if (folder == s || folder.startsWith(s + '/')) return true;
         return false;
     }
 
@@ -132,8 +126,7 @@ private:
     }
 
     bool addWatch(const QString& folder) {
-        if (m_limitReached)
-            return false;
+        if (m_limitReached) return false;
         const int wd = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), WatchMask);
         if (wd >= 0) {
             m_paths.insert(wd, folder);
@@ -155,28 +148,22 @@ private:
     // Watches folder and the folders below it; with reportFiles, the files found are reported as created
     // (they were written into a new folder before its watch existed).
     void addTree(const QString& top, bool reportFiles, bool isRoot = false) {
-        if (!isRoot && isSkipped(top))
-            return;
+        if (!isRoot && isSkipped(top)) return;
         QList<QString> pending{top};
         while (!pending.isEmpty() && !m_limitReached) {
-            if ((m_paths.size() & 1023) == 0 && stopRequested())
-                return;
+            if ((m_paths.size() & 1023) == 0 && stopRequested()) return;
             const QString folder = pending.takeLast();
-            if (!addWatch(folder))
-                continue;
+            if (!addWatch(folder)) continue;
             const QByteArray encoded = QFile::encodeName(folder);
             DIR* dir = opendir(encoded.constData());
-            if (!dir)
-                continue;
+            if (!dir) continue;
             while (dirent* entry = readdir(dir)) {
                 const char* name = entry->d_name;
-                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                    continue;
+                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
                 const QByteArray child = encoded + '/' + name;
                 if (name[0] != '.' && IsFolder(child, entry->d_type)) {
                     const QString path = QFile::decodeName(child);
-                    if (!isSkipped(path))
-                        pending.append(path);
+                    if (!isSkipped(path)) pending.append(path);
                 } else if (reportFiles && IsFile(child, entry->d_type)) {
                     report(IN_CREATE, QFile::decodeName(child));
                 }
@@ -198,31 +185,25 @@ private:
 
     void moveTree(const QString& from, const QString& to) {
         for (auto it = m_paths.begin(); it != m_paths.end(); ++it)
-            if (it.value() == from || it.value().startsWith(from + '/'))
-                it.value() = to + it.value().mid(from.size());
+            if (it.value() == from || it.value().startsWith(from + '/')) it.value() = to + it.value().mid(from.size());
     }
 
     void readEvents() {
         alignas(inotify_event) char buffer[64 * 1024];
         pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
         for (;;) {
-            if (poll(fds, 2, -1) < 0 && errno != EINTR)
-                return;
-            if (fds[1].revents)
-                return;
-            if (!(fds[0].revents & POLLIN))
-                continue;
+            if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+            if (fds[1].revents) return;
+            if (!(fds[0].revents & POLLIN)) continue;
             const ssize_t length = read(m_fd, buffer, sizeof buffer);
-            if (length <= 0)
-                continue;
+            if (length <= 0) continue;
             for (ssize_t pos = 0; pos < length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + pos);
                 handle(*event);
                 pos += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
             // A folder moved out of the watched trees leaves no matching "moved to".
-            if (!m_movedFolder.isEmpty())
-                forgetTree(m_movedFolder);
+            if (!m_movedFolder.isEmpty()) forgetTree(m_movedFolder);
             m_movedFolder.clear();
         }
     }
@@ -241,15 +222,13 @@ private:
             return;
         }
         const auto folder = m_paths.constFind(event.wd);
-        if (folder == m_paths.cend() || event.len == 0)
-            return;
+        if (folder == m_paths.cend() || event.len == 0) return;
         const QString name = QFile::decodeName(event.name);
         const QString path = folder.value() + '/' + name;
         if (event.mask & IN_ISDIR) {
             const bool hidden = name.startsWith('.');
             if (event.mask & IN_CREATE) {
-                if (!hidden)
-                    addTree(path, true);
+                if (!hidden) addTree(path, true);
             } else if (event.mask & IN_MOVED_FROM) {
                 m_movedFolder = path;
                 m_movedCookie = event.cookie;
@@ -257,8 +236,7 @@ private:
                 if (!m_movedFolder.isEmpty() && m_movedCookie == event.cookie) {
                     moveTree(m_movedFolder, path);
                     m_movedFolder.clear();
-                    if (hidden || isSkipped(path))
-                        forgetTree(path);
+                    if (hidden || isSkipped(path)) forgetTree(path);
                 } else if (!hidden) {
                     addTree(path, false);
                 }
@@ -295,7 +273,9 @@ private:
 
 InotifyWatcher::InotifyWatcher(QObject* parent) : FileWatcher(parent) {}
 
-InotifyWatcher::~InotifyWatcher() { Stop(); }
+InotifyWatcher::~InotifyWatcher() {
+    Stop();
+}
 
 void InotifyWatcher::Execute(const QStringList& roots, const QStringList& skippedFolders) {
     Stop();
@@ -308,8 +288,7 @@ void InotifyWatcher::Execute(const QStringList& roots, const QStringList& skippe
 
 void InotifyWatcher::Stop() {
     ++m_generation; // notifications still queued are dropped
-    if (!m_thread)
-        return;
+    if (!m_thread) return;
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = write(m_stopFd, &one, sizeof one); // an eventfd write cannot fail here
     m_thread->wait();
@@ -319,4 +298,6 @@ void InotifyWatcher::Stop() {
     m_stopFd = -1;
 }
 
-std::unique_ptr<FileWatcher> CreateFileWatcher(QObject* parent) { return std::make_unique<InotifyWatcher>(parent); }
+std::unique_ptr<FileWatcher> CreateFileWatcher(QObject* parent) {
+    return std::make_unique<InotifyWatcher>(parent);
+}
