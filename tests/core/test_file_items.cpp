@@ -201,6 +201,26 @@ TEST(FileItems, FewerVersionsToKeepPrunesOnTheNextCopy) {
     EXPECT_EQ(f.storedFile("report.docx"), "newest");
 }
 
+// A stored copy deleted behind the program's back: the next copy from the same folder stores the new
+// content again (there is no earlier content to keep as a version) instead of failing for ever.
+TEST(FileItems, MissingStoredCopyIsRenewedWithoutAVersion) {
+    for (const bool zipped : {false, true}) {
+        SCOPED_TRACE(zipped ? "zipped" : "plain");
+        Files f;
+        f.set(Keys::ZipFolder, zipped);
+        f.set(Keys::FileVersionsToKeep, 3);
+        const QString path = f.outside("A/report.docx");
+        WriteFile(path, "v1");
+        ASSERT_TRUE(f.stored(path));
+        QFile::remove(f.wf(zipped ? "report.docx-File.zip" : "report.docx"));
+        WriteFile(path, "v2");
+        ASSERT_TRUE(f.stored(path));
+        EXPECT_EQ(f.count(), 1);
+        EXPECT_EQ(f.storedFile("report.docx"), "v2");
+        EXPECT_TRUE(f.versionFiles().isEmpty());
+    }
+}
+
 TEST(FileItems, SameFolderAgainMergesIntoTheStoredFolder) {
     for (const bool zipped : {false, true}) {
         SCOPED_TRACE(zipped ? "zipped" : "plain");
