@@ -1,0 +1,287 @@
+#include "repository/ContainerFormat.h"
+
+#include "repository/Crc32.h"
+
+#include <QtEndian>
+#include <cstring>
+#include <limits>
+
+namespace ContainerFormat {
+namespace {
+
+constexpr qint64 MsecsPerDay = 86400000;
+constexpr qint64 NullDate = std::numeric_limits<qint64>::min();
+
+template <typename T> void Put(QByteArray& out, T value) {
+    char bytes[sizeof(T)];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, sizeof(T));
+}
+
+void PutText(QByteArray& out, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    Put<quint32>(out, static_cast<quint32>(utf8.size()));
+    out.append(utf8);
+}
+
+void PutDouble(QByteArray& out, double value) {
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    Put<quint64>(out, bits);
+}
+
+// Reads values from a byte range; every read fails once the range is exhausted.
+class Reader {
+public:
+    Reader(const char* data, qsizetype size) : m_p(data), m_end(data + size) {}
+    template <typename T> bool get(T* value) {
+        if (m_end - m_p < static_cast<qsizetype>(sizeof(T)))
+            return false;
+        *value = qFromLittleEndian<T>(m_p);
+        m_p += sizeof(T);
+        return true;
+    }
+    bool getText(QString* text) {
+        quint32 n;
+        if (!get(&n) || static_cast<quint64>(m_end - m_p) < n)
+            return false;
+        *text = QString::fromUtf8(m_p, static_cast<qsizetype>(n));
+        m_p += n;
+        return true;
+    }
+    bool getBytes(QByteArray* bytes, qsizetype n) {
+        if (m_end - m_p < n)
+            return false;
+        *bytes = QByteArray(m_p, n);
+        m_p += n;
+        return true;
+    }
+    bool getDouble(double* value) {
+        quint64 bits;
+        if (!get(&bits))
+            return false;
+        std::memcpy(value, &bits, sizeof bits);
+        return true;
+    }
+    bool getDate(QDateTime* value) {
+        qint64 stored;
+        if (!get(&stored))
+            return false;
+        *value = DateFromStored(stored);
+        return true;
+    }
+    bool getBool(bool* value) {
+        quint8 b;
+        if (!get(&b))
+            return false;
+        *value = b != 0;
+        return true;
+    }
+    bool atEnd() const { return m_p == m_end; }
+    qsizetype consumed(const char* start) const { return m_p - start; }
+
+private:
+    const char* m_p;
+    const char* m_end;
+};
+
+bool ValidType(quint8 type) { return type >= 1 && type <= 8; }
+
+} // namespace
+
+qint64 DateToStored(const QDateTime& dateTime) {
+    if (!dateTime.isValid())
+        return NullDate;
+    return dateTime.date().toJulianDay() * MsecsPerDay + dateTime.time().msecsSinceStartOfDay();
+}
+
+QDateTime DateFromStored(qint64 stored) {
+    if (stored == NullDate)
+        return {};
+    qint64 day = stored / MsecsPerDay, ms = stored % MsecsPerDay;
+    if (ms < 0) {
+        ms += MsecsPerDay;
+        --day;
+    }
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+QByteArray EncodeHeader(const Header& header) {
+    QByteArray out;
+    out.append(Magic, sizeof Magic);
+    Put<quint16>(out, header.version);
+    Put<quint16>(out, header.flags);
+    Put<qint32>(out, header.nextId);
+    Put<quint16>(out, static_cast<quint16>(header.fields.size()));
+    for (const FieldDef& f : header.fields) {
+        const QByteArray name = f.name.toUtf8().left(255);
+        Put<quint8>(out, static_cast<quint8>(name.size()));
+        out.append(name);
+        Put<quint8>(out, static_cast<quint8>(f.type));
+        Put<quint16>(out, f.size);
+    }
+    Put<quint32>(out, Crc32(out.constData(), static_cast<std::size_t>(out.size())));
+    return out;
+}
+
+HeaderStatus ParseHeader(const QByteArray& plain, Header* header, qsizetype* size) {
+    if (plain.size() < qsizetype(sizeof Magic))
+        return HeaderStatus::Incomplete;
+    if (std::memcmp(plain.constData(), Magic, sizeof Magic) != 0)
+        return HeaderStatus::Damaged;
+    Reader r(plain.constData() + sizeof Magic, plain.size() - qsizetype(sizeof Magic));
+    Header h;
+    quint16 count;
+    if (!r.get(&h.version) || !r.get(&h.flags) || !r.get(&h.nextId) || !r.get(&count))
+        return HeaderStatus::Incomplete;
+    for (quint16 i = 0; i < count; ++i) {
+        quint8 nameLength, type;
+        QByteArray name;
+        FieldDef f;
+        if (!r.get(&nameLength) || !r.getBytes(&name, nameLength) || !r.get(&type) || !r.get(&f.size))
+            return HeaderStatus::Incomplete;
+        f.name = QString::fromUtf8(name);
+        f.type = static_cast<FieldType>(type);
+        h.fields.push_back(f);
+    }
+    const qsizetype bodySize = r.consumed(plain.constData());
+    quint32 crc;
+    if (!r.get(&crc))
+        return HeaderStatus::Incomplete;
+    if (crc != Crc32(plain.constData(), static_cast<std::size_t>(bodySize)))
+        return HeaderStatus::Damaged;
+    if (h.version > Version)
+        return HeaderStatus::NewerVersion;
+    for (const FieldDef& f : h.fields) {
+        if (!ValidType(static_cast<quint8>(f.type)))
+            return HeaderStatus::Damaged;
+    }
+    *header = std::move(h);
+    *size = bodySize + 4;
+    return HeaderStatus::Ok;
+}
+
+QByteArray EncodeRecord(Operation op, const QByteArray& payload) {
+    QByteArray out;
+    out.reserve(RecordHeaderSize + payload.size() + RecordTrailerSize);
+    Put<quint8>(out, static_cast<quint8>(op));
+    Put<quint32>(out, static_cast<quint32>(payload.size()));
+    Put<quint16>(out, static_cast<quint16>(Crc32(out.constData(), 5)));
+    out.append(payload);
+    Put<quint32>(out, Crc32(payload.constData(), static_cast<std::size_t>(payload.size())));
+    return out;
+}
+
+QByteArray EncodePut(const ItemRecord& r) {
+    QByteArray p;
+    p.reserve(64 + 3 * (r.Caption.size() + r.TheContent.size() + r.CopiedFrom.size()));
+    Put<qint32>(p, r.ID);
+    PutText(p, r.Caption.left(255));
+    PutText(p, r.TheContent);
+    Put<qint64>(p, DateToStored(r.LastUsed));
+    PutText(p, r.CopiedFrom.left(255));
+    PutText(p, r.Group.left(50));
+    Put<qint32>(p, r.ContentType);
+    Put<quint8>(p, r.Protected ? 1 : 0);
+    Put<quint8>(p, r.Favorite ? 1 : 0);
+    Put<qint64>(p, r.TimesUsed);
+    PutText(p, r.ApplicationName.left(100));
+    Put<qint64>(p, DateToStored(r.ReminderDate));
+    PutDouble(p, r.ItemSize);
+    Put<qint32>(p, r.WithReminder);
+    Put<qint32>(p, r.EventType);
+    return EncodeRecord(Operation::Put, p);
+}
+
+QByteArray EncodeDelete(qint32 id) {
+    QByteArray p;
+    Put<qint32>(p, id);
+    return EncodeRecord(Operation::Delete, p);
+}
+
+QByteArray EncodeGenericPut(const std::vector<FieldDef>& fields, const QVariantList& values) {
+    QByteArray p;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const QVariant v = i < static_cast<std::size_t>(values.size()) ? values[static_cast<qsizetype>(i)] : QVariant();
+        switch (fields[i].type) {
+        case FieldType::AutoInc:
+        case FieldType::Int32: Put<qint32>(p, v.toInt()); break;
+        case FieldType::Int64: Put<qint64>(p, v.toLongLong()); break;
+        case FieldType::Boolean: Put<quint8>(p, v.toBool() ? 1 : 0); break;
+        case FieldType::Double: PutDouble(p, v.toDouble()); break;
+        case FieldType::DateTime: Put<qint64>(p, DateToStored(v.toDateTime())); break;
+        case FieldType::String:
+        case FieldType::Memo: PutText(p, v.toString()); break;
+        }
+    }
+    return EncodeRecord(Operation::Put, p);
+}
+
+std::optional<ItemRecord> DecodePut(const char* payload, qsizetype size) {
+    Reader in(payload, size);
+    ItemRecord r;
+    if (in.get(&r.ID) && in.getText(&r.Caption) && in.getText(&r.TheContent) && in.getDate(&r.LastUsed) &&
+        in.getText(&r.CopiedFrom) && in.getText(&r.Group) && in.get(&r.ContentType) && in.getBool(&r.Protected) &&
+        in.getBool(&r.Favorite) && in.get(&r.TimesUsed) && in.getText(&r.ApplicationName) &&
+        in.getDate(&r.ReminderDate) && in.getDouble(&r.ItemSize) && in.get(&r.WithReminder) &&
+        in.get(&r.EventType) && in.atEnd())
+        return r;
+    return std::nullopt;
+}
+
+std::optional<QVariantList> DecodeGenericPut(const std::vector<FieldDef>& fields, const char* payload,
+                                             qsizetype size) {
+    Reader in(payload, size);
+    QVariantList values;
+    values.reserve(static_cast<qsizetype>(fields.size()));
+    for (const FieldDef& f : fields) {
+        bool ok = false;
+        switch (f.type) {
+        case FieldType::AutoInc:
+        case FieldType::Int32: {
+            qint32 v = 0;
+            ok = in.get(&v);
+            values.append(v);
+            break;
+        }
+        case FieldType::Int64: {
+            qint64 v = 0;
+            ok = in.get(&v);
+            values.append(v);
+            break;
+        }
+        case FieldType::Boolean: {
+            bool v = false;
+            ok = in.getBool(&v);
+            values.append(v);
+            break;
+        }
+        case FieldType::Double: {
+            double v = 0;
+            ok = in.getDouble(&v);
+            values.append(v);
+            break;
+        }
+        case FieldType::DateTime: {
+            QDateTime v;
+            ok = in.getDate(&v);
+            values.append(v);
+            break;
+        }
+        case FieldType::String:
+        case FieldType::Memo: {
+            QString v;
+            ok = in.getText(&v);
+            values.append(v);
+            break;
+        }
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    if (!in.atEnd())
+        return std::nullopt;
+    return values;
+}
+
+} // namespace ContainerFormat

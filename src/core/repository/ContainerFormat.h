@@ -1,0 +1,61 @@
+#pragma once
+
+#include "repository/ItemRecord.h"
+
+#include <QByteArray>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+// The plain bytes of "ClipboardContainer.stm" (the file holds them enciphered as one stream):
+//
+//   header  "BRMITEMS", u16 version, u16 flags, i32 next ID, u16 field count,
+//           per field: u8 name length, name (UTF-8), u8 type, u16 size; u32 CRC-32 of the header so far
+//   record  u8 operation, u32 payload length, u16 check (low half of the CRC-32 of the five bytes before),
+//           payload, u32 CRC-32 of the payload
+//
+// A put payload holds the fields in header order; a delete payload holds the ID. Numbers are little-endian,
+// texts a u32 byte count and UTF-8, date-times i64 wall-clock milliseconds (julian day * 86,400,000 + time of
+// day) with the smallest i64 for the zero date-time, Booleans one byte.
+namespace ContainerFormat {
+
+inline constexpr char Magic[8] = {'B', 'R', 'M', 'I', 'T', 'E', 'M', 'S'};
+inline constexpr quint16 Version = 1;
+// The content of the table is line text: the conversion from comma text has been done or was never needed.
+inline constexpr quint16 FlagLineText = 0x0001;
+
+enum class Operation : quint8 { Put = 1, Delete = 2 };
+inline constexpr int RecordHeaderSize = 7; // operation, length, check
+inline constexpr int RecordTrailerSize = 4;
+inline constexpr quint32 MaxPayload = 1u << 30;
+
+struct Header {
+    quint16 version = Version;
+    quint16 flags = 0;
+    qint32 nextId = 1;
+    std::vector<FieldDef> fields;
+};
+
+enum class HeaderStatus { Ok, Incomplete, Damaged, NewerVersion };
+
+QByteArray EncodeHeader(const Header& header);
+// Parses a header at the start of plain; on Ok, size receives its length.
+HeaderStatus ParseHeader(const QByteArray& plain, Header* header, qsizetype* size);
+
+QByteArray EncodePut(const ItemRecord& record);
+QByteArray EncodeDelete(qint32 id);
+// A put record of any field list (tests and tools that write tables of another layout).
+QByteArray EncodeGenericPut(const std::vector<FieldDef>& fields, const QVariantList& values);
+
+// Wraps a payload into a record.
+QByteArray EncodeRecord(Operation op, const QByteArray& payload);
+
+// Decodes the payload of a put record written with the designed field list.
+std::optional<ItemRecord> DecodePut(const char* payload, qsizetype size);
+// Decodes the payload of a put record of any field list into one value per field.
+std::optional<QVariantList> DecodeGenericPut(const std::vector<FieldDef>& fields, const char* payload, qsizetype size);
+
+qint64 DateToStored(const QDateTime& dateTime);
+QDateTime DateFromStored(qint64 stored);
+
+} // namespace ContainerFormat

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The two ways the item log reaches the disk. Tests replace it to simulate a full disk.
+class ContainerWriter {
+public:
+    virtual ~ContainerWriter() = default;
+    // Appends bytes at offset size of an existing file, first cutting off whatever lies beyond size
+    // (a torn record). Fails when the file is shorter than size. On failure the file is cut back to size
+    // where possible.
+    virtual bool append(const QString& path, qint64 size, const QByteArray& bytes, QString* error);
+    // Replaces the whole file atomically.
+    virtual bool replace(const QString& path, const QByteArray& bytes, QString* error);
+};

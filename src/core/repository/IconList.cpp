@@ -1,0 +1,176 @@
+#include "repository/IconList.h"
+
+#include "capture/Classify.h"
+#include "common/SafeWrite.h"
+#include "repository/BuiltInIcons.h"
+#include "repository/ItemRecord.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QtEndian>
+#include <cstring>
+
+namespace {
+
+constexpr char Magic[8] = {'B', 'R', 'M', 'I', 'C', 'O', 'N', 'S'};
+constexpr quint16 Version = 1;
+
+// Where the desktop's icon themes keep small pictures of MIME types; the first match wins.
+QString FindThemeIcon(const QString& name) {
+    static const char* const themes[] = {"hicolor", "Adwaita", "breeze", "oxygen", "gnome", "Tango"};
+    static const char* const sizes[] = {"24x24", "22x22", "32x32", "16x16", "48x48"};
+    static const char* const kinds[] = {"mimetypes", "legacy"};
+    for (const char* theme : themes) {
+        const QString base = QStringLiteral("/usr/share/icons/") + QLatin1String(theme) + QLatin1Char('/');
+        for (const char* size : sizes) {
+            for (const char* kind : kinds) {
+                const QString path = base + QLatin1String(size) + QLatin1Char('/') + QLatin1String(kind) +
+                                     QLatin1Char('/') + name + QStringLiteral(".png");
+                if (QFileInfo::exists(path))
+                    return path;
+            }
+        }
+    }
+    return {};
+}
+
+QImage ToIcon(const QImage& image) {
+    QImage icon(IconList::IconSize, IconList::IconSize, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    if (image.isNull())
+        return icon;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(IconList::IconSize, IconList::IconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+IconList::IconList(QObject* parent) : QObject(parent) {}
+
+void IconList::clear() {
+    m_images.clear();
+    emit cleared();
+}
+
+int IconList::append(const QImage& image) {
+    if (image.isNull())
+        return -1;
+    m_images.push_back(ToIcon(image));
+    const int index = count() - 1;
+    emit iconsAppended(index, index);
+    return index;
+}
+
+bool IconList::load(QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("Cannot read %1: %2").arg(m_filePath, why);
+        return false;
+    };
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 14 || std::memcmp(bytes.constData(), Magic, sizeof Magic) != 0)
+        return fail(QStringLiteral("not an icon list"));
+    if (qFromLittleEndian<quint16>(bytes.constData() + 8) > Version)
+        return fail(QStringLiteral("written by a newer version"));
+    const quint32 n = qFromLittleEndian<quint32>(bytes.constData() + 10);
+    std::vector<QImage> images;
+    qsizetype pos = 14;
+    for (quint32 i = 0; i < n; ++i) {
+        if (bytes.size() - pos < 4)
+            return fail(QStringLiteral("cut short"));
+        const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + pos);
+        pos += 4;
+        if (quint64(bytes.size() - pos) < size)
+            return fail(QStringLiteral("cut short"));
+        QImage image = QImage::fromData(QByteArrayView(bytes.constData() + pos, size), "PNG");
+        if (image.isNull())
+            return fail(QStringLiteral("image %1 is damaged").arg(i));
+        images.push_back(ToIcon(image));
+        pos += size;
+    }
+    m_images = std::move(images);
+    emit cleared();
+    if (!m_images.empty())
+        emit iconsAppended(0, count() - 1);
+    return true;
+}
+
+bool IconList::save(QString* error) const {
+    QByteArray out(Magic, sizeof Magic);
+    char word[4];
+    qToLittleEndian<quint16>(Version, word);
+    out.append(word, 2);
+    qToLittleEndian<quint32>(static_cast<quint32>(m_images.size()), word);
+    out.append(word, 4);
+    for (const QImage& image : m_images) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        qToLittleEndian<quint32>(static_cast<quint32>(png.size()), word);
+        out.append(word, 4);
+        out.append(png);
+    }
+    return SafeWrite(m_filePath, out, error);
+}
+
+int IconList::appendThemeIcon(const QString& mimeName) {
+    const QMimeType mime = QMimeDatabase().mimeTypeForName(mimeName);
+    if (!mime.isValid() || mime.isDefault())
+        return -1;
+    for (const QString& name : {mime.iconName(), mime.genericIconName()}) {
+        const QString path = FindThemeIcon(name);
+        if (!path.isEmpty()) {
+            const int index = append(QImage(path));
+            if (index >= 0)
+                return index;
+        }
+    }
+    return -1;
+}
+
+int IconList::IconForExtension(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.isEmpty())
+        return 1;
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension);
+    const int index = appendThemeIcon(mime.name());
+    return index >= 0 ? index : 1;
+}
+
+int IconList::IconIndexForFile(const QString& path) {
+    const bool firstFill = m_images.empty();
+    const int before = count();
+    int index = 0;
+    if (path.isEmpty()) {
+        if (firstFill)
+            for (int code = 0; code < BuiltInIconCount; ++code)
+                append(DrawBuiltInIcon(code));
+    } else {
+        const QFileInfo info(path);
+        if (info.isFile()) {
+            const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+            if (IsImageFile(extension)) {
+                QImageReader reader(path);
+                const int added = append(reader.read());
+                index = added >= 0 ? added : ContentKind::Image;
+            } else {
+                const int added = appendThemeIcon(QMimeDatabase().mimeTypeForFile(info).name());
+                index = added >= 0 ? added : IconForExtension(path);
+            }
+        } else {
+            index = IconForExtension(path);
+        }
+    }
+    if (index < 1 && !firstFill)
+        index = ContentKind::File;
+    if (count() > before)
+        save();
+    return index;
+}

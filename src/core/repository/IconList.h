@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <vector>
+
+// The item icon list: the seven built-in icons, then one image per file or image item stored since
+// (its type's icon, or a 24 x 24 thumbnail of the picture). Images are never removed. The whole list is
+// kept in "Icons.stm": "BRMICONS", u16 version, u32 count, then per image a u32 byte count and PNG bytes.
+class IconList : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int IconSize = 24;
+
+    explicit IconList(QObject* parent = nullptr);
+
+    int count() const { return static_cast<int>(m_images.size()); }
+    const QImage& image(int index) const { return m_images[static_cast<std::size_t>(index)]; }
+    void clear();
+    // Appends an image, brought to 24 x 24; returns its index, -1 for a null image.
+    int append(const QImage& image);
+
+    // The file the list is written to whenever it grows through IconIndexForFile.
+    void setFilePath(const QString& path) { m_filePath = path; }
+    const QString& filePath() const { return m_filePath; }
+    bool load(QString* error = nullptr);
+    bool save(QString* error = nullptr) const;
+
+    // The ContentType code for a file: with no path, 0 (the built-in icons are drawn first when the list
+    // is empty); for an image file (extension as written, case-sensitive) a new thumbnail, or 3 when it
+    // cannot be read; for another existing file the icon of its type, else IconForExtension. Never below 1
+    // except for the first call on an empty list. Writes the list when it grew.
+    int IconIndexForFile(const QString& path = {});
+    // The icon of the file type of the path's extension, appended; 1 (the generic file) when the desktop
+    // has no icon for it.
+    int IconForExtension(const QString& path);
+
+signals:
+    // Images first..last were added (the grid adds its drop-down entries for them).
+    void iconsAppended(int first, int last);
+    void cleared();
+
+private:
+    int appendThemeIcon(const QString& mimeName);
+
+    std::vector<QImage> m_images;
+    QString m_filePath;
+};

@@ -1,0 +1,388 @@
+#include "repository/Repository.h"
+
+#include "capture/HtmlClipboardBlock.h"
+#include "capture/HtmlText.h"
+#include "capture/TextLines.h"
+#include "common/AppFolders.h"
+#include "common/FileSizes.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <zip.h>
+
+namespace {
+
+// A caption names one entry of the working folder; anything else (empty, ".", "..", a path) names none,
+// so that no deletion can reach the working folder itself or outside it.
+bool IsPlainName(const QString& caption) {
+    return !caption.isEmpty() && caption != QLatin1String(".") && caption != QLatin1String("..") &&
+           !caption.contains(QLatin1Char('/')) && !caption.contains(QChar(0));
+}
+
+QString FolderPart(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString NamePart(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// Extracts the entry called name from a zip into folder; returns the extracted path, empty on failure.
+QString ExtractEntry(const QString& zipPath, const QString& name, const QString& folder) {
+    int err = 0;
+    zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
+    if (!archive)
+        return {};
+    QString target;
+    const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_NODIR);
+    if (index >= 0) {
+        if (zip_file_t* entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0)) {
+            QFile out(folder + name);
+            if (out.open(QIODevice::WriteOnly)) {
+                char buffer[65536];
+                zip_int64_t n;
+                bool ok = true;
+                while ((n = zip_fread(entry, buffer, sizeof buffer)) > 0)
+                    ok = ok && out.write(buffer, n) == n;
+                out.close();
+                if (ok && n == 0)
+                    target = out.fileName();
+                else
+                    out.remove();
+            }
+            zip_fclose(entry);
+        }
+    }
+    zip_discard(archive);
+    return target;
+}
+
+} // namespace
+
+Repository::Repository(Folders& folders, IniObject& settings, const Clock& clock, const ItemSourceInfo& source,
+                       QObject* parent)
+    : QObject(parent), m_folders(folders), m_settings(settings), m_clock(clock), m_source(source),
+      m_writer(std::make_shared<ContainerWriter>()) {
+    openContainer();
+    connect(&m_table, &ItemTable::rowsInserted, this, &Repository::UpdateEmptyLabel);
+    connect(&m_table, &ItemTable::rowsRemoved, this, &Repository::UpdateEmptyLabel);
+    connect(&m_table, &ItemTable::modelReset, this, &Repository::UpdateEmptyLabel);
+}
+
+Repository::~Repository() = default;
+
+void Repository::openContainer() {
+    m_store.reset();
+    m_file = std::make_unique<ContainerFile>(containerPath(), m_writer);
+    m_store = std::make_unique<TableStore>(m_table, *m_file);
+    connect(m_store.get(), &TableStore::fileSizeChanged, this, [this] { m_folderSize.containerChanged(); });
+    connect(m_store.get(), &TableStore::saveFailed, this, &Repository::problem);
+    m_icons.setFilePath(iconsPath());
+    m_folderSize.setFolder(m_folders.WorkingFolder, containerPath());
+}
+
+void Repository::setCurrentId(qint32 id) {
+    if (id == m_currentId)
+        return;
+    m_currentId = id;
+    emit currentChanged(id);
+}
+
+void Repository::UpdateEmptyLabel() { emit emptyLabelChanged(m_table.isEmpty()); }
+
+bool Repository::LoadRepository(bool reload, QString* error) {
+    LoadSettings(m_folders.SettingsFile(), m_settings);
+    const QString recorded = ReadCurrentWorkingFolder(m_folders);
+    if (recorded != m_folders.WorkingFolder && QFileInfo(recorded).isDir() &&
+        QFileInfo(WithSlash(recorded) + QStringLiteral("BrimoraSettings")).isDir()) {
+        m_folders.SwitchWorkingFolder(recorded);
+        // A folder prepared elsewhere may lack the scratch and versions folders.
+        QDir().mkpath(m_folders.TempFolder);
+        QDir().mkpath(m_folders.VersionsFolder);
+        LoadSettings(m_folders.SettingsFile(), m_settings);
+        reload = true;
+        emit workingFolderSwitched(m_folders.WorkingFolder);
+    }
+    if (!reload)
+        return true;
+    const bool ok = LoadItemTable(error);
+    LoadIcons();
+    ConvertContent();
+    UpdateEmptyLabel();
+    return ok;
+}
+
+ContainerLoadResult Repository::ReadItemTable(const QString& folder) {
+    return ContainerFile(WithSlash(folder) + QStringLiteral("ClipboardContainer.stm")).load(true);
+}
+
+bool Repository::LoadItemTable(QString* error) {
+    openContainer();
+    ContainerLoadResult loaded = m_file->load();
+    const auto status = loaded.status;
+    const bool lineText = status == ContainerLoadResult::Status::Missing || loaded.lineText;
+    m_store->setAutoSave(false);
+    m_table.reset(std::move(loaded.rows), loaded.nextId);
+    m_store->clearPending();
+    m_store->setLineText(lineText);
+    m_store->setAutoSave(true);
+    setCurrentId(m_table.isEmpty() ? 0 : m_table.row(0).ID);
+
+    bool ok = true;
+    if (status == ContainerLoadResult::Status::Damaged) {
+        ok = false;
+        if (error)
+            *error = loaded.error;
+        emit problem(loaded.error);
+    }
+    // A converted table, or what could be read of a damaged one, is written afresh.
+    if (status == ContainerLoadResult::Status::Converted || status == ContainerLoadResult::Status::Damaged) {
+        m_store->requestRewrite();
+        QString why;
+        if (!m_store->save(&why)) {
+            ok = false;
+            if (error)
+                *error = error->isEmpty() ? why : *error + QLatin1Char(' ') + why;
+        }
+    }
+    return ok;
+}
+
+void Repository::LoadIcons() {
+    m_icons.setFilePath(iconsPath());
+    if (QFileInfo::exists(iconsPath()) && m_icons.load())
+        return;
+    RebuildIcons();
+}
+
+void Repository::RebuildIcons() {
+    m_icons.clear();
+    m_icons.IconIndexForFile();
+    const bool zipped = Read(m_settings, Keys::ZipFolder);
+    m_store->setAutoSave(false);
+    for (int row = 0; row < m_table.rowCount(); ++row) {
+        ItemRecord record = m_table.row(row);
+        if (!ContentKind::IsFileKind(record.ContentType) || !IsPlainName(record.Caption))
+            continue;
+        QString path = m_folders.WorkingFolder + record.Caption;
+        QString extracted;
+        const QString zip = path + QStringLiteral("-File.zip");
+        if (zipped && QFileInfo::exists(zip)) {
+            extracted = ExtractEntry(zip, record.Caption, m_folders.TempFolder);
+            path = extracted;
+        }
+        if (!path.isEmpty() && QFileInfo(path).isFile()) {
+            record.ContentType = m_icons.IconIndexForFile(path);
+            m_table.post(record);
+        }
+        if (!extracted.isEmpty())
+            QFile::remove(extracted);
+    }
+    EmptyFolder(m_folders.TempFolder, false);
+    m_store->setAutoSave(true);
+}
+
+void Repository::ConvertContent() {
+    if (!Read(m_settings, Keys::FixedContent) && !m_store->lineText()) {
+        // Tables of earlier versions kept content as comma text: one line per item.
+        m_store->setAutoSave(false);
+        for (int row = 0; row < m_table.rowCount(); ++row) {
+            ItemRecord record = m_table.row(row);
+            QString lines;
+            for (const QString& item : SplitCommaText(record.TheContent))
+                lines += item + QStringLiteral("\r\n");
+            if (lines != record.TheContent) {
+                record.TheContent = lines;
+                m_table.post(record);
+            }
+        }
+        m_store->setAutoSave(true);
+    }
+    // The mark in the log makes sure that a table in line text is never split again, whatever the
+    // settings file says later; it reaches the disk with the next save.
+    m_store->setLineText(true);
+    Write(m_settings, Keys::FixedContent, true);
+}
+
+bool Repository::ContentExists(const QString& content) {
+    const qint32 id = m_table.firstIdWithContent(content);
+    if (id == 0)
+        return false;
+    setCurrentId(id);
+    return true;
+}
+
+void Repository::TouchCurrentItem(bool showLastCopied) {
+    const ItemRecord* current = m_table.findById(m_currentId);
+    if (!current)
+        return;
+    ItemRecord record = *current;
+    if (showLastCopied)
+        emit lastCopiedChanged(record.Caption, record.ContentType);
+    record.LastUsed = m_clock.now();
+    record.TimesUsed += 1;
+    m_table.post(record);
+}
+
+Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, const QString& captionOrPath) {
+    AddResult result;
+    if (!ApplyLimits(&result.error))
+        return result;
+
+    const QStringList lines = SplitLines(content);
+    if (content.isEmpty() || lines.isEmpty() || TrimBlanksAndControls(lines.first()).isEmpty())
+        return result;
+    const QString& firstLine = lines.first();
+
+    ItemRecord record;
+    record.LastUsed = m_clock.now();
+    record.TheContent = content;
+    const double textSizeKB = static_cast<double>(NormaliseToLines(content).size()) / 1024.0;
+    auto foregroundTitle = [&] { return CutToLength(m_source.ForegroundWindowTitle(), 255); };
+    switch (kind) {
+    case ContentKind::Text:
+    case ContentKind::UrlOrEmail:
+        record.Caption = CutToLength(firstLine, 255);
+        record.CopiedFrom = foregroundTitle();
+        record.ItemSize = textSizeKB;
+        break;
+    case ContentKind::Html: {
+        record.Caption = HtmlCaption(lines);
+        if (record.Caption.isEmpty())
+            return result; // no readable text: not stored
+        const QString source = HtmlSourceUrl(lines);
+        record.CopiedFrom = source.isEmpty() ? foregroundTitle() : CutToLength(source, 255);
+        record.ItemSize = textSizeKB;
+        break;
+    }
+    case ContentKind::RichText:
+        record.Caption = CutToLength(captionOrPath, 255);
+        record.CopiedFrom = foregroundTitle();
+        record.ItemSize = textSizeKB;
+        break;
+    default: {
+        record.Caption = CutToLength(NamePart(firstLine), 255);
+        QString path = captionOrPath.isEmpty() ? firstLine : captionOrPath;
+        if (FolderPart(path).isEmpty())
+            path = m_folders.WorkingFolder + path;
+        const QString folder = FolderPart(firstLine);
+        record.CopiedFrom = folder.isEmpty() ? foregroundTitle() : CutToLength(folder, 255);
+        const qint64 kb = kind == ContentKind::Folder ? FolderSizeKB(path, 0) : FileSizeKB(path);
+        record.ItemSize = static_cast<double>(kb);
+        // The copy was made below the working folder just before: count it in the running size.
+        if (QFileInfo(path).absoluteFilePath().startsWith(QDir(m_folders.WorkingFolder).absolutePath() + '/'))
+            m_folderSize.add(std::max<qint64>(0, kb));
+        else
+            m_folderSize.invalidate();
+        break;
+    }
+    }
+    record.ApplicationName = CutToLength(m_source.ClipboardOwnerAppName(), 100);
+    record.ContentType = kind;
+
+    result.id = m_table.append(std::move(record));
+    if (!m_store->lastError().isEmpty() && m_store->hasPending())
+        result.error = m_store->lastError();
+    setCurrentId(result.id);
+    return result;
+}
+
+bool Repository::DeleteItemFiles(qint32 kind, const QString& caption, QString* error) {
+    const bool fileKind = ContentKind::IsFileKind(kind), folderKind = ContentKind::IsFolderKind(kind);
+    if ((!fileKind && !folderKind) || !IsPlainName(caption))
+        return true;
+    const QString path = m_folders.WorkingFolder + caption;
+    const QString zip = path + (fileKind ? QStringLiteral("-File.zip") : QStringLiteral("-Folder.zip"));
+    QString target;
+    if (Read(m_settings, Keys::ZipFolder) && QFileInfo::exists(zip))
+        target = zip;
+    else if (fileKind ? QFileInfo(path).isFile() || QFileInfo(path).isSymLink() : QFileInfo(path).isDir())
+        target = path;
+    if (target.isEmpty())
+        return true;
+
+    const bool folder = target == path && folderKind && !QFileInfo(path).isSymLink();
+    const qint64 kb = folder ? FolderSizeKB(target, 0) : std::max<qint64>(0, FileSizeKB(target));
+    if (folder)
+        EmptyFolder(target, true);
+    else
+        QFile::remove(target);
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        m_folderSize.invalidate();
+        if (error)
+            *error = QStringLiteral("Cannot delete %1").arg(target);
+        return false;
+    }
+    m_folderSize.add(-kb);
+    return true;
+}
+
+bool Repository::DeleteRows(const QList<qint32>& ids, QString* error) {
+    if (ids.isEmpty())
+        return true;
+    const bool wasCurrentDeleted = ids.contains(m_currentId);
+    const int currentRow = m_table.rowOfId(m_currentId);
+    m_store->setAutoSave(false);
+    m_table.removeIds(ids);
+    m_store->setAutoSave(true);
+    if (wasCurrentDeleted) {
+        const int row = std::min(currentRow, m_table.rowCount() - 1);
+        setCurrentId(row >= 0 && currentRow >= 0 ? m_table.row(row).ID : 0);
+    }
+    return m_store->save(error);
+}
+
+bool Repository::ApplyLimits(QString* error) {
+    const qint64 limitItems = Read(m_settings, Keys::LimitItems), limitKB = Read(m_settings, Keys::LimitKB);
+    if (limitItems <= 0 && limitKB <= 0)
+        return true;
+    QList<qint32> doomed;
+    auto within = [&] {
+        return (limitItems <= 0 || m_table.rowCount() - doomed.size() < limitItems) &&
+               (limitKB <= 0 || m_folderSize.totalKB() <= limitKB);
+    };
+    bool ok = true;
+    const auto& order = m_table.lastUsedOrder();
+    for (auto it = order.begin(); it != order.end(); ++it) {
+        if (within())
+            break;
+        const ItemRecord* row = m_table.findById(it->id);
+        if (row->Protected)
+            continue;
+        if (!DeleteItemFiles(row->ContentType, row->Caption, error)) {
+            ok = false;
+            break;
+        }
+        doomed.append(it->id);
+    }
+    // Rows whose files are gone are deleted even when a later deletion failed.
+    QString saveError;
+    if (!DeleteRows(doomed, &saveError) && ok) {
+        ok = false;
+        if (error)
+            *error = saveError;
+    }
+    return ok;
+}
+
+int Repository::PurgeByAge(QString* error) {
+    const qint64 days = Read(m_settings, Keys::OlderThanDays);
+    if (days <= 0)
+        return 0;
+    const qint64 cutoff = ItemTable::DateKey(QDateTime(m_clock.now().date().addDays(-days), QTime(0, 0)));
+    QList<qint32> doomed;
+    for (const ItemTable::IndexKey& key : m_table.lastUsedOrder()) {
+        if (key.key >= cutoff)
+            break;
+        const ItemRecord* row = m_table.findById(key.id);
+        if (row->Protected)
+            continue;
+        if (!DeleteItemFiles(row->ContentType, row->Caption, error))
+            break;
+        doomed.append(key.id);
+    }
+    DeleteRows(doomed, doomed.isEmpty() ? nullptr : error);
+    return static_cast<int>(doomed.size());
+}

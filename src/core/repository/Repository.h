@@ -1,0 +1,102 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "common/Folders.h"
+#include "repository/ContainerFile.h"
+#include "repository/IconList.h"
+#include "repository/ItemSourceInfo.h"
+#include "repository/ItemTable.h"
+#include "repository/TableStore.h"
+#include "repository/WorkingFolderSize.h"
+#include "settings/IniObject.h"
+
+#include <QObject>
+#include <memory>
+
+// The item repository of one working folder: the item table with its log, the icon list, the way new
+// items enter (AddItem with the limits), the duplicate test, uses, deletion of item files and the purge
+// by age. It keeps the "current row" as an ID, which the grid follows and sets.
+class Repository : public QObject {
+    Q_OBJECT
+public:
+    struct AddResult {
+        qint32 id = 0;  // the new row, 0 when nothing was stored
+        QString error;  // why AddItem failed, or why the new row did not reach the disk
+    };
+
+    Repository(Folders& folders, IniObject& settings, const Clock& clock, const ItemSourceInfo& source,
+               QObject* parent = nullptr);
+    ~Repository() override;
+
+    // Where the log is written; tests pass a writer that fails. Takes effect at the next LoadItemTable.
+    void setContainerWriter(std::shared_ptr<ContainerWriter> writer) { m_writer = std::move(writer); }
+
+    ItemTable& table() { return m_table; }
+    const ItemTable& table() const { return m_table; }
+    IconList& icons() { return m_icons; }
+    TableStore& store() { return *m_store; }
+    const Folders& folders() const { return m_folders; }
+
+    QString containerPath() const { return m_folders.SettingsFolder + QStringLiteral("ClipboardContainer.stm"); }
+    QString layoutPath() const { return m_folders.SettingsFolder + QStringLiteral("DataLayout.stm"); }
+    QString iconsPath() const { return m_folders.SettingsFolder + QStringLiteral("Icons.stm"); }
+
+    // Reads the settings, switches to the recorded working folder when it differs and is usable, and with
+    // reload (or after a switch) loads the table, the icons and runs the content conversion.
+    bool LoadRepository(bool reload, QString* error = nullptr);
+    // Loads "ClipboardContainer.stm" of the settings folder into the table. A damaged file is kept aside,
+    // the rows before the damage are loaded and written as a fresh file; another field list is converted.
+    bool LoadItemTable(QString* error = nullptr);
+    // Reads the table of another folder without changing anything there (import, tools).
+    static ContainerLoadResult ReadItemTable(const QString& folder);
+    bool SaveItemTable(QString* error = nullptr) { return m_store->save(error); }
+
+    AddResult AddItem(const QString& content, qint32 kind, const QString& captionOrPath = {});
+    // True when some row holds exactly this content; that row becomes current.
+    bool ContentExists(const QString& content);
+    // Marks the current row as used; with showLastCopied the "Last copied:" box shows it.
+    void TouchCurrentItem(bool showLastCopied);
+    // Deletes what an item owns in the working folder.
+    bool DeleteItemFiles(qint32 kind, const QString& caption, QString* error = nullptr);
+    // Deletes the least recently used unprotected rows until the limits hold.
+    bool ApplyLimits(QString* error = nullptr);
+    // Deletes unprotected rows not used for OlderThanDays days; saves once. Returns how many.
+    int PurgeByAge(QString* error = nullptr);
+    // Shows "There are no items in the repository" exactly when the table is empty.
+    void UpdateEmptyLabel();
+
+    qint32 currentId() const { return m_currentId; }
+    void setCurrentId(qint32 id);
+    // Something outside the repository wrote or deleted files below the working folder.
+    void workingFolderChanged() { m_folderSize.invalidate(); }
+    WorkingFolderSize& folderSize() { return m_folderSize; }
+
+signals:
+    void currentChanged(qint32 id);
+    void emptyLabelChanged(bool visible);
+    // The "Last copied:" box shows this item.
+    void lastCopiedChanged(const QString& caption, qint32 contentType);
+    // The working folder was switched; the folder globals have changed.
+    void workingFolderSwitched(const QString& workingFolder);
+    // A problem worth telling the user (damaged file kept aside, write refused).
+    void problem(const QString& message);
+
+private:
+    void openContainer();
+    void LoadIcons();
+    void RebuildIcons();
+    void ConvertContent();
+    bool DeleteRows(const QList<qint32>& ids, QString* error);
+
+    Folders& m_folders;
+    IniObject& m_settings;
+    const Clock& m_clock;
+    const ItemSourceInfo& m_source;
+    ItemTable m_table;
+    IconList m_icons;
+    std::shared_ptr<ContainerWriter> m_writer;
+    std::unique_ptr<ContainerFile> m_file;
+    std::unique_ptr<TableStore> m_store;
+    WorkingFolderSize m_folderSize;
+    qint32 m_currentId = 0;
+};

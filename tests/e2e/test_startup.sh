@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Start-up and closing of the real program: data folders, window placement, one instance per data folder,
+# closing on SIGTERM like a desktop logout (no question, settings written), the updater personality, and
+# a data folder that cannot be created.
+source "$(dirname "$0")/harness.sh"
+
+settings_text() { "$BRIMORA_CLI" decipher "$1" | iconv -f UTF-16 -t UTF-8 | tr -d '\r'; }
+main_window() { xdotool search --onlyvisible --name '^Brimora 1\.7\.0$' | head -n 1; }
+window_shown() { [[ -n "$(main_window)" ]]; }
+
+app=$(make_app_folder)
+settings="$app/data/BrimoraSettings/BrimoraSettings.stm"
+
+# First start on an empty folder: folders created, window 1000 x 700 centred on the 1280 x 1024 screen.
+start_brimora "$app"
+wait_for 20 window_shown
+for folder in data data/BrimoraSettings data/BrimoraSettings/Temp data/BrimoraSettings/Versions \
+    data/BrimoraSettings/unziptoclip; do
+    [[ -d "$app/$folder" ]] || fail "missing folder $folder"
+done
+geometry=$(xdotool getwindowgeometry --shell "$(main_window)")
+grep -q '^WIDTH=1000$' <<<"$geometry" || fail "window width: $geometry"
+grep -q '^HEIGHT=700$' <<<"$geometry" || fail "window height: $geometry"
+
+# A second start on the same folder changes no file and ends at once.
+before=$(find "$app/data" -printf '%p %s %T@\n' | sort)
+timeout 20 "$app/brimora" >"$HARNESS_DIR/second.log" 2>&1 || fail "second instance failed: $(cat "$HARNESS_DIR/second.log")"
+after=$(find "$app/data" -printf '%p %s %T@\n' | sort)
+[[ "$before" == "$after" ]] || fail "the second instance touched the data folder"
+
+# SIGTERM closes like a logout, even with ConfirmExit on: no question, placement written.
+stop_brimora
+[[ "$BRIMORA_EXIT" == 0 ]] || fail "exit status $BRIMORA_EXIT"
+text=$(settings_text "$settings")
+for key in Left=140 Top= Width=1000 Height=700 Maximized=0; do
+    grep -q "^$key" <<<"$text" || fail "settings lack $key: $text"
+done
+grep -q '^\[Application Position\]$' <<<"$text" || fail "no [Application Position] section: $text"
+
+printf '[General Settings]\nConfirmExit=1\n[Application Position]\nLeft=-50\nTop=30\nWidth=900\nHeight=600\n' |
+    iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; sed 's/\x0a\x00/\x0d\x00\x0a\x00/g'; } >"$HARNESS_DIR/plain.stm"
+"$BRIMORA_CLI" encipher "$HARNESS_DIR/plain.stm" >"$settings"
+start_brimora "$app"
+wait_for 20 window_shown
+geometry=$(xdotool getwindowgeometry --shell "$(main_window)")
+grep -q '^WIDTH=900$' <<<"$geometry" || fail "stored width not applied: $geometry"
+stop_brimora
+[[ "$BRIMORA_EXIT" == 0 ]] || fail "exit status with ConfirmExit on: $BRIMORA_EXIT"
+text=$(settings_text "$settings")
+grep -q '^ConfirmExit=1$' <<<"$text" || fail "settings lost ConfirmExit: $text"
+grep -q '^Left=0$' <<<"$text" || fail "negative Left not reset to 0: $text"
+
+# The updater personality: replaces the program by NewVersion, starts it, writes no data.
+updater=$(mktemp -d "$HARNESS_DIR/updater.XXXXXX")
+cp "$BRIMORA_BIN" "$updater/BrUp"
+echo old >"$updater/brimora"
+printf '#!/bin/sh\ntouch "%s/started"\n' "$updater" >"$updater/NewVersion"
+timeout 30 "$updater/BrUp" >"$HARNESS_DIR/updater.log" 2>&1 || fail "updater failed: $(cat "$HARNESS_DIR/updater.log")"
+wait_for 10 test -e "$updater/started"
+[[ ! -e "$updater/data" ]] || fail "the updater created a data folder"
+grep -q '^#!/bin/sh' "$updater/brimora" || fail "the program was not replaced"
+
+# A data folder that cannot be created: a clear message naming it, no crash.
+blocked=$(make_app_folder)
+touch "$blocked/data"
+"$blocked/brimora" >"$HARNESS_DIR/blocked.log" 2>&1 &
+blocked_pid=$!
+wait_for 20 grep -q "cannot create its data folder $blocked/data/" "$HARNESS_DIR/blocked.log"
+wait_for 20 xdotool search --name '^Brimora$'
+xdotool key --window "$(xdotool search --name '^Brimora$' | head -n 1)" Return
+status=0
+wait "$blocked_pid" || status=$?
+[[ $status == 1 ]] || fail "blocked start ended with $status, not 1"
+echo "startup: all checks passed"
