@@ -1,6 +1,7 @@
 #include "browse/ItemTableModel.h"
 
 #include "browse/GridColumns.h"
+#include "browse/GridFilter.h"
 #include "browse/SmallImages.h"
 #include "repository/BuiltInIcons.h"
 #include "repository/IconList.h"
