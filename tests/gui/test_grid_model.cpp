@@ -2,6 +2,7 @@
 #include "browse/GroupingProxyModel.h"
 #include "browse/ItemTableModel.h"
 #include "repository/ItemTable.h"
+#include "test_grid_print.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>

@@ -472,8 +472,11 @@ void GroupingProxyModel::sourceRowChanged(int r) {
         return;
     }
     if (!stillInPlace(p)) {
+        const qint32 id = table().row(r).ID;
+        emit rowMoving(id);
         removeRun(p, p);
         insertSourceRow(r);
+        emit rowMoved(id);
         return;
     }
     const int leaf = leafAt(p);

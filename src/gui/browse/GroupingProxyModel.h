@@ -71,6 +71,9 @@ signals:
     void sortingChanged();
     // The rows that pass the filter, or their values, changed: footer summaries are due again.
     void summariesChanged();
+    // A changed row leaves its place (removed, then inserted where it now belongs).
+    void rowMoving(qint32 id);
+    void rowMoved(qint32 id);
 
 private:
     struct Node {
