@@ -220,10 +220,9 @@ void TfrmMain::Timer3Timer() {
 
 void TfrmMain::Timer2Timer() {
     Timer2.stop();
-    static UpdaterHandOver* handOver = nullptr;
-    if (!handOver)
-        handOver = new UpdaterHandOver(m_ctx.folders.AppFolder);
-    if (handOver->run() == UpdaterHandOver::Step::TryAgain) {
+    if (!m_handOver)
+        m_handOver = std::make_unique<UpdaterHandOver>(m_ctx.folders.AppFolder);
+    if (m_handOver->run() == UpdaterHandOver::Step::TryAgain) {
         Timer2.start();
         return;
     }

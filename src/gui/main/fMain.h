@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <memory>
 
 class QCheckBox;
+class UpdaterHandOver;
 class QMenu;
 class QSplitter;
 
@@ -70,6 +72,7 @@ private:
     QMenu* pmMain = nullptr;
     QTimer Timer2;
     QTimer Timer3;
+    std::unique_ptr<UpdaterHandOver> m_handOver;
 
     bool VersionChecked = false;
     int fCurrentDay = 0;

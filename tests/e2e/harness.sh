@@ -1,0 +1,213 @@
+# shellcheck shell=bash
+# The X11 test harness, sourced by every end-to-end test script:
+#
+#   source "$(dirname "$0")/harness.sh"
+#
+# Sourcing starts a private X server (Xvfb) with a window manager (openbox), points HOME, the XDG folders
+# and XDG_RUNTIME_DIR at a fresh temporary folder, and stops everything it started when the script exits.
+# The environment names the programs under test: BRIMORA_BIN, BRIMORA_CLI and BRIMORA_TEST_SUPPORT (the
+# build folder of the helper programs clipoffer, testwindow, platformprobe, xprobe).
+#
+# Helpers:
+#   fail MESSAGE                 print the message (and the logs that explain it), exit 1
+#   track_pid PID                stop this background process on exit too
+#   wait_for SECONDS COMMAND...  run COMMAND every 50 ms until it succeeds; fail after SECONDS
+#   clip_set TYPE FILE           make xclip the clipboard owner, offering FILE as TYPE
+#   clip_offer TYPE=FILE...      make clipoffer the owner, offering all the types at once
+#   clip_stop                    end the owner started by clip_set/clip_offer (X11 then empties the clipboard)
+#   clip_owner_pid               process id of the clipboard owner (0: none)
+#   make_app_folder              copy $BRIMORA_BIN into a new temporary folder and echo the folder
+#   start_brimora APPDIR         start APPDIR/brimora; returns once it is connected to the X server
+#   stop_brimora                 SIGTERM, then wait for the exit (fails when it does not end in time)
+#
+# A test prints what went wrong and exits non-zero on failure; `set -euo pipefail` is on.
+
+set -euo pipefail
+
+HARNESS_DIR=$(mktemp -d "${TMPDIR:-/tmp}/brimora-e2e.XXXXXX")
+HARNESS_PIDS=()   # started in the background, stopped on exit in reverse order
+CLIP_PID=""
+BRIMORA_PID=""
+BRIMORA_LOG="$HARNESS_DIR/brimora.log"
+BRIMORA_EXIT=""
+
+fail() {
+    echo "FAIL: $*" >&2
+    local log
+    for log in "$HARNESS_DIR"/*.log; do
+        [[ -s "$log" ]] || continue
+        echo "--- last lines of $(basename "$log") ---" >&2
+        tail -n 20 "$log" >&2
+    done
+    exit 1
+}
+
+# Microseconds since the epoch.
+_harness_now_us() { echo "${EPOCHREALTIME/[^0-9]/}"; }
+
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$(($(_harness_now_us) + ${seconds%.*} * 1000000))
+    until "$@"; do
+        if (($(_harness_now_us) > deadline)); then
+            fail "condition not met within ${seconds}s: $*"
+        fi
+        sleep 0.05
+    done
+}
+
+_harness_alive() { kill -0 "$1" 2>/dev/null; }
+
+track_pid() { HARNESS_PIDS+=("$1"); }
+
+# Ends one process started here: SIGTERM, a grace period, then SIGKILL.
+_harness_stop_pid() {
+    local pid=$1 tries
+    _harness_alive "$pid" || { wait "$pid" 2>/dev/null || true; return 0; }
+    kill -TERM "$pid" 2>/dev/null || true
+    for ((tries = 0; tries < 100; tries++)); do
+        _harness_alive "$pid" || break
+        sleep 0.05
+    done
+    _harness_alive "$pid" && kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
+}
+
+_harness_cleanup() {
+    local status=$? i
+    trap - EXIT
+    [[ -n "$BRIMORA_PID" ]] && _harness_stop_pid "$BRIMORA_PID"
+    [[ -n "$CLIP_PID" ]] && _harness_stop_pid "$CLIP_PID"
+    for ((i = ${#HARNESS_PIDS[@]} - 1; i >= 0; i--)); do
+        _harness_stop_pid "${HARNESS_PIDS[i]}"
+    done
+    if [[ "${HARNESS_KEEP:-0}" == 1 ]]; then
+        echo "harness files kept in $HARNESS_DIR" >&2
+    else
+        rm -rf "$HARNESS_DIR"
+    fi
+    exit "$status"
+}
+trap _harness_cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+_harness_private_environment() {
+    export HOME="$HARNESS_DIR/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+    export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
+    export XDG_RUNTIME_DIR="$HARNESS_DIR/runtime"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    # Nothing may reach the desktop session of whoever runs the tests.
+    unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY XAUTHORITY
+    export QT_QPA_PLATFORM=xcb
+    # Dates, numbers and file names read the same whoever runs the tests.
+    export LC_ALL=C.UTF-8
+    # Qt WebEngine refuses to run as root with its sandbox on (tests and CI run as root).
+    [[ $(id -u) == 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
+    return 0
+}
+
+_harness_display_written() { (($(wc -l <"$HARNESS_DIR/display") > 0)); }
+
+_harness_xvfb_up() {
+    _harness_alive "$XVFB_PID" || fail "Xvfb ended at start"
+    _harness_display_written
+}
+
+_harness_wm_up() {
+    _harness_alive "$OPENBOX_PID" || fail "openbox ended at start"
+    local check
+    check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null) || return 1
+    check=${check##* }
+    [[ $check == 0x* ]] && xprop -id "$check" -notype _NET_WM_NAME >/dev/null 2>&1
+}
+
+_harness_start_x() {
+    # Xvfb picks a free display itself and writes its number (and a newline) to descriptor 3.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$HARNESS_DIR/display" \
+        >"$HARNESS_DIR/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    HARNESS_PIDS+=("$XVFB_PID")
+    wait_for 30 _harness_xvfb_up
+    export DISPLAY=":$(head -n 1 "$HARNESS_DIR/display")"
+
+    openbox --sm-disable >"$HARNESS_DIR/openbox.log" 2>&1 &
+    OPENBOX_PID=$!
+    HARNESS_PIDS+=("$OPENBOX_PID")
+    wait_for 30 _harness_wm_up
+}
+
+clip_owner_pid() { "$BRIMORA_TEST_SUPPORT/xprobe" clipboard-owner; }
+
+_clip_owned_by() { _harness_alive "$1" || fail "clipboard owner ended at start"; [[ $(clip_owner_pid) == "$1" ]]; }
+
+# The new owner takes the clipboard first; only then the old one is ended, so the clipboard never
+# runs empty in between.
+_clip_replace_owner() {
+    local previous=$CLIP_PID
+    CLIP_PID=$1
+    wait_for 10 _clip_owned_by "$CLIP_PID"
+    [[ -n "$previous" ]] && _harness_stop_pid "$previous"
+    return 0
+}
+
+clip_set() {
+    local type=$1 file=$2
+    [[ -r "$file" ]] || fail "clip_set: cannot read $file"
+    xclip -quiet -selection clipboard -t "$type" -i "$file" >>"$HARNESS_DIR/xclip.log" 2>&1 &
+    _clip_replace_owner $!
+}
+
+clip_offer() {
+    local out="$HARNESS_DIR/clipoffer.out"
+    : >"$out"
+    "$BRIMORA_TEST_SUPPORT/clipoffer" "$@" >"$out" 2>>"$HARNESS_DIR/clipoffer.log" &
+    _clip_replace_owner $!
+    wait_for 10 grep -qx ready "$out"
+}
+
+clip_stop() {
+    [[ -n "$CLIP_PID" ]] || return 0
+    _harness_stop_pid "$CLIP_PID"
+    CLIP_PID=""
+}
+
+make_app_folder() {
+    [[ -x "${BRIMORA_BIN:-}" ]] || fail "BRIMORA_BIN does not name the program: ${BRIMORA_BIN:-unset}"
+    local folder
+    folder=$(mktemp -d "$HARNESS_DIR/app.XXXXXX")
+    cp "$BRIMORA_BIN" "$folder/brimora"
+    echo "$folder"
+}
+
+_brimora_connected() {
+    _harness_alive "$BRIMORA_PID" || { wait "$BRIMORA_PID" || BRIMORA_EXIT=$?; fail "brimora ended at start"; }
+    "$BRIMORA_TEST_SUPPORT/xprobe" clients | grep -qx "$BRIMORA_PID"
+}
+
+start_brimora() {
+    local folder=$1
+    [[ -z "$BRIMORA_PID" ]] || fail "start_brimora: brimora is running already"
+    "$folder/brimora" >>"$BRIMORA_LOG" 2>&1 &
+    BRIMORA_PID=$!
+    BRIMORA_EXIT=""
+    wait_for 30 _brimora_connected
+}
+
+_brimora_ended() { ! _harness_alive "$BRIMORA_PID"; }
+
+# Leaves the exit status in BRIMORA_EXIT (143 when the program keeps the default SIGTERM action).
+stop_brimora() {
+    [[ -n "$BRIMORA_PID" ]] || return 0
+    kill -TERM "$BRIMORA_PID" 2>/dev/null || true
+    wait_for 30 _brimora_ended
+    BRIMORA_EXIT=0
+    wait "$BRIMORA_PID" || BRIMORA_EXIT=$?
+    BRIMORA_PID=""
+}
+
+_harness_private_environment
+_harness_start_x

@@ -1,0 +1,125 @@
+#include "common/AppFolders.h"
+#include "main/RunAtStartup.h"
+#include "main/fMain.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+// A main window on a fresh data folder with the fake platform.
+struct MainWindowFixture : ::testing::Test {
+    QTemporaryDir dir;
+    AppContext ctx;
+    FakePlatform* platform = nullptr;
+    std::unique_ptr<TfrmMain> window;
+
+    void SetUp() override {
+        ctx.folders = Folders::ForAppFolder(dir.path());
+        QString error;
+        ASSERT_TRUE(CreateDataFolders(ctx.folders, &error));
+        auto fake = std::make_unique<FakePlatform>();
+        platform = fake.get();
+        ctx.platform = std::move(fake);
+    }
+    void start() {
+        window = std::make_unique<TfrmMain>(ctx);
+        window->startUp();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    IniObject savedSettings() const {
+        IniObject ini;
+        LoadSettings(ctx.folders.SettingsFile(), ini);
+        return ini;
+    }
+    QSystemTrayIcon* tray() const { return window->findChild<QSystemTrayIcon*>("trayIcon"); }
+};
+} // namespace
+
+TEST(TrayTip, NamesTheActiveStateWithinTheLimit) {
+    EXPECT_EQ(TfrmMain::TrayTip(true), "Brimora - Active");
+    EXPECT_EQ(TfrmMain::TrayTip(false), "Brimora - Inactive");
+    EXPECT_LE(TfrmMain::TrayTip(false).size(), 127);
+}
+
+TEST_F(MainWindowFixture, ActiveBoxIsSavedAndShownInTheTrayTip) {
+    Write(ctx.settings, Keys::BrimoraActive, false);
+    start();
+    auto* active = window->findChild<QCheckBox*>("cbActive");
+    ASSERT_TRUE(active);
+    EXPECT_FALSE(active->isChecked()) << "the box follows BrimoraActive at start";
+    active->click();
+    EXPECT_TRUE(Read(savedSettings(), Keys::BrimoraActive));
+    EXPECT_EQ(tray()->toolTip(), "Brimora - Active");
+    active->click();
+    EXPECT_FALSE(Read(savedSettings(), Keys::BrimoraActive));
+    EXPECT_EQ(tray()->toolTip(), "Brimora - Inactive");
+}
+
+TEST_F(MainWindowFixture, TrayMenuOffersLaterFeaturesDisabled) {
+    start();
+    auto* menu = window->findChild<QMenu*>("pmMain");
+    ASSERT_TRUE(menu);
+    QStringList enabled, disabled;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            (a->isEnabled() ? enabled : disabled) << a->text();
+    EXPECT_EQ(enabled, QStringList({"Exit"})) << "Site needs a product address in the configuration";
+    EXPECT_EQ(disabled, QStringList({"Show sidebar", "Settings", "Site", "Update"}));
+}
+
+TEST_F(MainWindowFixture, TrayClickShowsACoveredWindowAndPutsAVisibleOneAway) {
+    start();
+    platform->covered = true;
+    Q_EMIT tray()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized()) << "a wholly covered window comes to the front";
+    platform->covered = false;
+    Q_EMIT tray()->activated(QSystemTrayIcon::Trigger);
+    // Without a tray host the window stays reachable: minimised, not hidden.
+    EXPECT_TRUE(window->isMinimized());
+    Q_EMIT tray()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(window->isMinimized());
+}
+
+TEST_F(MainWindowFixture, CloseButtonMinimisesWithMinimizeXButExitCloses) {
+    Write(ctx.settings, Keys::MinimizeX, true);
+    start();
+    window->close();
+    EXPECT_TRUE(window->isMinimized()) << "the close button minimises";
+    EXPECT_FALSE(QFile::exists(ctx.folders.SettingsFile())) << "nothing was written: the program still runs";
+    window->findChild<QAction*>("Exit1")->trigger();
+    EXPECT_FALSE(window->isVisible());
+    const IniObject saved = savedSettings();
+    EXPECT_TRUE(saved.hasKey("Application Position", "Left"));
+    EXPECT_EQ(Read(saved, Keys::PosWidth), 1000);
+    EXPECT_TRUE(Read(saved, Keys::MinimizeX));
+}
+
+TEST_F(MainWindowFixture, SessionEndClosesWithoutTheExitQuestion) {
+    Write(ctx.settings, Keys::ConfirmExit, true);
+    start();
+    window->closeForSessionEnd(); // a question box would block here
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(savedSettings().hasKey("Application Position", "Maximized"));
+}
+
+TEST(RunAtStartup, QueryWriteAndRemoveThroughTheAutostartEntry) {
+    FakePlatform platform;
+    const QString exe = "/opt/brimora/brimora";
+    EXPECT_FALSE(SetRunAtStartup(platform, false, true, exe, nullptr));
+    EXPECT_TRUE(SetRunAtStartup(platform, true, false, exe, nullptr));
+    EXPECT_TRUE(SetRunAtStartup(platform, false, true, exe, nullptr));
+    EXPECT_FALSE(SetRunAtStartup(platform, false, true, "/other/brimora", nullptr)) << "the path must match exactly";
+    EXPECT_TRUE(SetRunAtStartup(platform, false, false, exe, nullptr));
+    EXPECT_FALSE(SetRunAtStartup(platform, false, false, exe, nullptr)) << "nothing left to remove";
+    EXPECT_EQ(platform.autostartWrites.size(), 2);
+}
