@@ -1,6 +1,118 @@
+// brimora-cli: reads and writes a working folder's item table from outside the program.
+//   dump DATAFOLDER      prints the item table as JSON
+//   restore DATAFOLDER   writes a fresh item table from JSON read on standard input
+//   decipher FILE        prints the plain bytes of an enciphered file
+//   encipher FILE        prints the enciphered bytes of a plain file
+#include "common/Folders.h"
+#include "repository/ContainerFile.h"
+#include "repository/ItemJson.h"
+#include "repository/Repository.h"
+#include "settings/Cipher.h"
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+int Fail(const QString& message, int code = 1) {
+    std::fprintf(stderr, "brimora-cli: %s\n", qPrintable(message));
+    return code;
+}
+
+bool WriteStdout(const QByteArray& bytes) {
+    return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
+               static_cast<std::size_t>(bytes.size()) &&
+           std::fflush(stdout) == 0;
+}
+
+QByteArray ReadStdin() {
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) return {};
+    return in.readAll();
+}
+
+// The settings folder of a working folder, or an empty text with a message when it is not one.
+QString SettingsFolderOf(const QString& dataFolder, QString* error) {
+    Folders folders;
+    folders.SwitchWorkingFolder(dataFolder);
+    if (!QFileInfo(folders.SettingsFolder).isDir()) {
+        *error =
+            QStringLiteral("%1 is not a Brimora working folder (it has no BrimoraSettings folder).").arg(dataFolder);
+        return {};
+    }
+    return folders.SettingsFolder;
+}
+
+int Dump(const QString& dataFolder) {
+    QString error;
+    const QString settings = SettingsFolderOf(dataFolder, &error);
+    if (settings.isEmpty()) return Fail(error);
+    const ContainerLoadResult loaded = Repository::ReadItemTable(settings);
+    std::vector<const ItemRecord*> rows;
+    for (const ItemRecord& r : loaded.rows)
+        rows.push_back(&r);
+    std::sort(rows.begin(), rows.end(), [](const ItemRecord* a, const ItemRecord* b) { return a->ID < b->ID; });
+    if (!WriteStdout(ItemJson::Write(rows))) return Fail(QStringLiteral("Cannot write to standard output."));
+    if (loaded.status == ContainerLoadResult::Status::Damaged)
+        return Fail(loaded.error + QStringLiteral(" Only the rows before the damage were printed."), 2);
+    return 0;
+}
+
+int Restore(const QString& dataFolder) {
+    QString error;
+    const QString settings = SettingsFolderOf(dataFolder, &error);
+    if (settings.isEmpty()) return Fail(error);
+    QLockFile lock(settings + QStringLiteral("brimora.lock"));
+    if (!lock.tryLock(0))
+        return Fail(
+            lock.error() == QLockFile::LockFailedError
+                ? QStringLiteral("Brimora is running on %1. Close it before restoring its items.").arg(dataFolder)
+                : QStringLiteral("Cannot lock %1 for restoring.").arg(dataFolder));
+    std::vector<ItemRecord> rows;
+    qint32 nextId = 1;
+    if (!ItemJson::Read(ReadStdin(), &rows, &nextId, &error))
+        return Fail(error + QStringLiteral(" Nothing was written."));
+    std::sort(rows.begin(), rows.end(), [](const ItemRecord& a, const ItemRecord& b) { return a.ID < b.ID; });
+    std::vector<const ItemRecord*> pointers;
+    pointers.reserve(rows.size());
+    for (const ItemRecord& r : rows)
+        pointers.push_back(&r);
+    ContainerFile file(settings + QStringLiteral("ClipboardContainer.stm"));
+    if (!file.rewrite(pointers, nextId, true, &error)) return Fail(error);
+    std::fprintf(stderr, "Restored %zu items.\n", rows.size());
+    return 0;
+}
+
+int Convert(const QString& path, bool encipher) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (!WriteStdout(encipher ? EncryptBytes(bytes) : DecryptBytes(bytes)))
+        return Fail(QStringLiteral("Cannot write to standard output."));
+    return 0;
+}
+
+int Usage() {
+    return Fail(QStringLiteral("usage: brimora-cli dump DATAFOLDER | restore DATAFOLDER | decipher FILE | "
+                               "encipher FILE"),
+                64);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    return 0;
+    const QStringList args = app.arguments();
+    if (args.size() != 3) return Usage();
+    const QString command = args[1], target = args[2];
+    if (command == QLatin1String("dump")) return Dump(target);
+    if (command == QLatin1String("restore")) return Restore(target);
+    if (command == QLatin1String("decipher") || command == QLatin1String("encipher"))
+        return Convert(target, command == QLatin1String("encipher"));
+    return Usage();
 }
