@@ -33,12 +33,13 @@ FilterBox::FilterBox(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("beFilter"));
     setFixedWidth(218);
     setPlaceholderText(QStringLiteral("Filter"));
-    m_apply = addAction(Drawn(true), QLineEdit::TrailingPosition);
-    m_apply->setObjectName(QStringLiteral("beFilterApply"));
-    m_apply->setToolTip(QStringLiteral("Apply filter"));
+    // Trailing buttons stand from the right edge inwards: clear at the edge, apply before it.
     m_clear = addAction(Drawn(false), QLineEdit::TrailingPosition);
     m_clear->setObjectName(QStringLiteral("beFilterClear"));
     m_clear->setToolTip(QStringLiteral("Clear filter"));
+    m_apply = addAction(Drawn(true), QLineEdit::TrailingPosition);
+    m_apply->setObjectName(QStringLiteral("beFilterApply"));
+    m_apply->setToolTip(QStringLiteral("Apply filter"));
     connect(m_apply, &QAction::triggered, this, &FilterBox::applyRequested);
     connect(m_clear, &QAction::triggered, this, &FilterBox::clearRequested);
 }

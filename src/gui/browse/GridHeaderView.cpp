@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 GridHeaderView::GridHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setMouseTracking(true);
     setObjectName(QStringLiteral("GridHeader"));
     setSectionsMovable(true);
     setSectionsClickable(true);
@@ -45,6 +46,8 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     if (logicalIndex < 0 || logicalIndex >= GridCol::Count || !ColumnDef(logicalIndex).filterable)
         return;
     const bool filtered = m_filtered && m_filtered(logicalIndex);
+    if (!filtered && logicalIndex != m_hovered)
+        return;
     const QRect button = buttonRectIn(rect);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -94,6 +97,21 @@ void GridHeaderView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QHeaderView::mouseReleaseEvent(event);
+}
+
+void GridHeaderView::mouseMoveEvent(QMouseEvent* event) {
+    const int hovered = logicalIndexAt(event->position().toPoint());
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        viewport()->update();
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void GridHeaderView::leaveEvent(QEvent* event) {
+    m_hovered = -1;
+    viewport()->update();
+    QHeaderView::leaveEvent(event);
 }
 
 void GridHeaderView::contextMenuEvent(QContextMenuEvent* event) {

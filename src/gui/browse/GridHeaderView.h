@@ -4,7 +4,7 @@
 #include <functional>
 
 // The column headers of the table view: each filterable column shows a filter button at its right
-// edge, drawn highlighted while the column has a filter condition. A click on the button asks for the
+// edge while the mouse is over it, and always, highlighted, while the column has a filter condition. A click on the button asks for the
 // column's filter drop-down; a click elsewhere sorts; a right click asks for the header menu.
 class GridHeaderView : public QHeaderView {
     Q_OBJECT
@@ -28,6 +28,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     QSize sectionSizeFromContents(int logicalIndex) const override;
 
 private:
@@ -35,5 +37,6 @@ private:
     QRect buttonRectIn(const QRect& section) const;
     bool m_pressOnButton = false;
     bool m_mouseDown = false;
+    int m_hovered = -1; // the section under the mouse, whose filter button shows
     std::function<bool(int)> m_filtered;
 };

@@ -35,6 +35,11 @@ GridTableView::GridTableView(QWidget* parent) : QTreeView(parent) {
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSortingEnabled(false); // the grid sorts on header clicks itself (several columns, groups)
     setAnimated(false);
+    // The grid's font: "Segoe UI" where it exists, 11 pixels, as the designed style has it.
+    QFont gridFont = font();
+    gridFont.setFamilies({QStringLiteral("Segoe UI"), gridFont.family()});
+    gridFont.setPixelSize(11);
+    setFont(gridFont);
     // The selection stays visible, in the same colours, when the grid loses the focus.
     QPalette pal = palette();
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -143,8 +148,19 @@ void GridTableView::resizeEvent(QResizeEvent* event) {
     fitColumns();
 }
 
+QRect GridTableView::rowRect(const QModelIndex& index) const {
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int logical = m_header->logicalIndex(v);
+        if (!m_header->isSectionHidden(logical)) {
+            const QRect cell = visualRect(index.siblingAtColumn(logical));
+            return QRect(0, cell.top(), viewport()->width(), cell.height());
+        }
+    }
+    return {};
+}
+
 QRect GridTableView::expandButtonRect(const QModelIndex& groupIndex) const {
-    const QRect row = visualRect(groupIndex.siblingAtColumn(m_header->logicalIndex(0)));
+    const QRect row = rowRect(groupIndex);
     const int level = groupIndex.data(GroupingProxyModel::GroupLevelRole).toInt();
     const int x = -horizontalOffset() + level * GroupIndent;
     return QRect(x + 4, row.top(), 16, row.height());

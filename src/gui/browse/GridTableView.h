@@ -47,6 +47,8 @@ protected:
 private:
     void drawGroupRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void sectionResizedByUser(int logicalIndex, int oldSize, int newSize);
+    // The whole row of an index across the viewport.
+    QRect rowRect(const QModelIndex& index) const;
 
     GridHeaderView* m_header = nullptr;
     GroupingProxyModel* m_proxy = nullptr;

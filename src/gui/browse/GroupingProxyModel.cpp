@@ -701,6 +701,12 @@ Qt::ItemFlags GroupingProxyModel::flags(const QModelIndex& index) const {
     return m_source->flags(mapToSource(index));
 }
 
+QVariant GroupingProxyModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (!m_source || orientation != Qt::Horizontal)
+        return {};
+    return m_source->headerData(section, orientation, role);
+}
+
 QModelIndex GroupingProxyModel::mapToSource(const QModelIndex& proxyIndex) const {
     if (!proxyIndex.isValid() || !m_source || groupNodeOf(proxyIndex) >= 0)
         return {};

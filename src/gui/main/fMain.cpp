@@ -1,8 +1,12 @@
 #include "main/fMain.h"
 
+#include "browse/FilterBox.h"
+#include "browse/ItemGrid.h"
+#include "browse/SmallImages.h"
 #include "common/AppFolders.h"
 #include "common/WindowPlacement.h"
 #include "online/UpdaterHandOver.h"
+#include "repository/Repository.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
@@ -17,7 +21,9 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QGridLayout>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -29,31 +35,82 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
     buildWindow();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    delete m_grid; // before the repository whose table it shows
+}
 
 QString TfrmMain::TrayTip(bool active) {
     return (QStringLiteral("Brimora - ") + (active ? QStringLiteral("Active") : QStringLiteral("Inactive"))).left(127);
 }
 
 void TfrmMain::buildWindow() {
+    m_statusPanel0 = new QLabel(this);
+    m_statusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    statusBar()->setObjectName(QStringLiteral("dxStatusBar1"));
+    statusBar()->addWidget(m_statusPanel0);
     auto* toolBar = addToolBar(QStringLiteral("Tools"));
     toolBar->setObjectName(QStringLiteral("tbMain"));
     toolBar->setMovable(false);
     cbActive = new QCheckBox(QStringLiteral("Active"), toolBar);
     cbActive->setObjectName(QStringLiteral("cbActive"));
     cbActive->setChecked(true);
-    toolBar->addWidget(cbActive);
     connect(cbActive, &QCheckBox::clicked, this, &TfrmMain::cbActiveClick);
 
+    m_repository = std::make_unique<Repository>(m_ctx.folders, m_ctx.settings, m_clock, m_sourceInfo);
     m_mainSplitter = new QSplitter(Qt::Vertical, this);
     m_mainSplitter->setObjectName(QStringLiteral("MainSplitter"));
+    m_mainSplitter->setHandleWidth(7);
     Panel1 = new QWidget(m_mainSplitter);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* panelLayout = new QVBoxLayout(Panel1);
+    auto* panelLayout = new QGridLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    m_grid = new ItemGrid(m_repository->table(), m_ctx.settings, Panel1);
+    panelLayout->addWidget(m_grid, 0, 0);
+    // The empty-repository label lies over the grid and lets the mouse through to it.
     lblNoItems1 = new QLabel(QStringLiteral("There are no items in the repository"), Panel1);
     lblNoItems1->setObjectName(QStringLiteral("lblNoItems1"));
     lblNoItems1->setAlignment(Qt::AlignCenter);
-    panelLayout->addWidget(lblNoItems1);
+    lblNoItems1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont labelFont(QStringLiteral("Segoe UI"));
+    labelFont.setPixelSize(27);
+    labelFont.setBold(true);
+    lblNoItems1->setFont(labelFont);
+    panelLayout->addWidget(lblNoItems1, 0, 0);
+
+    // Tool bar: the grid's buttons, then at the right the filter box and the "Active" box.
+    btnCalendar = new QToolButton(toolBar);
+    btnCalendar->setObjectName(QStringLiteral("btnCalendar"));
+    btnCalendar->setToolTip(QStringLiteral("Show/Hide calendar"));
+    btnCalendar->setIcon(CalendarButtonIcon());
+    btnCalendar->setIconSize(QSize(24, 24));
+    btnCalendar->setFixedSize(31, 35);
+    btnCalendar->setAutoRaise(true);
+    btnCalendar->setCheckable(true); // the calendar panel comes later
+    toolBar->addWidget(btnCalendar);
+    // The grid made these hidden; their tool bar actions show them.
+    toolBar->addWidget(m_grid->cardsButton())->setVisible(true);
+    toolBar->addWidget(m_grid->saveLayoutButton())->setVisible(true);
+    auto* spacer = new QWidget(toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolBar->addWidget(spacer);
+    toolBar->addWidget(m_grid->filterBox())->setVisible(true);
+    toolBar->addWidget(cbActive);
+
+    pmItem = new QMenu(this); // the item commands join it with their features
+    pmItem->setObjectName(QStringLiteral("pmItem"));
+    pmItem->addSeparator()->setObjectName(QStringLiteral("N4"));
+    pmItem->addAction(m_grid->saveLayoutAction());
+    pmItem->addAction(m_grid->defaultLayoutAction());
+
+    connect(m_grid, &ItemGrid::statusMessage, m_statusPanel0, &QLabel::setText);
+    connect(m_grid, &ItemGrid::tableMouseDown, this, [this] { m_statusPanel0->clear(); });
+    connect(m_grid, &ItemGrid::settingsChanged, this, &TfrmMain::saveSettings);
+    connect(m_grid, &ItemGrid::tableShownChanged, btnCalendar, &QWidget::setEnabled);
+    connect(m_grid, &ItemGrid::itemMenuRequested, this, [this](const QPoint& at) { pmItem->popup(at); });
+    connect(m_grid, &ItemGrid::currentItemChanged, m_repository.get(), &Repository::setCurrentId);
+    connect(m_repository.get(), &Repository::currentChanged, m_grid, &ItemGrid::focusItem);
+    connect(m_repository.get(), &Repository::emptyLabelChanged, lblNoItems1, &QWidget::setVisible);
+
     auto* previewArea = new QWidget(m_mainSplitter);
     previewArea->setObjectName(QStringLiteral("pnlPreview"));
     m_mainSplitter->addWidget(Panel1);
@@ -65,10 +122,6 @@ void TfrmMain::buildWindow() {
         saveSettings();
     });
 
-    m_statusPanel0 = new QLabel(this);
-    m_statusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    statusBar()->setObjectName(QStringLiteral("dxStatusBar1"));
-    statusBar()->addWidget(m_statusPanel0);
 
     Timer3.setInterval(60 * 60 * 1000);
     connect(&Timer3, &QTimer::timeout, this, &TfrmMain::Timer3Timer);
@@ -118,7 +171,9 @@ void TfrmMain::startUp() {
     FillLangs();                                                     // step 22
     ApplyHotKey();                                                   // step 24
     LoadSecureConnectionSupport();                                   // step 25
-    if (Read(m_ctx.settings, Keys::ShellAsSource))                   // step 27
+    m_grid->collapseAllGroups(); // step 26
+    m_grid->FocusFirstRecord();
+    if (Read(m_ctx.settings, Keys::ShellAsSource)) // step 27
         StartShellWatcher();
     Timer3.start();
 }
@@ -126,6 +181,22 @@ void TfrmMain::startUp() {
 void TfrmMain::startUpdater() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Timer2.start();
+}
+
+void TfrmMain::LoadRepositoryTable() {
+    // The settings were read (and the working folder settled) before the lock; LoadRepository reads the
+    // file again, which must not undo what the run has in memory. Only its content-conversion mark is new.
+    const QStringList settingsBefore = m_ctx.settings.lines();
+    QString error;
+    if (!m_repository->LoadRepository(true, &error) && !error.isEmpty())
+        m_statusPanel0->setText(error);
+    const bool fixedContent = Read(m_ctx.settings, Keys::FixedContent);
+    m_ctx.settings.setLines(settingsBefore);
+    Write(m_ctx.settings, Keys::FixedContent, fixedContent);
+    m_grid->setIconList(&m_repository->icons());
+    m_grid->setLayoutFile(m_repository->layoutPath());
+    m_grid->loadFromSettings();
+    m_grid->LoadGridLayout();
 }
 
 void TfrmMain::restorePlacement() {
@@ -214,8 +285,10 @@ void TfrmMain::closeForSessionEnd() {
 
 void TfrmMain::Timer3Timer() {
     const int day = QDate::currentDate().day();
-    if (day != fCurrentDay)
-        fCurrentDay = day; // the grid regroups its relative dates when it is grouped by "Last Used"
+    if (day != fCurrentDay) {
+        fCurrentDay = day;
+        m_grid->dayChanged(QDate::currentDate()); // relative date groups move on to the new day
+    }
 }
 
 void TfrmMain::Timer2Timer() {
@@ -238,7 +311,7 @@ void TfrmMain::saveSettings() {
         QMessageBox::warning(this, QStringLiteral("Brimora"), error); // the change stays in memory
 }
 
-void TfrmMain::updateEmptyLabel() { lblNoItems1->setVisible(true); }
+void TfrmMain::updateEmptyLabel() { lblNoItems1->setVisible(m_repository->table().isEmpty()); }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (m_closed) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "main/AppContext.h"
+#include "repository/ItemSourceInfo.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -9,7 +11,10 @@
 #include <QTimer>
 #include <memory>
 
+class ItemGrid;
 class QCheckBox;
+class QToolButton;
+class Repository;
 class UpdaterHandOver;
 class QMenu;
 class QSplitter;
@@ -53,9 +58,10 @@ private:
     void Timer3Timer();
     void Timer2Timer();
     void minimizeToTray();
+    // LoadRepository with a reload: the item table, its icons, the group list and the grid layout.
+    void LoadRepositoryTable();
 
     // Seams for work that comes with later features; each does nothing yet.
-    void LoadRepositoryTable() {}
     void FillLangs() {}
     void ApplyHotKey() {}
     void LoadSecureConnectionSupport() {}
@@ -68,6 +74,12 @@ private:
     QWidget* Panel1 = nullptr;
     QLabel* lblNoItems1 = nullptr;
     QLabel* m_statusPanel0 = nullptr;
+    SystemClock m_clock;
+    ItemSourceInfo m_sourceInfo;
+    std::unique_ptr<Repository> m_repository;
+    ItemGrid* m_grid = nullptr;
+    QToolButton* btnCalendar = nullptr;
+    QMenu* pmItem = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* pmMain = nullptr;
     QTimer Timer2;
