@@ -139,12 +139,29 @@ int CompareByColumn(const ItemRecord& a, const ItemRecord& b, int column) {
     }
 }
 
+std::optional<qint64> NumericGroupKey(const ItemRecord& r, int column, const QDate& today,
+                                      Qt::DayOfWeek firstDayOfWeek) {
+    switch (column) {
+    case GridCol::LastUsed:
+        return int(RelativeGroupOf(r.LastUsed, today, firstDayOfWeek));
+    case GridCol::ReminderDate:
+        return int(RelativeGroupOf(r.ReminderDate, today, firstDayOfWeek));
+    case GridCol::ContentType:
+        return r.ContentType;
+    case GridCol::Protected:
+        return r.Protected;
+    case GridCol::Favorite:
+        return r.Favorite;
+    case GridCol::WithReminder:
+        return r.WithReminder;
+    default:
+        return std::nullopt;
+    }
+}
+
 int CompareGroups(const ItemRecord& a, const ItemRecord& b, int column, const QDate& today,
                   Qt::DayOfWeek firstDayOfWeek) {
-    if (column == GridCol::LastUsed || column == GridCol::ReminderDate) {
-        const QDateTime& da = column == GridCol::LastUsed ? a.LastUsed : a.ReminderDate;
-        const QDateTime& db = column == GridCol::LastUsed ? b.LastUsed : b.ReminderDate;
-        return Compare(int(RelativeGroupOf(da, today, firstDayOfWeek)), int(RelativeGroupOf(db, today, firstDayOfWeek)));
-    }
+    if (column == GridCol::LastUsed || column == GridCol::ReminderDate)
+        return Compare(*NumericGroupKey(a, column, today, firstDayOfWeek), *NumericGroupKey(b, column, today, firstDayOfWeek));
     return CompareByColumn(a, b, column);
 }

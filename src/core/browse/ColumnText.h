@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <optional>
 
 // What the table view needs to turn values into text.
 struct DisplaySettings {
@@ -25,6 +26,10 @@ QString ReminderHint(const ItemRecord& record, const QDateTime& now, const QLoca
 
 // Order of two records by one column: negative, zero or positive. Text ignores case.
 int CompareByColumn(const ItemRecord& a, const ItemRecord& b, int column);
+// The group of a record as a number, for the columns whose groups are numbers (dates relative to
+// today, content types, flags); nothing for text columns.
+std::optional<qint64> NumericGroupKey(const ItemRecord& record, int column, const QDate& today,
+                                      Qt::DayOfWeek firstDayOfWeek);
 // Order of the groups two records fall in; zero when they share the group. Dates group by their place
 // relative to today.
 int CompareGroups(const ItemRecord& a, const ItemRecord& b, int column, const QDate& today,

@@ -246,6 +246,12 @@ std::vector<int> GroupingProxyModel::pathTo(int id) const {
 
 int GroupingProxyModel::compareGroupKey(int level, int a, int b) const {
     const SortColumn& g = m_grouping[level];
+    if (std::size_t(level) < m_keyCache.size() && !m_keyCache[std::size_t(level)].empty()) {
+        const auto& keys = m_keyCache[std::size_t(level)];
+        const qint64 ka = keys[std::size_t(a)], kb = keys[std::size_t(b)];
+        const int c = ka < kb ? -1 : (ka > kb ? 1 : 0);
+        return g.order == Qt::DescendingOrder ? -c : c;
+    }
     const DisplaySettings& s = m_source->displaySettings();
     const int c = CompareGroups(table().row(a), table().row(b), g.column, s.today, s.firstDayOfWeek);
     return g.order == Qt::DescendingOrder ? -c : c;
@@ -332,12 +338,24 @@ void GroupingProxyModel::rebuild() {
         }
         m_order.shrink_to_fit();
     }
+    // Numeric group keys (relative dates above all) are worked out once per row, not once per comparison.
+    m_keyCache.assign(std::size_t(m_grouping.size()), {});
+    for (qsizetype level = 0; level < m_grouping.size(); ++level) {
+        const int column = m_grouping[level].column;
+        if (n == 0 || !NumericGroupKey(t.row(0), column, s.today, s.firstDayOfWeek))
+            continue;
+        auto& keys = m_keyCache[std::size_t(level)];
+        keys.resize(std::size_t(n));
+        for (int r = 0; r < n; ++r)
+            keys[std::size_t(r)] = *NumericGroupKey(t.row(r), column, s.today, s.firstDayOfWeek);
+    }
     if (!m_grouping.isEmpty() || !m_sorting.isEmpty())
         std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return compareRows(a, b) < 0; });
     Node root;
     root.count = static_cast<int>(m_order.size());
     m_nodes.push_back(root);
     buildChildren(0);
+    m_keyCache.clear(); // only the rebuild uses them; later changes compare the rows themselves
 }
 
 void GroupingProxyModel::buildChildren(int id) {

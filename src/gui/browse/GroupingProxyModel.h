@@ -144,4 +144,6 @@ private:
     std::vector<Node> m_nodes; // node 0 is the root
     std::vector<int> m_freeNodes;
     bool m_resetPending = false;
+    // While rebuilding: the numeric group keys of every table row, per grouping level (empty for text).
+    std::vector<std::vector<qint64>> m_keyCache;
 };
