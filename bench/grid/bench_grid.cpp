@@ -63,8 +63,7 @@ std::unique_ptr<ItemGrid> ShownGrid(ItemTable& table, IniObject& settings) {
     auto grid = std::make_unique<ItemGrid>(table, settings);
     grid->resize(1200, 600);
     grid->show();
-    if (!QTest::qWaitForWindowExposed(grid.get()))
-        std::abort();
+    if (!QTest::qWaitForWindowExposed(grid.get())) std::abort();
     PaintNow(*grid);
     return grid;
 }
@@ -172,7 +171,9 @@ void BM_InsertIntoGroupedGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertIntoGroupedGrid)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+std::size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
 
 void BM_ModelBytesPerRow(benchmark::State& state) {
     ItemTable& table = Table();
@@ -196,8 +197,7 @@ BENCHMARK(BM_ModelBytesPerRow)->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,7 +9,9 @@
 namespace {
 const QDate kWednesday(2026, 12, 16);
 
-QDateTime At(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
+QDateTime At(int y, int m, int d, int h = 12) {
+    return QDateTime(QDate(y, m, d), QTime(h, 0));
+}
 
 ItemRecord Item(const QString& caption, const QDateTime& lastUsed = At(2026, 12, 16)) {
     ItemRecord r;
@@ -65,13 +67,13 @@ TEST(RelativeDates, GroupsSeenFromToday) {
         RelativeDateGroup group;
     };
     const Case mondayWeeks[] = {
-        {At(2026, 12, 18), RelativeDateGroup::InFuture},  {At(2026, 12, 17), RelativeDateGroup::Tomorrow},
-        {At(2026, 12, 16, 0), RelativeDateGroup::Today},  {At(2026, 12, 15, 23), RelativeDateGroup::Yesterday},
-        {At(2026, 12, 14), RelativeDateGroup::ThisWeek},  {At(2026, 12, 13), RelativeDateGroup::LastWeek},
-        {At(2026, 12, 7), RelativeDateGroup::LastWeek},   {At(2026, 12, 6), RelativeDateGroup::EarlierThisMonth},
+        {At(2026, 12, 18), RelativeDateGroup::InFuture},        {At(2026, 12, 17), RelativeDateGroup::Tomorrow},
+        {At(2026, 12, 16, 0), RelativeDateGroup::Today},        {At(2026, 12, 15, 23), RelativeDateGroup::Yesterday},
+        {At(2026, 12, 14), RelativeDateGroup::ThisWeek},        {At(2026, 12, 13), RelativeDateGroup::LastWeek},
+        {At(2026, 12, 7), RelativeDateGroup::LastWeek},         {At(2026, 12, 6), RelativeDateGroup::EarlierThisMonth},
         {At(2026, 12, 1), RelativeDateGroup::EarlierThisMonth}, {At(2026, 11, 30), RelativeDateGroup::LastMonth},
-        {At(2026, 11, 1), RelativeDateGroup::LastMonth},  {At(2026, 10, 31), RelativeDateGroup::EarlierThisYear},
-        {At(2025, 12, 31), RelativeDateGroup::Older},     {QDateTime(), RelativeDateGroup::NoDate},
+        {At(2026, 11, 1), RelativeDateGroup::LastMonth},        {At(2026, 10, 31), RelativeDateGroup::EarlierThisYear},
+        {At(2025, 12, 31), RelativeDateGroup::Older},           {QDateTime(), RelativeDateGroup::NoDate},
     };
     for (const Case& c : mondayWeeks)
         EXPECT_EQ(RelativeGroupOf(c.value, kWednesday, Qt::Monday), c.group) << c.value.toString().toStdString();
@@ -90,8 +92,8 @@ TEST(RelativeDates, LastUsedOffersNoEntriesThatLookIntoTheFuture) {
     QStringList offered;
     for (DatePeriod p : PastDatePeriods())
         offered.append(DatePeriodText(p));
-    const QStringList future{"Tomorrow",       "Next 7 days", "Next week", "Next 14 days", "Next two weeks",
-                             "Next 30 days",   "Next month",  "Next year", "In future"};
+    const QStringList future{"Tomorrow",     "Next 7 days", "Next week", "Next 14 days", "Next two weeks",
+                             "Next 30 days", "Next month",  "Next year", "In future"};
     for (const QString& f : future)
         EXPECT_FALSE(offered.contains(f)) << f.toStdString();
     EXPECT_EQ(offered.size() + future.size(), AllDatePeriods().size());
@@ -106,13 +108,13 @@ TEST(RelativeDates, PeriodsContainTheirDays) {
         bool in;
     };
     const Case cases[] = {
-        {DatePeriod::Today, At(2026, 12, 16, 23), true},  {DatePeriod::Today, At(2026, 12, 15), false},
-        {DatePeriod::ThisWeek, At(2026, 12, 14), true},   {DatePeriod::ThisWeek, At(2026, 12, 20), true},
-        {DatePeriod::ThisWeek, At(2026, 12, 13), false},  {DatePeriod::LastWeek, At(2026, 12, 7), true},
-        {DatePeriod::LastWeek, At(2026, 12, 14), false},  {DatePeriod::Last7Days, At(2026, 12, 10), true},
-        {DatePeriod::Last7Days, At(2026, 12, 9), false},  {DatePeriod::LastMonth, At(2026, 11, 30), true},
-        {DatePeriod::LastYear, At(2025, 1, 1), true},     {DatePeriod::InPast, At(2026, 12, 15), true},
-        {DatePeriod::InPast, At(2026, 12, 16), false},    {DatePeriod::InFuture, At(2026, 12, 17), true},
+        {DatePeriod::Today, At(2026, 12, 16, 23), true}, {DatePeriod::Today, At(2026, 12, 15), false},
+        {DatePeriod::ThisWeek, At(2026, 12, 14), true},  {DatePeriod::ThisWeek, At(2026, 12, 20), true},
+        {DatePeriod::ThisWeek, At(2026, 12, 13), false}, {DatePeriod::LastWeek, At(2026, 12, 7), true},
+        {DatePeriod::LastWeek, At(2026, 12, 14), false}, {DatePeriod::Last7Days, At(2026, 12, 10), true},
+        {DatePeriod::Last7Days, At(2026, 12, 9), false}, {DatePeriod::LastMonth, At(2026, 11, 30), true},
+        {DatePeriod::LastYear, At(2025, 1, 1), true},    {DatePeriod::InPast, At(2026, 12, 15), true},
+        {DatePeriod::InPast, At(2026, 12, 16), false},   {DatePeriod::InFuture, At(2026, 12, 17), true},
         {DatePeriod::Today, QDateTime(), false},
     };
     for (const Case& c : cases)
@@ -137,8 +139,8 @@ TEST(GridFilter, ConditionsOnColumns) {
     using Op = FilterCondition::Op;
     EXPECT_TRUE(accepts({{GridCol::Caption, Op::Like, "%REPORT%"}}, report));
     EXPECT_FALSE(accepts({{GridCol::Caption, Op::Like, "%REPORT%"}}, note));
-    EXPECT_TRUE(accepts({{GridCol::Group, Op::Equal, "work"}}, report));       // case ignored
-    EXPECT_TRUE(accepts({{GridCol::Group, Op::Equal, QString()}}, note));      // null and empty alike
+    EXPECT_TRUE(accepts({{GridCol::Group, Op::Equal, "work"}}, report));  // case ignored
+    EXPECT_TRUE(accepts({{GridCol::Group, Op::Equal, QString()}}, note)); // null and empty alike
     EXPECT_TRUE(accepts({{GridCol::Group, Op::Blanks, {}}}, note));
     EXPECT_FALSE(accepts({{GridCol::Group, Op::NonBlanks, {}}}, note));
     EXPECT_TRUE(accepts({{GridCol::Favorite, Op::Equal, true}}, note));
@@ -202,7 +204,8 @@ TEST(ColumnText, ReminderHintCountsMinutesWithoutSign) {
     r.ReminderDate = now.addSecs(90 * 60);
     EXPECT_EQ(ReminderHint(r, now, c), "No reminder for this item"); // WithReminder 0
     r.WithReminder = 4;
-    EXPECT_TRUE(ReminderHint(r, now, c).endsWith("(90.00 minute(s) remaining)")) << ReminderHint(r, now, c).toStdString();
+    EXPECT_TRUE(ReminderHint(r, now, c).endsWith("(90.00 minute(s) remaining)"))
+        << ReminderHint(r, now, c).toStdString();
     r.ReminderDate = now.addSecs(-(2000 * 60 + 30));
     EXPECT_TRUE(ReminderHint(r, now, c).endsWith("(2,000.50 minute(s) remaining)"))
         << ReminderHint(r, now, c).toStdString();

@@ -18,8 +18,7 @@ public:
     TesterWarnings() {
         s_messages.clear();
         m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type != QtDebugMsg)
-                s_messages.append(text);
+            if (type != QtDebugMsg) s_messages.append(text);
         });
     }
     ~TesterWarnings() { qInstallMessageHandler(m_previous); }
@@ -142,8 +141,8 @@ TEST(GridModel, IncrementalChangesEqualARebuild) {
     const QStringList groups{"", "Work", "home", "HOME", "Zed"};
     QRandomGenerator random(20261216);
     for (int i = 0; i < 60; ++i)
-        g.table.append(Item(QString("item %1").arg(random.bounded(40)), groups[random.bounded(5)],
-                            random.bounded(50), random.bounded(100)));
+        g.table.append(Item(QString("item %1").arg(random.bounded(40)), groups[random.bounded(5)], random.bounded(50),
+                            random.bounded(100)));
 
     struct Setup {
         QList<SortColumn> grouping;
@@ -161,8 +160,7 @@ TEST(GridModel, IncrementalChangesEqualARebuild) {
     };
     for (const Setup& setup : setups) {
         GridFilter filter;
-        if (!setup.like.isEmpty())
-            filter.setCondition({GridCol::Caption, FilterCondition::Op::Like, setup.like});
+        if (!setup.like.isEmpty()) filter.setCondition({GridCol::Caption, FilterCondition::Op::Like, setup.like});
         g.proxy.setFilter(filter);
         g.proxy.setGrouping(setup.grouping);
         g.proxy.setSorting(setup.sorting);

@@ -12,7 +12,9 @@ QString YesNo(const char* what, bool yes) {
     return QString::fromLatin1(what) + QStringLiteral(": ") + (yes ? QStringLiteral("Yes") : QStringLiteral("No"));
 }
 
-template <typename T> int Compare(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int Compare(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 // Wall-clock order of date-times, a null one first.
 qint64 DateKey(const QDateTime& d) {
@@ -97,13 +99,11 @@ QString GroupValueText(const ItemRecord& r, int column, const DisplaySettings& s
 }
 
 QString ReminderHint(const ItemRecord& r, const QDateTime& now, const QLocale& locale) {
-    if (!r.ReminderDate.isValid() || r.WithReminder == 0)
-        return QStringLiteral("No reminder for this item");
+    if (!r.ReminderDate.isValid() || r.WithReminder == 0) return QStringLiteral("No reminder for this item");
     const double minutes = std::fabs(double(now.msecsTo(r.ReminderDate)) / 60000.0);
     return locale.toString(r.ReminderDate.date(), QLocale::ShortFormat) + u' ' +
            locale.toString(r.ReminderDate.time(), LongTimeFormat(locale)) + QStringLiteral(" (") +
-           FormatFloat(QStringLiteral(",0.00"), minutes, locale) + u' ' + QStringLiteral("minute(s) remaining") +
-           u')';
+           FormatFloat(QStringLiteral(",0.00"), minutes, locale) + u' ' + QStringLiteral("minute(s) remaining") + u')';
 }
 
 int CompareByColumn(const ItemRecord& a, const ItemRecord& b, int column) {
@@ -162,6 +162,7 @@ std::optional<qint64> NumericGroupKey(const ItemRecord& r, int column, const QDa
 int CompareGroups(const ItemRecord& a, const ItemRecord& b, int column, const QDate& today,
                   Qt::DayOfWeek firstDayOfWeek) {
     if (column == GridCol::LastUsed || column == GridCol::ReminderDate)
-        return Compare(*NumericGroupKey(a, column, today, firstDayOfWeek), *NumericGroupKey(b, column, today, firstDayOfWeek));
+        return Compare(*NumericGroupKey(a, column, today, firstDayOfWeek),
+                       *NumericGroupKey(b, column, today, firstDayOfWeek));
     return CompareByColumn(a, b, column);
 }

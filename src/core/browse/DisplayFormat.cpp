@@ -1,8 +1,9 @@
 #include "browse/DisplayFormat.h"
 
-
 namespace {
-bool IsNumberChar(QChar c) { return c == u'0' || c == u'#' || c == u',' || c == u'.'; }
+bool IsNumberChar(QChar c) {
+    return c == u'0' || c == u'#' || c == u',' || c == u'.';
+}
 
 // Removes the quotes of quoted parts of a literal.
 QString Unquote(const QString& text) {
@@ -27,7 +28,9 @@ int CountRun(const QString& text, qsizetype pos, QChar c) {
     return n;
 }
 
-QString Pad(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }
+QString Pad(int value, int width) {
+    return QString::number(value).rightJustified(width, u'0');
+}
 } // namespace
 
 QString FormatFloat(const QString& format, double value, const QLocale& locale) {
@@ -37,27 +40,22 @@ QString FormatFloat(const QString& format, double value, const QLocale& locale) 
     for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar c = format.at(i);
         if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
+            if (c == quote) quote = QChar();
             continue;
         }
         if (c == u'"' || c == u'\'') {
             quote = c;
-            if (start >= 0 && end < 0)
-                end = i;
+            if (start >= 0 && end < 0) end = i;
             continue;
         }
         if (IsNumberChar(c)) {
-            if (start < 0)
-                start = i;
+            if (start < 0) start = i;
         } else if (start >= 0 && end < 0) {
             end = i;
         }
     }
-    if (start < 0)
-        return Unquote(format);
-    if (end < 0)
-        end = format.size();
+    if (start < 0) return Unquote(format);
+    if (end < 0) end = format.size();
     const QString number = format.mid(start, end - start);
     const qsizetype point = number.indexOf(u'.');
     const QString whole = point < 0 ? number : number.left(point);
@@ -77,8 +75,7 @@ QString FormatFloat(const QString& format, double value, const QLocale& locale) 
             qsizetype keep = text.size();
             while (keep > at + dp.size() + minDecimals && text.at(keep - 1) == u'0')
                 --keep;
-            if (keep == at + dp.size())
-                keep = at;
+            if (keep == at + dp.size()) keep = at;
             text.truncate(keep);
         }
     }
@@ -111,15 +108,13 @@ QString FormatDateTimeText(const QString& format, const QDateTime& value, const 
         }
         if (format.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
             out += time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
-            if (format.at(i).isUpper())
-                out = out.left(out.size() - 2) + out.right(2).toUpper();
+            if (format.at(i).isUpper()) out = out.left(out.size() - 2) + out.right(2).toUpper();
             i += 5;
             continue;
         }
         if (format.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
             out += QString(time.hour() < 12 ? u'a' : u'p');
-            if (format.at(i).isUpper())
-                out.back() = out.back().toUpper();
+            if (format.at(i).isUpper()) out.back() = out.back().toUpper();
             i += 3;
             continue;
         }
@@ -157,8 +152,7 @@ QString FormatDateTimeText(const QString& format, const QDateTime& value, const 
             int hour = time.hour();
             if (twelveHour) {
                 hour %= 12;
-                if (hour == 0)
-                    hour = 12;
+                if (hour == 0) hour = 12;
             }
             out += Pad(hour, std::min(run, 2));
             i += std::min(run, 2);
@@ -182,8 +176,7 @@ QString FormatDateTimeText(const QString& format, const QDateTime& value, const 
             out += c;
             ++i;
             // Separators between an hour and its minutes keep "mm" meaning minutes.
-            if (c != u':' && c != u' ')
-                afterHour = false;
+            if (c != u':' && c != u' ') afterHour = false;
             continue;
         }
     }

@@ -17,7 +17,9 @@ void AddBlankEntries(std::vector<FilterValueEntry>& entries, int column) {
     entries.push_back({QStringLiteral("(Non blanks)"), FilterCondition{column, Op::NonBlanks, {}}});
 }
 
-QString YesNo(bool yes) { return yes ? QStringLiteral("Yes") : QStringLiteral("No"); }
+QString YesNo(bool yes) {
+    return yes ? QStringLiteral("Yes") : QStringLiteral("No");
+}
 } // namespace
 
 std::vector<FilterValueEntry> FilterValues(const ItemTable& table, int column, const DisplaySettings& settings) {
@@ -28,8 +30,7 @@ std::vector<FilterValueEntry> FilterValues(const ItemTable& table, int column, c
         QHash<QString, QString> distinct; // folded -> first spelling
         for (int r = 0; r < rows; ++r) {
             const QString text = ColumnValue(table.row(r), column).toString();
-            if (!text.isEmpty())
-                distinct.insert(text.toCaseFolded(), text); // later spellings win; any one will do
+            if (!text.isEmpty()) distinct.insert(text.toCaseFolded(), text); // later spellings win; any one will do
         }
         QStringList values = distinct.values();
         std::sort(values.begin(), values.end(),
@@ -51,8 +52,9 @@ std::vector<FilterValueEntry> FilterValues(const ItemTable& table, int column, c
             }
         }
         for (int m : months)
-            entries.push_back({settings.locale.monthName(m % 100, QLocale::LongFormat) + u' ' + QString::number(m / 100),
-                               FilterCondition{column, Op::InMonth, m}});
+            entries.push_back(
+                {settings.locale.monthName(m % 100, QLocale::LongFormat) + u' ' + QString::number(m / 100),
+                 FilterCondition{column, Op::InMonth, m}});
         for (int y : years)
             entries.push_back({QString::number(y), FilterCondition{column, Op::InYear, y}});
         return entries;
@@ -79,7 +81,8 @@ std::vector<FilterValueEntry> FilterValues(const ItemTable& table, int column, c
         for (int r = 0; r < rows; ++r)
             values.insert(table.row(r).ItemSize);
         for (double v : values)
-            entries.push_back({FormatFloat(QStringLiteral(",0.00"), v, settings.locale), FilterCondition{column, Op::Equal, v}});
+            entries.push_back(
+                {FormatFloat(QStringLiteral(",0.00"), v, settings.locale), FilterCondition{column, Op::Equal, v}});
         return entries;
     }
     return entries;

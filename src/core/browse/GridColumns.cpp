@@ -22,12 +22,13 @@ const std::array<GridColumnDef, GridCol::Count> kColumns{{
 }};
 } // namespace
 
-const GridColumnDef& ColumnDef(int column) { return kColumns.at(static_cast<std::size_t>(column)); }
+const GridColumnDef& ColumnDef(int column) {
+    return kColumns.at(static_cast<std::size_t>(column));
+}
 
 int ColumnByName(QStringView name) {
     for (int c = 0; c < GridCol::Count; ++c) {
-        if (name.compare(QLatin1String(kColumns[static_cast<std::size_t>(c)].name), Qt::CaseInsensitive) == 0)
-            return c;
+        if (name.compare(QLatin1String(kColumns[static_cast<std::size_t>(c)].name), Qt::CaseInsensitive) == 0) return c;
     }
     return -1;
 }

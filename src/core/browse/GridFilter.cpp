@@ -10,16 +10,15 @@ struct OpName {
     const char* name;
 };
 constexpr OpName kOpNames[] = {
-    {FilterCondition::Op::Like, "like"},         {FilterCondition::Op::Equal, "equal"},
-    {FilterCondition::Op::Blanks, "blanks"},     {FilterCondition::Op::NonBlanks, "nonblanks"},
-    {FilterCondition::Op::InPeriod, "period"},   {FilterCondition::Op::InMonth, "month"},
+    {FilterCondition::Op::Like, "like"},       {FilterCondition::Op::Equal, "equal"},
+    {FilterCondition::Op::Blanks, "blanks"},   {FilterCondition::Op::NonBlanks, "nonblanks"},
+    {FilterCondition::Op::InPeriod, "period"}, {FilterCondition::Op::InMonth, "month"},
     {FilterCondition::Op::InYear, "year"},
 };
 
 QString NameOf(FilterCondition::Op op) {
     for (const OpName& n : kOpNames) {
-        if (n.op == op)
-            return QString::fromLatin1(n.name);
+        if (n.op == op) return QString::fromLatin1(n.name);
     }
     return {};
 }
@@ -34,7 +33,9 @@ bool OpFromName(const QString& name, FilterCondition::Op* op) {
     return false;
 }
 
-bool IsDateColumn(int column) { return column == GridCol::LastUsed || column == GridCol::ReminderDate; }
+bool IsDateColumn(int column) {
+    return column == GridCol::LastUsed || column == GridCol::ReminderDate;
+}
 
 const QDateTime& DateOf(const ItemRecord& r, int column) {
     return column == GridCol::ReminderDate ? r.ReminderDate : r.LastUsed;
@@ -90,8 +91,7 @@ QVariant ColumnValue(const ItemRecord& r, int column) {
 
 const FilterCondition* GridFilter::conditionOf(int column) const {
     for (const FilterCondition& c : conditions) {
-        if (c.column == column)
-            return &c;
+        if (c.column == column) return &c;
     }
     return nullptr;
 }
@@ -108,8 +108,7 @@ void GridFilter::removeConditionOf(int column) {
 
 bool GridFilter::usesToday() const {
     for (const FilterCondition& c : conditions) {
-        if (c.op == FilterCondition::Op::InPeriod)
-            return true;
+        if (c.op == FilterCondition::Op::InPeriod) return true;
     }
     return false;
 }
@@ -148,8 +147,7 @@ GridFilter GridFilter::fromJson(const QJsonObject& json) {
         const QJsonObject o = v.toObject();
         FilterCondition c;
         c.column = ColumnByName(o.value("column").toString());
-        if (c.column < 0 || !OpFromName(o.value("op").toString(), &c.op))
-            continue;
+        if (c.column < 0 || !OpFromName(o.value("op").toString(), &c.op)) continue;
         const QJsonValue value = o.value("value");
         switch (c.op) {
         case FilterCondition::Op::Like:
@@ -160,8 +158,7 @@ GridFilter GridFilter::fromJson(const QJsonObject& json) {
             break;
         case FilterCondition::Op::InPeriod: {
             DatePeriod period;
-            if (!DatePeriodFromName(value.toString(), &period))
-                continue;
+            if (!DatePeriodFromName(value.toString(), &period)) continue;
             c.value = static_cast<int>(period);
             break;
         }
@@ -180,20 +177,17 @@ GridFilter GridFilter::fromJson(const QJsonObject& json) {
 
 FilterMatcher::FilterMatcher(const GridFilter& filter, const QDate& today, Qt::DayOfWeek firstDayOfWeek)
     : m_today(today), m_firstDayOfWeek(firstDayOfWeek) {
-    if (!filter.active)
-        return;
+    if (!filter.active) return;
     for (const FilterCondition& c : filter.conditions) {
         Compiled compiled{c, {}};
-        if (c.op == FilterCondition::Op::Like)
-            compiled.pattern = LikePattern(c.value.toString());
+        if (c.op == FilterCondition::Op::Like) compiled.pattern = LikePattern(c.value.toString());
         m_conditions.push_back(std::move(compiled));
     }
 }
 
 bool FilterMatcher::accepts(const ItemRecord& record) const {
     for (const Compiled& c : m_conditions) {
-        if (!test(c, record))
-            return false;
+        if (!test(c, record)) return false;
     }
     return true;
 }
@@ -213,8 +207,7 @@ bool FilterMatcher::test(const Compiled& c, const ItemRecord& r) const {
         return date && DatePeriodContains(static_cast<DatePeriod>(c.condition.value.toInt()), DateOf(r, column),
                                           m_today, m_firstDayOfWeek);
     case FilterCondition::Op::InMonth: {
-        if (!date || !DateOf(r, column).isValid())
-            return false;
+        if (!date || !DateOf(r, column).isValid()) return false;
         const QDate d = DateOf(r, column).date();
         return d.year() * 100 + d.month() == c.condition.value.toInt();
     }
@@ -224,8 +217,7 @@ bool FilterMatcher::test(const Compiled& c, const ItemRecord& r) const {
         break;
     }
     // Equal
-    if (text)
-        return TextOf(r, column).compare(c.condition.value.toString(), Qt::CaseInsensitive) == 0;
+    if (text) return TextOf(r, column).compare(c.condition.value.toString(), Qt::CaseInsensitive) == 0;
     switch (column) {
     case GridCol::ContentType:
         return r.ContentType == c.condition.value.toInt();

@@ -11,13 +11,13 @@
 // One condition on one column of the item table view.
 struct FilterCondition {
     enum class Op {
-        Like,       // text column like value (a pattern with "%" and "_")
-        Equal,      // the column's value equals value (text without regard to case, empty and null alike)
-        Blanks,     // empty text or no date
-        NonBlanks,  // the opposite
-        InPeriod,   // a date column lies in the DatePeriod held in value (as int)
-        InMonth,    // a date column lies in the month value = year * 100 + month
-        InYear,     // a date column lies in the year held in value
+        Like,      // text column like value (a pattern with "%" and "_")
+        Equal,     // the column's value equals value (text without regard to case, empty and null alike)
+        Blanks,    // empty text or no date
+        NonBlanks, // the opposite
+        InPeriod,  // a date column lies in the DatePeriod held in value (as int)
+        InMonth,   // a date column lies in the month value = year * 100 + month
+        InYear,    // a date column lies in the year held in value
     };
     int column = -1;
     Op op = Op::Equal;

@@ -25,8 +25,7 @@ QList<SortColumn> SortListFromJson(const QJsonArray& a) {
     for (const QJsonValue& v : a) {
         const QJsonObject o = v.toObject();
         const int column = ColumnByName(o.value("column").toString());
-        if (column < 0)
-            continue;
+        if (column < 0) continue;
         list.append({column, o.value("order").toString() == "descending" ? Qt::DescendingOrder : Qt::AscendingOrder});
     }
     return list;
@@ -46,8 +45,7 @@ QJsonArray SummariesToJson(const QList<SummaryItem>& list) {
 int FieldByName(const QString& name) {
     const auto& fields = ItemFields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
     }
     return -1;
 }
@@ -59,8 +57,7 @@ QList<SummaryItem> SummariesFromJson(const QJsonArray& a) {
         SummaryItem s;
         s.column = ColumnByName(o.value("column").toString());
         s.field = FieldByName(o.value("field").toString());
-        if (s.column < 0 || s.field < 0)
-            continue;
+        if (s.column < 0 || s.field < 0) continue;
         s.kind = o.value("kind").toString() == "sum" ? SummaryItem::Kind::Sum : SummaryItem::Kind::Count;
         s.format = o.value("format").toString();
         list.append(s);
@@ -106,8 +103,7 @@ bool GridLayout::FromBytes(const QByteArray& bytes, const GridLayout& base, Grid
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (doc.isNull() || !doc.isObject() || doc.object().value("format").toString() != "BrimoraGridLayout") {
-        if (error)
-            *error = QStringLiteral("The file holds no data layout.");
+        if (error) *error = QStringLiteral("The file holds no data layout.");
         return false;
     }
     const QJsonObject root = doc.object();
@@ -120,15 +116,13 @@ bool GridLayout::FromBytes(const QByteArray& bytes, const GridLayout& base, Grid
     for (const QJsonValue& v : root.value("columns").toArray()) {
         const QJsonObject o = v.toObject();
         const int c = ColumnByName(o.value("name").toString());
-        if (c < 0 || named[static_cast<std::size_t>(c)])
-            continue;
+        if (c < 0 || named[static_cast<std::size_t>(c)]) continue;
         named[static_cast<std::size_t>(c)] = true;
         ColumnLayout& col = layout.columns[static_cast<std::size_t>(c)];
         col.visualIndex = o.value("index").toInt(col.visualIndex);
         col.width = std::max(0, o.value("width").toInt(col.width));
         col.visible = ColumnDef(c).alwaysHidden ? false : o.value("visible").toBool(col.visible);
-        if (ColumnDef(c).fixedWidth)
-            col.width = ColumnDef(c).width;
+        if (ColumnDef(c).fixedWidth) col.width = ColumnDef(c).width;
     }
     for (int c = 0; c < GridCol::Count; ++c)
         order.emplace_back(layout.columns[static_cast<std::size_t>(c)].visualIndex,
@@ -149,8 +143,7 @@ bool GridLayout::FromBytes(const QByteArray& bytes, const GridLayout& base, Grid
         layout.grouping = SortListFromJson(root.value("grouping").toArray());
         layout.grouping.removeIf([](const SortColumn& s) { return !ColumnDef(s.column).groupable; });
     }
-    if (root.contains("filter"))
-        layout.filter = GridFilter::fromJson(root.value("filter").toObject());
+    if (root.contains("filter")) layout.filter = GridFilter::fromJson(root.value("filter").toObject());
     if (root.contains("groupSummaries"))
         layout.groupSummaries = SummariesFromJson(root.value("groupSummaries").toArray());
     if (root.contains("footerSummaries"))

@@ -20,8 +20,8 @@ struct SummaryItem {
     enum class Kind { Count, Sum };
     int column = -1; // the column under which it is shown
     Kind kind = Kind::Count;
-    int field = -1;  // the item field it counts or sums
-    QString format;  // number format, as FormatFloat reads it
+    int field = -1; // the item field it counts or sums
+    QString format; // number format, as FormatFloat reads it
     bool operator==(const SummaryItem&) const = default;
 };
 

@@ -10,13 +10,11 @@ LayoutFileResult LoadGridLayoutFile(const QString& path, const GridLayout& base,
     *out = base;
     bool exists = false;
     const QByteArray bytes = DataLayoutFile::Read(path, &exists);
-    if (!exists)
-        return LayoutFileResult::Missing;
+    if (!exists) return LayoutFileResult::Missing;
     QString reason;
     if (!GridLayout::FromBytes(bytes, base, out, &reason)) {
         *out = base;
-        if (error)
-            *error = reason;
+        if (error) *error = reason;
         return LayoutFileResult::Unreadable;
     }
     return LayoutFileResult::Loaded;

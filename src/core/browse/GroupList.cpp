@@ -4,11 +4,9 @@
 
 namespace {
 bool NeedsQuotes(const QString& name) {
-    if (name.isEmpty())
-        return true;
+    if (name.isEmpty()) return true;
     for (QChar c : name) {
-        if (c.unicode() <= 0x20 || c == u',' || c == u'"')
-            return true;
+        if (c.unicode() <= 0x20 || c == u',' || c == u'"') return true;
     }
     return false;
 }
@@ -32,8 +30,7 @@ QString GroupList::toCommaText() const {
 }
 
 void GroupList::add(const QString& name) {
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     for (qsizetype i = 0; i < m_names.size(); ++i) {
         if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0) {
             m_names.move(i, 0);

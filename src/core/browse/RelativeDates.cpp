@@ -35,11 +35,17 @@ const std::array<PeriodInfo, 22> kPeriods{{
     {DatePeriod::InFuture, "InFuture", "In future", true},
 }};
 
-const PeriodInfo& Info(DatePeriod period) { return kPeriods.at(static_cast<std::size_t>(period)); }
+const PeriodInfo& Info(DatePeriod period) {
+    return kPeriods.at(static_cast<std::size_t>(period));
+}
 
-QDate FirstOfMonth(const QDate& date) { return QDate(date.year(), date.month(), 1); }
+QDate FirstOfMonth(const QDate& date) {
+    return QDate(date.year(), date.month(), 1);
+}
 
-bool Between(const QDate& d, const QDate& first, const QDate& last) { return d >= first && d <= last; }
+bool Between(const QDate& d, const QDate& first, const QDate& last) {
+    return d >= first && d <= last;
+}
 } // namespace
 
 QDate StartOfWeek(const QDate& date, Qt::DayOfWeek firstDayOfWeek) {
@@ -48,29 +54,19 @@ QDate StartOfWeek(const QDate& date, Qt::DayOfWeek firstDayOfWeek) {
 }
 
 RelativeDateGroup RelativeGroupOf(const QDateTime& value, const QDate& today, Qt::DayOfWeek firstDayOfWeek) {
-    if (!value.isValid())
-        return RelativeDateGroup::NoDate;
+    if (!value.isValid()) return RelativeDateGroup::NoDate;
     const QDate d = value.date();
-    if (d > today.addDays(1))
-        return RelativeDateGroup::InFuture;
-    if (d == today.addDays(1))
-        return RelativeDateGroup::Tomorrow;
-    if (d == today)
-        return RelativeDateGroup::Today;
-    if (d == today.addDays(-1))
-        return RelativeDateGroup::Yesterday;
+    if (d > today.addDays(1)) return RelativeDateGroup::InFuture;
+    if (d == today.addDays(1)) return RelativeDateGroup::Tomorrow;
+    if (d == today) return RelativeDateGroup::Today;
+    if (d == today.addDays(-1)) return RelativeDateGroup::Yesterday;
     const QDate weekStart = StartOfWeek(today, firstDayOfWeek);
-    if (d >= weekStart)
-        return RelativeDateGroup::ThisWeek;
-    if (d >= weekStart.addDays(-7))
-        return RelativeDateGroup::LastWeek;
+    if (d >= weekStart) return RelativeDateGroup::ThisWeek;
+    if (d >= weekStart.addDays(-7)) return RelativeDateGroup::LastWeek;
     const QDate monthStart = FirstOfMonth(today);
-    if (d >= monthStart)
-        return RelativeDateGroup::EarlierThisMonth;
-    if (d >= monthStart.addMonths(-1))
-        return RelativeDateGroup::LastMonth;
-    if (d.year() == today.year())
-        return RelativeDateGroup::EarlierThisYear;
+    if (d >= monthStart) return RelativeDateGroup::EarlierThisMonth;
+    if (d >= monthStart.addMonths(-1)) return RelativeDateGroup::LastMonth;
+    if (d.year() == today.year()) return RelativeDateGroup::EarlierThisYear;
     return RelativeDateGroup::Older;
 }
 
@@ -112,15 +108,20 @@ QList<DatePeriod> AllDatePeriods() {
 QList<DatePeriod> PastDatePeriods() {
     QList<DatePeriod> past;
     for (const PeriodInfo& p : kPeriods) {
-        if (!p.future)
-            past.append(p.period);
+        if (!p.future) past.append(p.period);
     }
     return past;
 }
 
-bool LooksIntoFuture(DatePeriod period) { return Info(period).future; }
-QString DatePeriodText(DatePeriod period) { return QString::fromLatin1(Info(period).text); }
-QString DatePeriodName(DatePeriod period) { return QString::fromLatin1(Info(period).name); }
+bool LooksIntoFuture(DatePeriod period) {
+    return Info(period).future;
+}
+QString DatePeriodText(DatePeriod period) {
+    return QString::fromLatin1(Info(period).text);
+}
+QString DatePeriodName(DatePeriod period) {
+    return QString::fromLatin1(Info(period).name);
+}
 
 bool DatePeriodFromName(const QString& name, DatePeriod* period) {
     for (const PeriodInfo& p : kPeriods) {
@@ -133,8 +134,7 @@ bool DatePeriodFromName(const QString& name, DatePeriod* period) {
 }
 
 bool DatePeriodContains(DatePeriod period, const QDateTime& value, const QDate& today, Qt::DayOfWeek firstDayOfWeek) {
-    if (!value.isValid())
-        return false;
+    if (!value.isValid()) return false;
     const QDate d = value.date();
     const QDate week = StartOfWeek(today, firstDayOfWeek);
     const QDate month = FirstOfMonth(today);

@@ -32,10 +32,8 @@ struct CardRows {
 CardRows RowsOf(const ItemRecord& r) {
     CardRows rows;
     rows.texts.append({QStringLiteral("Caption"), r.Caption.simplified()});
-    if (!r.CopiedFrom.isEmpty())
-        rows.texts.append({QStringLiteral("Copied From"), r.CopiedFrom.simplified()});
-    if (!r.ApplicationName.isEmpty())
-        rows.texts.append({QStringLiteral("App Name"), r.ApplicationName});
+    if (!r.CopiedFrom.isEmpty()) rows.texts.append({QStringLiteral("Copied From"), r.CopiedFrom.simplified()});
+    if (!r.ApplicationName.isEmpty()) rows.texts.append({QStringLiteral("App Name"), r.ApplicationName});
     rows.hasGroup = !r.Group.isEmpty();
     return rows;
 }
@@ -110,12 +108,10 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     };
     const QRect favorite(left, y, FavoriteWidth, RowHeight);
     const QRect favoriteValue = captioned(favorite, QStringLiteral("Favorite"));
-    if (r.Favorite)
-        SmallImageIcon(SmallImage::Favorite).paint(painter, QRect(favoriteValue.left(), y + 2, 16, 16));
+    if (r.Favorite) SmallImageIcon(SmallImage::Favorite).paint(painter, QRect(favoriteValue.left(), y + 2, 16, 16));
     const QRect protectedCell(left + FavoriteWidth, y, right - left - FavoriteWidth, RowHeight);
     const QRect protectedValue = captioned(protectedCell, QStringLiteral("Protected"));
-    if (r.Protected)
-        SmallImageIcon(SmallImage::Protected).paint(painter, QRect(protectedValue.left(), y + 2, 16, 16));
+    if (r.Protected) SmallImageIcon(SmallImage::Protected).paint(painter, QRect(protectedValue.left(), y + 2, 16, 16));
     y += RowHeight;
     const int half = (right - left) / 2;
     const QRect size(left, y, rows.hasGroup ? half : right - left, RowHeight);

@@ -12,8 +12,7 @@ void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     // Content-type pictures are 24 x 24, the small pictures 16 x 16.
     option->decorationSize = index.column() == GridCol::ContentType ? QSize(24, 24) : QSize(16, 16);
     // Memo texts are shown on one line.
-    if (option->text.contains(u'\n') || option->text.contains(u'\r'))
-        option->text = option->text.simplified();
+    if (option->text.contains(u'\n') || option->text.contains(u'\r')) option->text = option->text.simplified();
 }
 
 void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -43,11 +43,9 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
     painter->restore();
-    if (logicalIndex < 0 || logicalIndex >= GridCol::Count || !ColumnDef(logicalIndex).filterable)
-        return;
+    if (logicalIndex < 0 || logicalIndex >= GridCol::Count || !ColumnDef(logicalIndex).filterable) return;
     const bool filtered = m_filtered && m_filtered(logicalIndex);
-    if (!filtered && logicalIndex != m_hovered)
-        return;
+    if (!filtered && logicalIndex != m_hovered) return;
     const QRect button = buttonRectIn(rect);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -4,8 +4,8 @@
 #include <functional>
 
 // The column headers of the table view: each filterable column shows a filter button at its right
-// edge while the mouse is over it, and always, highlighted, while the column has a filter condition. A click on the button asks for the
-// column's filter drop-down; a click elsewhere sorts; a right click asks for the header menu.
+// edge while the mouse is over it, and always, highlighted, while the column has a filter condition. A click on the
+// button asks for the column's filter drop-down; a click elsewhere sorts; a right click asks for the header menu.
 class GridHeaderView : public QHeaderView {
     Q_OBJECT
 public:

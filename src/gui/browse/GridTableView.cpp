@@ -64,29 +64,30 @@ void GridTableView::setModel(QAbstractItemModel* model) {
     fitColumns();
 }
 
-bool GridTableView::isGroupRow(const QModelIndex& index) const { return m_proxy && m_proxy->isGroupRow(index); }
+bool GridTableView::isGroupRow(const QModelIndex& index) const {
+    return m_proxy && m_proxy->isGroupRow(index);
+}
 
-int GridTableView::userWidth(int column) const { return m_userWidths[std::size_t(column)]; }
+int GridTableView::userWidth(int column) const {
+    return m_userWidths[std::size_t(column)];
+}
 
 void GridTableView::setUserWidth(int column, int width) {
     m_userWidths[std::size_t(column)] = ColumnDef(column).fixedWidth ? ColumnDef(column).width : std::max(0, width);
 }
 
 void GridTableView::fitColumns() {
-    if (m_fitting || m_header->count() < GridCol::Count)
-        return;
+    if (m_fitting || m_header->count() < GridCol::Count) return;
     m_fitting = true;
     int fixed = 0;
     int flexibleSum = 0;
     std::vector<int> flexible;
     for (int v = 0; v < m_header->count(); ++v) {
         const int c = m_header->logicalIndex(v);
-        if (m_header->isSectionHidden(c))
-            continue;
+        if (m_header->isSectionHidden(c)) continue;
         if (ColumnDef(c).fixedWidth) {
             fixed += ColumnDef(c).width;
-            if (m_header->sectionSize(c) != ColumnDef(c).width)
-                m_header->resizeSection(c, ColumnDef(c).width);
+            if (m_header->sectionSize(c) != ColumnDef(c).width) m_header->resizeSection(c, ColumnDef(c).width);
         } else {
             flexible.push_back(c);
             flexibleSum += m_userWidths[std::size_t(c)];
@@ -103,8 +104,7 @@ void GridTableView::fitColumns() {
             width = flexibleSum > 0 ? int(qint64(room) * m_userWidths[std::size_t(c)] / flexibleSum) : 0;
         width = std::max(width, m_header->minimumSectionSize());
         given += width;
-        if (m_header->sectionSize(c) != width)
-            m_header->resizeSection(c, width);
+        if (m_header->sectionSize(c) != width) m_header->resizeSection(c, width);
     }
     m_fitting = false;
 }
@@ -121,8 +121,7 @@ void GridTableView::sectionResizedByUser(int logicalIndex, int, int newSize) {
             others += m_header->sectionSize(c);
     }
     const int totalFlexible = others + newSize;
-    if (totalFlexible <= 0)
-        return;
+    if (totalFlexible <= 0) return;
     for (int c = 0; c < GridCol::Count; ++c) {
         if (!ColumnDef(c).fixedWidth && !m_header->isSectionHidden(c))
             m_userWidths[std::size_t(c)] = c == logicalIndex ? newSize : m_header->sectionSize(c);
@@ -130,14 +129,14 @@ void GridTableView::sectionResizedByUser(int logicalIndex, int, int newSize) {
     // Keep the sized column where the user put it: shrink or grow the others to fill the room left.
     int fixed = 0;
     for (int c = 0; c < GridCol::Count; ++c) {
-        if (ColumnDef(c).fixedWidth && !m_header->isSectionHidden(c))
-            fixed += ColumnDef(c).width;
+        if (ColumnDef(c).fixedWidth && !m_header->isSectionHidden(c)) fixed += ColumnDef(c).width;
     }
     const int roomForOthers = viewport()->width() - fixed - newSize;
     if (others > 0 && roomForOthers > 0) {
         for (int c = 0; c < GridCol::Count; ++c) {
             if (c != logicalIndex && !ColumnDef(c).fixedWidth && !m_header->isSectionHidden(c))
-                m_userWidths[std::size_t(c)] = std::max(20, int(qint64(m_header->sectionSize(c)) * roomForOthers / others));
+                m_userWidths[std::size_t(c)] =
+                    std::max(20, int(qint64(m_header->sectionSize(c)) * roomForOthers / others));
         }
     }
     fitColumns();
@@ -233,8 +232,7 @@ void GridTableView::drawGroupRow(QPainter* painter, const QStyleOptionViewItem& 
     if (!tail.isEmpty() && headWidth < textRect.width()) {
         painter->setFont(font());
         QColor dim = ink;
-        if (!selected)
-            dim = pal.color(QPalette::PlaceholderText);
+        if (!selected) dim = pal.color(QPalette::PlaceholderText);
         painter->setPen(dim);
         painter->drawText(textRect.adjusted(headWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(font()).elidedText(tail, Qt::ElideRight, textRect.width() - headWidth));
@@ -263,8 +261,7 @@ void GridTableView::mousePressEvent(QMouseEvent* event) {
 void GridTableView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     QTreeView::mouseDoubleClickEvent(event);
-    if (index.isValid() && !isGroupRow(index) && event->button() == Qt::LeftButton)
-        emit dataCellDoubleClicked(index);
+    if (index.isValid() && !isGroupRow(index) && event->button() == Qt::LeftButton) emit dataCellDoubleClicked(index);
 }
 
 void GridTableView::keyPressEvent(QKeyEvent* event) {
@@ -278,8 +275,7 @@ void GridTableView::keyPressEvent(QKeyEvent* event) {
 
 void GridTableView::keyReleaseEvent(QKeyEvent* event) {
     QTreeView::keyReleaseEvent(event);
-    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !event->isAutoRepeat())
-        emit arrowKeyReleased();
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !event->isAutoRepeat()) emit arrowKeyReleased();
 }
 
 bool GridTableView::viewportEvent(QEvent* event) {
@@ -293,8 +289,7 @@ bool GridTableView::viewportEvent(QEvent* event) {
             if (hint.isEmpty()) {
                 const QString text = index.data(Qt::DisplayRole).toString().simplified();
                 const QRect cell = visualRect(index);
-                if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) > cell.width() - 8)
-                    hint = text;
+                if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) > cell.width() - 8) hint = text;
             }
         }
         if (hint.isEmpty())

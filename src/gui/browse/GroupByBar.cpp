@@ -20,18 +20,17 @@ void GroupByBar::setGrouping(const QList<SortColumn>& grouping) {
         delete item;
     }
     setVisible(!grouping.isEmpty());
-    if (grouping.isEmpty())
-        return;
+    if (grouping.isEmpty()) return;
     auto* label = new QLabel(QStringLiteral("Grouped by:"), this);
     m_layout->addWidget(label);
     for (const SortColumn& g : grouping) {
         const int column = g.column;
         QString name = QString::fromLatin1(ColumnDef(column).header);
-        if (name.isEmpty())
-            name = QStringLiteral("Content Type");
+        if (name.isEmpty()) name = QStringLiteral("Content Type");
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("GroupBy_") + QString::fromLatin1(ColumnDef(column).name));
-        button->setText(name + (g.order == Qt::DescendingOrder ? QStringLiteral("  \u25BC") : QStringLiteral("  \u25B2")));
+        button->setText(name +
+                        (g.order == Qt::DescendingOrder ? QStringLiteral("  \u25BC") : QStringLiteral("  \u25B2")));
         button->setToolTip(QStringLiteral("Change the order of the groups"));
         button->setAutoRaise(false);
         connect(button, &QToolButton::clicked, this, [this, column] { emit orderToggled(column); });

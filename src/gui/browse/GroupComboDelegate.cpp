@@ -36,10 +36,8 @@ void GroupComboDelegate::setEditorData(QWidget* editor, const QModelIndex& index
 
 void GroupComboDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
     const QString name = static_cast<QComboBox*>(editor)->currentText();
-    if (name == index.data(Qt::EditRole).toString())
-        return; // nothing changed, nothing to post
-    if (model->setData(index, name, Qt::EditRole))
-        emit committed(name);
+    if (name == index.data(Qt::EditRole).toString()) return; // nothing changed, nothing to post
+    if (model->setData(index, name, Qt::EditRole)) emit committed(name);
 }
 
 void GroupComboDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -44,18 +44,18 @@ GroupingProxyModel::GroupingProxyModel(QObject* parent) : QAbstractProxyModel(pa
     m_nodes.push_back(Node{});
 }
 
-const ItemTable& GroupingProxyModel::table() const { return m_source->table(); }
+const ItemTable& GroupingProxyModel::table() const {
+    return m_source->table();
+}
 
 void GroupingProxyModel::setSourceModel(QAbstractItemModel* source) {
     beginResetModel();
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
+    if (m_source) disconnect(m_source, nullptr, this, nullptr);
     m_source = qobject_cast<ItemTableModel*>(source);
     QAbstractProxyModel::setSourceModel(m_source);
     if (m_source) {
         connect(m_source, &QAbstractItemModel::rowsInserted, this, &GroupingProxyModel::onRowsInserted);
-        connect(m_source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                &GroupingProxyModel::onRowsAboutToBeRemoved);
+        connect(m_source, &QAbstractItemModel::rowsAboutToBeRemoved, this, &GroupingProxyModel::onRowsAboutToBeRemoved);
         connect(m_source, &QAbstractItemModel::rowsRemoved, this, &GroupingProxyModel::onRowsRemoved);
         connect(m_source, &QAbstractItemModel::dataChanged, this, &GroupingProxyModel::onDataChanged);
         connect(m_source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
@@ -64,8 +64,7 @@ void GroupingProxyModel::setSourceModel(QAbstractItemModel* source) {
             endResetModel();
             emit summariesChanged();
         });
-        connect(m_source, &ItemTableModel::displaySettingsChanged, this,
-                &GroupingProxyModel::onDisplaySettingsChanged);
+        connect(m_source, &ItemTableModel::displaySettingsChanged, this, &GroupingProxyModel::onDisplaySettingsChanged);
         connect(m_source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
     }
     rebuild();
@@ -83,7 +82,8 @@ template <typename Change> void GroupingProxyModel::relayout(Change change) {
     saved.reserve(static_cast<std::size_t>(from.size()));
     for (const QModelIndex& idx : from) {
         const int g = groupNodeOf(idx);
-        saved.push_back(g >= 0 ? Saved{node(g).level, m_order[std::size_t(node(g).first)]} : Saved{-1, sourceRowAt(idx)});
+        saved.push_back(g >= 0 ? Saved{node(g).level, m_order[std::size_t(node(g).first)]}
+                               : Saved{-1, sourceRowAt(idx)});
     }
     change();
     rebuild();
@@ -118,8 +118,7 @@ int GroupingProxyModel::findGroupNode(int level, int sourceRow) const {
         auto it = std::lower_bound(ch.begin(), ch.end(), sourceRow, [&](int child, int row) {
             return compareGroupKey(l, m_order[std::size_t(node(child).first)], row) < 0;
         });
-        if (it == ch.end() || compareGroupKey(l, m_order[std::size_t(node(*it).first)], sourceRow) != 0)
-            return -1;
+        if (it == ch.end() || compareGroupKey(l, m_order[std::size_t(node(*it).first)], sourceRow) != 0) return -1;
         id = *it;
     }
     return id;
@@ -128,8 +127,7 @@ int GroupingProxyModel::findGroupNode(int level, int sourceRow) const {
 // ---- configuration
 
 void GroupingProxyModel::setFilter(const GridFilter& filter) {
-    if (filter == m_filter)
-        return;
+    if (filter == m_filter) return;
     beginResetModel();
     m_filter = filter;
     rebuild();
@@ -141,16 +139,14 @@ void GroupingProxyModel::setFilter(const GridFilter& filter) {
 void GroupingProxyModel::setGrouping(const QList<SortColumn>& grouping) {
     QList<SortColumn> valid;
     for (const SortColumn& g : grouping) {
-        const bool repeated = std::any_of(valid.cbegin(), valid.cend(), [&](const SortColumn& v) { return v.column == g.column; });
-        if (g.column >= 0 && g.column < GridCol::Count && ColumnDef(g.column).groupable && !repeated)
-            valid.append(g);
+        const bool repeated =
+            std::any_of(valid.cbegin(), valid.cend(), [&](const SortColumn& v) { return v.column == g.column; });
+        if (g.column >= 0 && g.column < GridCol::Count && ColumnDef(g.column).groupable && !repeated) valid.append(g);
     }
-    if (valid == m_grouping)
-        return;
-    const bool sameColumns =
-        valid.size() == m_grouping.size() &&
-        std::equal(valid.cbegin(), valid.cend(), m_grouping.cbegin(),
-                   [](const SortColumn& a, const SortColumn& b) { return a.column == b.column; });
+    if (valid == m_grouping) return;
+    const bool sameColumns = valid.size() == m_grouping.size() &&
+                             std::equal(valid.cbegin(), valid.cend(), m_grouping.cbegin(),
+                                        [](const SortColumn& a, const SortColumn& b) { return a.column == b.column; });
     if (sameColumns && m_source) {
         relayout([&] { m_grouping = valid; }); // only the order of groups changes: keep expansion and selection
     } else {
@@ -165,11 +161,9 @@ void GroupingProxyModel::setGrouping(const QList<SortColumn>& grouping) {
 void GroupingProxyModel::setSorting(const QList<SortColumn>& sorting) {
     QList<SortColumn> valid;
     for (const SortColumn& s : sorting) {
-        if (s.column >= 0 && s.column < GridCol::Count && ColumnDef(s.column).sortable)
-            valid.append(s);
+        if (s.column >= 0 && s.column < GridCol::Count && ColumnDef(s.column).sortable) valid.append(s);
     }
-    if (valid == m_sorting)
-        return;
+    if (valid == m_sorting) return;
     if (m_source)
         relayout([&] { m_sorting = valid; });
     else
@@ -182,8 +176,7 @@ void GroupingProxyModel::sort(int column, Qt::SortOrder order) {
 }
 
 void GroupingProxyModel::setGroupSummaries(const QList<SummaryItem>& summaries) {
-    if (summaries == m_groupSummaries)
-        return;
+    if (summaries == m_groupSummaries) return;
     m_groupSummaries = summaries;
     if (!m_grouping.isEmpty()) {
         emit layoutAboutToBeChanged();
@@ -192,7 +185,8 @@ void GroupingProxyModel::setGroupSummaries(const QList<SummaryItem>& summaries) 
 }
 
 bool GroupingProxyModel::isGroupedBy(int column) const {
-    return std::any_of(m_grouping.cbegin(), m_grouping.cend(), [column](const SortColumn& g) { return g.column == column; });
+    return std::any_of(m_grouping.cbegin(), m_grouping.cend(),
+                       [column](const SortColumn& g) { return g.column == column; });
 }
 
 // ---- structure
@@ -204,14 +198,12 @@ int GroupingProxyModel::childCount(int id) const {
 
 int GroupingProxyModel::groupNodeOf(const QModelIndex& index) const {
     const int parentNode = static_cast<int>(index.internalId());
-    if (isLeaf(parentNode))
-        return -1;
+    if (isLeaf(parentNode)) return -1;
     return node(parentNode).children[static_cast<std::size_t>(index.row())];
 }
 
 QModelIndex GroupingProxyModel::indexOfNode(int id, int column) const {
-    if (id <= 0)
-        return {};
+    if (id <= 0) return {};
     const Node& n = node(id);
     return createIndex(n.rowInParent, column, quintptr(n.parent));
 }
@@ -259,18 +251,18 @@ int GroupingProxyModel::compareGroupKey(int level, int a, int b) const {
 
 int GroupingProxyModel::compareRows(int a, int b) const {
     for (int level = 0; level < leafLevel(); ++level) {
-        if (const int c = compareGroupKey(level, a, b))
-            return c;
+        if (const int c = compareGroupKey(level, a, b)) return c;
     }
     for (const SortColumn& s : m_sorting) {
         const int c = CompareByColumn(table().row(a), table().row(b), s.column);
-        if (c)
-            return s.order == Qt::DescendingOrder ? -c : c;
+        if (c) return s.order == Qt::DescendingOrder ? -c : c;
     }
     return a < b ? -1 : (a > b ? 1 : 0); // the table's natural order
 }
 
-bool GroupingProxyModel::accepts(int sourceRow) const { return m_matcher->accepts(table().row(sourceRow)); }
+bool GroupingProxyModel::accepts(int sourceRow) const {
+    return m_matcher->accepts(table().row(sourceRow));
+}
 
 int GroupingProxyModel::newNode(int parent, int level, int first, int count) {
     Node n;
@@ -307,8 +299,7 @@ void GroupingProxyModel::renumberChildren(int id, std::size_t from) {
 void GroupingProxyModel::shiftRanges(int position, int delta, const std::vector<int>& path) {
     for (std::size_t id = 0; id < m_nodes.size(); ++id) {
         Node& n = m_nodes[id];
-        if (n.level < 0)
-            continue;
+        if (n.level < 0) continue;
         if (std::find(path.begin(), path.end(), static_cast<int>(id)) != path.end())
             n.count += delta;
         else if (n.first >= position)
@@ -333,8 +324,7 @@ void GroupingProxyModel::rebuild() {
         std::iota(m_order.begin(), m_order.end(), 0);
     } else {
         for (int r = 0; r < n; ++r) {
-            if (m_matcher->accepts(t.row(r)))
-                m_order.push_back(r);
+            if (m_matcher->accepts(t.row(r))) m_order.push_back(r);
         }
         m_order.shrink_to_fit();
     }
@@ -342,8 +332,7 @@ void GroupingProxyModel::rebuild() {
     m_keyCache.assign(std::size_t(m_grouping.size()), {});
     for (qsizetype level = 0; level < m_grouping.size(); ++level) {
         const int column = m_grouping[level].column;
-        if (n == 0 || !NumericGroupKey(t.row(0), column, s.today, s.firstDayOfWeek))
-            continue;
+        if (n == 0 || !NumericGroupKey(t.row(0), column, s.today, s.firstDayOfWeek)) continue;
         auto& keys = m_keyCache[std::size_t(level)];
         keys.resize(std::size_t(n));
         for (int r = 0; r < n; ++r)
@@ -359,8 +348,7 @@ void GroupingProxyModel::rebuild() {
 }
 
 void GroupingProxyModel::buildChildren(int id) {
-    if (isLeaf(id))
-        return;
+    if (isLeaf(id)) return;
     const int level = node(id).level;
     const int end = node(id).first + node(id).count;
     for (int i = node(id).first; i < end;) {
@@ -410,7 +398,8 @@ void GroupingProxyModel::insertSourceRow(int r) {
     }
     const int first = node(id).first;
     const auto begin = m_order.begin() + first;
-    const auto it = std::lower_bound(begin, begin + node(id).count, r, [this](int a, int b) { return compareRows(a, b) < 0; });
+    const auto it =
+        std::lower_bound(begin, begin + node(id).count, r, [this](int a, int b) { return compareRows(a, b) < 0; });
     const int position = static_cast<int>(it - m_order.begin());
     beginInsertRows(indexOfNode(id), position - first, position - first);
     m_order.insert(it, r);
@@ -426,9 +415,7 @@ void GroupingProxyModel::removeRun(int firstPos, int lastPos) {
         while (node(top).parent > 0 && node(node(top).parent).count == length)
             top = node(top).parent;
     }
-    const auto eraseRange = [&] {
-        m_order.erase(m_order.begin() + firstPos, m_order.begin() + lastPos + 1);
-    };
+    const auto eraseRange = [&] { m_order.erase(m_order.begin() + firstPos, m_order.begin() + lastPos + 1); };
     if (top != 0 && node(top).count == length) { // the groups that would be left empty go
         const int parent = node(top).parent;
         const int row = node(top).rowInParent;
@@ -452,8 +439,7 @@ bool GroupingProxyModel::stillInPlace(int position) const {
     const int r = m_order[std::size_t(position)];
     const std::vector<int> pathP = pathTo(leafAt(position));
     for (int q : {position - 1, position + 1}) {
-        if (q < 0 || q >= static_cast<int>(m_order.size()))
-            continue;
+        if (q < 0 || q >= static_cast<int>(m_order.size())) continue;
         const int rq = m_order[std::size_t(q)];
         const int wanted = q < position ? -1 : 1; // where rq must stand against r
         const std::vector<int> pathQ = pathTo(leafAt(q));
@@ -463,16 +449,14 @@ bool GroupingProxyModel::stillInPlace(int position) const {
         // Nodes at path index i are grouped by grouping level i - 1.
         const int sharedLevels = static_cast<int>(differ) - 1;
         for (int level = 0; level < sharedLevels; ++level) {
-            if (compareGroupKey(level, r, rq) != 0)
-                return false;
+            if (compareGroupKey(level, r, rq) != 0) return false;
         }
         int c;
         if (differ == pathP.size()) // the same leaf
             c = compareRows(rq, r);
         else
             c = compareGroupKey(sharedLevels, rq, r);
-        if ((c < 0 ? -1 : (c > 0 ? 1 : 0)) != wanted)
-            return false;
+        if ((c < 0 ? -1 : (c > 0 ? 1 : 0)) != wanted) return false;
     }
     return true;
 }
@@ -481,8 +465,7 @@ void GroupingProxyModel::sourceRowChanged(int r) {
     const int p = positionOfSourceRow(r);
     const bool accepted = accepts(r);
     if (p < 0) {
-        if (accepted)
-            insertSourceRow(r);
+        if (accepted) insertSourceRow(r);
         return;
     }
     if (!accepted) {
@@ -507,12 +490,10 @@ void GroupingProxyModel::sourceRowChanged(int r) {
 void GroupingProxyModel::onRowsInserted(const QModelIndex&, int first, int last) {
     const int n = last - first + 1;
     for (int& e : m_order) {
-        if (e >= first)
-            e += n;
+        if (e >= first) e += n;
     }
     for (int r = first; r <= last; ++r) {
-        if (accepts(r))
-            insertSourceRow(r);
+        if (accepts(r)) insertSourceRow(r);
     }
     emit summariesChanged();
 }
@@ -520,11 +501,9 @@ void GroupingProxyModel::onRowsInserted(const QModelIndex&, int first, int last)
 void GroupingProxyModel::onRowsAboutToBeRemoved(const QModelIndex&, int first, int last) {
     std::vector<int> positions;
     for (std::size_t p = 0; p < m_order.size(); ++p) {
-        if (m_order[p] >= first && m_order[p] <= last)
-            positions.push_back(static_cast<int>(p));
+        if (m_order[p] >= first && m_order[p] <= last) positions.push_back(static_cast<int>(p));
     }
-    if (positions.empty())
-        return;
+    if (positions.empty()) return;
     std::vector<std::pair<int, int>> runs;
     int runLeaf = -1;
     for (int p : positions) {
@@ -553,8 +532,7 @@ void GroupingProxyModel::onRowsRemoved(const QModelIndex&, int first, int last) 
     } else {
         const int n = last - first + 1;
         for (int& e : m_order) {
-            if (e > last)
-                e -= n;
+            if (e > last) e -= n;
         }
     }
     emit summariesChanged();
@@ -587,21 +565,18 @@ bool GroupingProxyModel::isGroupRow(const QModelIndex& index) const {
 }
 
 qint32 GroupingProxyModel::itemId(const QModelIndex& index) const {
-    if (!index.isValid() || index.model() != this || groupNodeOf(index) >= 0)
-        return 0;
+    if (!index.isValid() || index.model() != this || groupNodeOf(index) >= 0) return 0;
     return table().row(sourceRowAt(index)).ID;
 }
 
 QModelIndex GroupingProxyModel::indexOfId(qint32 id, int column) const {
-    if (!m_source)
-        return {};
+    if (!m_source) return {};
     const int r = table().rowOfId(id);
     return r < 0 ? QModelIndex() : mapFromSource(m_source->index(r, column));
 }
 
 double GroupingProxyModel::summaryValue(const SummaryItem& summary) const {
-    if (summary.kind == SummaryItem::Kind::Count)
-        return double(m_order.size());
+    if (summary.kind == SummaryItem::Kind::Count) return double(m_order.size());
     double sum = 0;
     for (int r : m_order)
         sum += NumericField(table().row(r), summary.field);
@@ -609,7 +584,8 @@ double GroupingProxyModel::summaryValue(const SummaryItem& summary) const {
 }
 
 QString GroupingProxyModel::summaryText(const SummaryItem& summary) const {
-    return FormatFloat(summary.format, summaryValue(summary), m_source ? m_source->displaySettings().locale : QLocale());
+    return FormatFloat(summary.format, summaryValue(summary),
+                       m_source ? m_source->displaySettings().locale : QLocale());
 }
 
 QString GroupingProxyModel::groupSummaryText(int id) const {
@@ -628,46 +604,42 @@ QString GroupingProxyModel::groupSummaryText(int id) const {
 }
 
 QModelIndex GroupingProxyModel::index(int row, int column, const QModelIndex& parent) const {
-    if (row < 0 || column < 0 || column >= GridCol::Count || (parent.isValid() && parent.column() != 0))
-        return {};
+    if (row < 0 || column < 0 || column >= GridCol::Count || (parent.isValid() && parent.column() != 0)) return {};
     const int p = parent.isValid() ? groupNodeOf(parent) : 0;
-    if (p < 0 || row >= childCount(p))
-        return {};
+    if (p < 0 || row >= childCount(p)) return {};
     return createIndex(row, column, quintptr(p));
 }
 
 QModelIndex GroupingProxyModel::parent(const QModelIndex& child) const {
-    if (!child.isValid())
-        return {};
+    if (!child.isValid()) return {};
     return indexOfNode(static_cast<int>(child.internalId()));
 }
 
 QModelIndex GroupingProxyModel::sibling(int row, int column, const QModelIndex& idx) const {
-    if (!idx.isValid() || row < 0 || column < 0 || column >= GridCol::Count)
-        return {};
+    if (!idx.isValid() || row < 0 || column < 0 || column >= GridCol::Count) return {};
     const int p = static_cast<int>(idx.internalId());
     return row < childCount(p) ? createIndex(row, column, quintptr(p)) : QModelIndex();
 }
 
 int GroupingProxyModel::rowCount(const QModelIndex& parent) const {
-    if (!parent.isValid())
-        return childCount(0);
-    if (parent.column() != 0)
-        return 0;
+    if (!parent.isValid()) return childCount(0);
+    if (parent.column() != 0) return 0;
     const int g = groupNodeOf(parent);
     return g < 0 ? 0 : childCount(g);
 }
 
-int GroupingProxyModel::columnCount(const QModelIndex&) const { return GridCol::Count; }
+int GroupingProxyModel::columnCount(const QModelIndex&) const {
+    return GridCol::Count;
+}
 
-bool GroupingProxyModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+bool GroupingProxyModel::hasChildren(const QModelIndex& parent) const {
+    return rowCount(parent) > 0;
+}
 
 QVariant GroupingProxyModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || !m_source)
-        return {};
+    if (!index.isValid() || !m_source) return {};
     const int g = groupNodeOf(index);
-    if (g < 0)
-        return m_source->data(mapToSource(index), role);
+    if (g < 0) return m_source->data(mapToSource(index), role);
     const Node& n = node(g);
     const int column = m_grouping[n.level - 1].column;
     const ItemRecord& first = table().row(m_order[std::size_t(n.first)]);
@@ -688,8 +660,7 @@ QVariant GroupingProxyModel::data(const QModelIndex& index, int role) const {
     case GroupRecordCountRole:
         return n.count;
     case Qt::DisplayRole: {
-        if (index.column() != 0)
-            return QString();
+        if (index.column() != 0) return QString();
         QString text = GroupValueText(first, column, settings);
         if (!GroupTextNamesColumn(column))
             text = QString::fromLatin1(ColumnDef(column).header) + QStringLiteral(": ") + text;
@@ -697,8 +668,7 @@ QVariant GroupingProxyModel::data(const QModelIndex& index, int role) const {
         return summary.isEmpty() ? text : text + QStringLiteral(" (") + summary + u')';
     }
     case Qt::DecorationRole:
-        if (column == GridCol::ContentType && index.column() == 0)
-            return m_source->contentTypeIcon(first.ContentType);
+        if (column == GridCol::ContentType && index.column() == 0) return m_source->contentTypeIcon(first.ContentType);
         return {};
     default:
         return {};
@@ -706,37 +676,30 @@ QVariant GroupingProxyModel::data(const QModelIndex& index, int role) const {
 }
 
 bool GroupingProxyModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || groupNodeOf(index) >= 0)
-        return false;
+    if (!index.isValid() || groupNodeOf(index) >= 0) return false;
     return m_source->setData(mapToSource(index), value, role);
 }
 
 Qt::ItemFlags GroupingProxyModel::flags(const QModelIndex& index) const {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (groupNodeOf(index) >= 0)
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!index.isValid()) return Qt::NoItemFlags;
+    if (groupNodeOf(index) >= 0) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return m_source->flags(mapToSource(index));
 }
 
 QVariant GroupingProxyModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (!m_source || orientation != Qt::Horizontal)
-        return {};
+    if (!m_source || orientation != Qt::Horizontal) return {};
     return m_source->headerData(section, orientation, role);
 }
 
 QModelIndex GroupingProxyModel::mapToSource(const QModelIndex& proxyIndex) const {
-    if (!proxyIndex.isValid() || !m_source || groupNodeOf(proxyIndex) >= 0)
-        return {};
+    if (!proxyIndex.isValid() || !m_source || groupNodeOf(proxyIndex) >= 0) return {};
     return m_source->index(sourceRowAt(proxyIndex), proxyIndex.column());
 }
 
 QModelIndex GroupingProxyModel::mapFromSource(const QModelIndex& sourceIndex) const {
-    if (!sourceIndex.isValid())
-        return {};
+    if (!sourceIndex.isValid()) return {};
     const int p = positionOfSourceRow(sourceIndex.row());
-    if (p < 0)
-        return {};
+    if (p < 0) return {};
     const int leaf = leafAt(p);
     return createIndex(p - node(leaf).first, sourceIndex.column(), quintptr(leaf));
 }

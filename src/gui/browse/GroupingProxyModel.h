@@ -140,7 +140,7 @@ private:
     QList<SummaryItem> m_groupSummaries;
     std::unique_ptr<FilterMatcher> m_matcher;
 
-    std::vector<int> m_order; // table rows that pass the filter, in display order
+    std::vector<int> m_order;  // table rows that pass the filter, in display order
     std::vector<Node> m_nodes; // node 0 is the root
     std::vector<int> m_freeNodes;
     bool m_resetPending = false;

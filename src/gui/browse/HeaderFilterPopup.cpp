@@ -25,8 +25,7 @@ HeaderFilterPopup::HeaderFilterPopup(std::vector<FilterValueEntry> entries, cons
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         texts.append(m_entries[i].text);
         const auto& c = m_entries[i].condition;
-        if (current && c && c->op == current->op && c->value == current->value)
-            currentRow = static_cast<int>(i);
+        if (current && c && c->op == current->op && c->value == current->value) currentRow = static_cast<int>(i);
     }
     m_model = new QStringListModel(texts, this);
     m_list->setModel(m_model);
@@ -48,8 +47,7 @@ void HeaderFilterPopup::popup(const QPoint& globalTopLeft, int minimumWidth) {
     if (const QScreen* screen = QGuiApplication::screenAt(globalTopLeft)) {
         const QRect area = screen->availableGeometry();
         at.setX(std::min(at.x(), area.right() - width));
-        if (at.y() + height() > area.bottom())
-            at.setY(std::max(area.top(), at.y() - height() - 24));
+        if (at.y() + height() > area.bottom()) at.setY(std::max(area.top(), at.y() - height() - 24));
     }
     move(at);
     show();
@@ -58,8 +56,7 @@ void HeaderFilterPopup::popup(const QPoint& globalTopLeft, int minimumWidth) {
 }
 
 void HeaderFilterPopup::choose(int row) {
-    if (row < 0 || row >= entryCount())
-        return;
+    if (row < 0 || row >= entryCount()) return;
     const FilterValueEntry entry = m_entries[std::size_t(row)];
     close();
     emit chosen(entry);

@@ -97,23 +97,21 @@ ItemGrid::ItemGrid(ItemTable& table, IniObject& settings, QWidget* parent) : QWi
     connect(m_table, &GridTableView::arrowKeyReleased, this, &ItemGrid::ShowFocusedItem);
     connect(m_table, &GridTableView::dataCellDoubleClicked, this, &ItemGrid::dataCellDoubleClicked);
     connect(m_table, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (const qint32 id = m_proxy->itemId(index))
-            emit cellClicked(index.column(), id);
+        if (const qint32 id = m_proxy->itemId(index)) emit cellClicked(index.column(), id);
     });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (const qint32 id = m_proxy->itemId(current); id && isTableShown())
-            emit currentItemChanged(id);
+        if (const qint32 id = m_proxy->itemId(current); id && isTableShown()) emit currentItemChanged(id);
     });
     connect(m_cards->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (isTableShown() || !current.isValid())
-            return;
+        if (isTableShown() || !current.isValid()) return;
         emit currentItemChanged(current.data(ItemTableModel::ItemIdRole).toInt());
         ShowFocusedItem(); // the card view's focus handler
     });
 
     // Header: sorting, filter drop-downs, the header menu.
     GridHeaderView* header = m_table->gridHeader();
-    header->setFilteredTest([this](int column) { return m_proxy->filter().active && m_proxy->filter().conditionOf(column); });
+    header->setFilteredTest(
+        [this](int column) { return m_proxy->filter().active && m_proxy->filter().conditionOf(column); });
     connect(header, &QHeaderView::sectionClicked, this, &ItemGrid::headerClicked);
     connect(header, &GridHeaderView::filterButtonClicked, this, &ItemGrid::showFilterPopup);
     connect(header, &GridHeaderView::headerMenuRequested, this, &ItemGrid::showHeaderMenu);
@@ -124,12 +122,10 @@ ItemGrid::ItemGrid(ItemTable& table, IniObject& settings, QWidget* parent) : QWi
     connect(m_proxy, &GroupingProxyModel::groupingChanged, this, &ItemGrid::filterOrGroupingChanged);
     connect(m_proxy, &GroupingProxyModel::sortingChanged, this, &ItemGrid::refreshHeaderState);
     // A row that moves (its values changed its place) keeps the focus.
-    connect(m_proxy, &GroupingProxyModel::rowMoving, this, [this](qint32 id) {
-        m_refocusId = isTableShown() && focusedItemId() == id ? id : 0;
-    });
+    connect(m_proxy, &GroupingProxyModel::rowMoving, this,
+            [this](qint32 id) { m_refocusId = isTableShown() && focusedItemId() == id ? id : 0; });
     connect(m_proxy, &GroupingProxyModel::rowMoved, this, [this](qint32 id) {
-        if (m_refocusId == id)
-            focusItem(id);
+        if (m_refocusId == id) focusItem(id);
         m_refocusId = 0;
     });
 }
@@ -158,7 +154,9 @@ void ItemGrid::buildToolItems() {
     connect(m_actDefaultLayout, &QAction::triggered, this, &ItemGrid::DefaultLayout1Click);
 }
 
-void ItemGrid::setIconList(const IconList* icons) { m_model->setIconList(icons); }
+void ItemGrid::setIconList(const IconList* icons) {
+    m_model->setIconList(icons);
+}
 
 void ItemGrid::loadFromSettings() {
     m_groups = GroupList::FromCommaText(Read(m_settings, Keys::Groups));
@@ -167,8 +165,7 @@ void ItemGrid::loadFromSettings() {
 
 void ItemGrid::setDateTimeFormat(const QString& format) {
     DisplaySettings s = m_model->displaySettings();
-    if (s.dateTimeFormat == format)
-        return;
+    if (s.dateTimeFormat == format) return;
     s.dateTimeFormat = format;
     m_model->setDisplaySettings(s);
 }
@@ -206,13 +203,11 @@ void ItemGrid::applyLayout(const GridLayout& layout) {
     std::vector<int> byPlace(GridCol::Count, -1);
     for (int c = 0; c < GridCol::Count && c < int(layout.columns.size()); ++c) {
         const int place = layout.columns[std::size_t(c)].visualIndex;
-        if (place >= 0 && place < GridCol::Count)
-            byPlace[std::size_t(place)] = c;
+        if (place >= 0 && place < GridCol::Count) byPlace[std::size_t(place)] = c;
     }
     for (int place = 0; place < GridCol::Count; ++place) {
         const int c = byPlace[std::size_t(place)];
-        if (c >= 0 && header->visualIndex(c) != place)
-            header->moveSection(header->visualIndex(c), place);
+        if (c >= 0 && header->visualIndex(c) != place) header->moveSection(header->visualIndex(c), place);
     }
     for (int c = 0; c < GridCol::Count && c < int(layout.columns.size()); ++c) {
         const ColumnLayout& col = layout.columns[std::size_t(c)];
@@ -233,13 +228,11 @@ void ItemGrid::applyLayout(const GridLayout& layout) {
     m_table->fitColumns();
     m_applyingLayout = false;
     refreshHeaderState();
-    if (!(oldFilter == m_proxy->filter()) || oldGrouping != m_proxy->grouping())
-        FocusFirstRecord();
+    if (!(oldFilter == m_proxy->filter()) || oldGrouping != m_proxy->grouping()) FocusFirstRecord();
 }
 
 void ItemGrid::LoadGridLayout() {
-    if (m_layoutPath.isEmpty())
-        return;
+    if (m_layoutPath.isEmpty()) return;
     GridLayout loaded;
     QString error;
     switch (LoadGridLayoutFile(m_layoutPath, currentLayout(), &loaded, &error)) {
@@ -271,15 +264,13 @@ void ItemGrid::btnSaveLayoutClick() {
 void ItemGrid::DefaultLayout1Click() {
     applyLayout(m_originalLayout);
     QString error;
-    if (!SaveGridLayout(&error))
-        QMessageBox::warning(this, QStringLiteral("Brimora"), error);
+    if (!SaveGridLayout(&error)) QMessageBox::warning(this, QStringLiteral("Brimora"), error);
 }
 
 // ---- focus and preview
 
 void ItemGrid::FocusFirstRecord() {
-    if (m_proxy->rowCount() == 0)
-        return;
+    if (m_proxy->rowCount() == 0) return;
     QItemSelectionModel* selection = m_table->selectionModel();
     selection->clearSelection();
     const QModelIndex first = m_proxy->index(0, FocusColumn);
@@ -302,10 +293,8 @@ void ItemGrid::ShowFocusedItem() {
 
 void ItemGrid::mouseDown(Qt::MouseButton button, bool withSender, const QModelIndex& index) {
     emit tableMouseDown();
-    if (!withSender || m_proxy->isGroupRow(index))
-        emit clearPreviewRequested();
-    if (button == Qt::RightButton && m_table->selectionModel()->hasSelection())
-        emit itemMenuRequested(QCursor::pos());
+    if (!withSender || m_proxy->isGroupRow(index)) emit clearPreviewRequested();
+    if (button == Qt::RightButton && m_table->selectionModel()->hasSelection()) emit itemMenuRequested(QCursor::pos());
 }
 
 void ItemGrid::dataCellDoubleClicked() {
@@ -321,14 +310,15 @@ void ItemGrid::dataCellDoubleClicked() {
     }
 }
 
-void ItemGrid::collapseAllGroups() { m_table->collapseAll(); }
+void ItemGrid::collapseAllGroups() {
+    m_table->collapseAll();
+}
 
 // ---- filter, sorting, grouping
 
 void ItemGrid::applyFilterBox() {
     const QString text = m_filterBox->text();
-    if (text.trimmed().isEmpty())
-        return; // a blank text leaves the filter as it is
+    if (text.trimmed().isEmpty()) return; // a blank text leaves the filter as it is
     GridFilter filter;
     filter.setCondition({GridCol::Caption, FilterCondition::Op::Like, QStringLiteral("%") + text + u'%'});
     m_proxy->setFilter(filter);
@@ -341,8 +331,7 @@ void ItemGrid::clearFilterBox() {
 
 void ItemGrid::filterOrGroupingChanged() {
     refreshHeaderState();
-    if (!m_applyingLayout)
-        FocusFirstRecord();
+    if (!m_applyingLayout) FocusFirstRecord();
 }
 
 void ItemGrid::refreshHeaderState() {
@@ -357,20 +346,21 @@ void ItemGrid::refreshHeaderState() {
 }
 
 void ItemGrid::headerClicked(int column) {
-    if (column < 0 || column >= GridCol::Count || !ColumnDef(column).sortable)
-        return;
+    if (column < 0 || column >= GridCol::Count || !ColumnDef(column).sortable) return;
     if (m_proxy->isGroupedBy(column)) {
         toggleGroupOrder(column);
         return;
     }
     const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
     QList<SortColumn> sorting = m_proxy->sorting();
-    const auto it = std::find_if(sorting.begin(), sorting.end(), [column](const SortColumn& s) { return s.column == column; });
+    const auto it =
+        std::find_if(sorting.begin(), sorting.end(), [column](const SortColumn& s) { return s.column == column; });
     const bool sorted = it != sorting.end();
-    const auto flipped = [](Qt::SortOrder o) { return o == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder; };
+    const auto flipped = [](Qt::SortOrder o) {
+        return o == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    };
     if (mods & Qt::ControlModifier) { // Ctrl+click takes the column out of the sorting
-        if (sorted)
-            sorting.erase(it);
+        if (sorted) sorting.erase(it);
     } else if (mods & Qt::ShiftModifier) { // Shift+click sorts by one more column
         if (sorted)
             it->order = flipped(it->order);
@@ -388,8 +378,7 @@ void ItemGrid::setSortOrder(int column, Qt::SortOrder order) {
     if (m_proxy->isGroupedBy(column)) {
         QList<SortColumn> grouping = m_proxy->grouping();
         for (SortColumn& g : grouping) {
-            if (g.column == column)
-                g.order = order;
+            if (g.column == column) g.order = order;
         }
         m_proxy->setGrouping(grouping);
         return;
@@ -398,8 +387,7 @@ void ItemGrid::setSortOrder(int column, Qt::SortOrder order) {
 }
 
 void ItemGrid::groupBy(int column) {
-    if (!ColumnDef(column).groupable || m_proxy->isGroupedBy(column))
-        return;
+    if (!ColumnDef(column).groupable || m_proxy->isGroupedBy(column)) return;
     // A sorted column takes its sort order into the grouping.
     QList<SortColumn> sorting = m_proxy->sorting();
     Qt::SortOrder order = Qt::AscendingOrder;
@@ -425,8 +413,7 @@ void ItemGrid::ungroup(int column) {
 void ItemGrid::toggleGroupOrder(int column) {
     QList<SortColumn> grouping = m_proxy->grouping();
     for (SortColumn& g : grouping) {
-        if (g.column == column)
-            g.order = g.order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        if (g.column == column) g.order = g.order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
     m_proxy->setGrouping(grouping);
     refreshHeaderState();
@@ -438,10 +425,12 @@ void ItemGrid::showHeaderMenu(int column, const QPoint& globalPos) {
     const bool valid = column >= 0 && column < GridCol::Count;
     const GridColumnDef* def = valid ? &ColumnDef(column) : nullptr;
     if (valid) {
-        QAction* asc = menu.addAction(QStringLiteral("Sort Ascending"), this, [this, column] { setSortOrder(column, Qt::AscendingOrder); });
+        QAction* asc = menu.addAction(QStringLiteral("Sort Ascending"), this,
+                                      [this, column] { setSortOrder(column, Qt::AscendingOrder); });
         asc->setObjectName(QStringLiteral("SortAscending"));
         asc->setEnabled(def->sortable);
-        QAction* desc = menu.addAction(QStringLiteral("Sort Descending"), this, [this, column] { setSortOrder(column, Qt::DescendingOrder); });
+        QAction* desc = menu.addAction(QStringLiteral("Sort Descending"), this,
+                                       [this, column] { setSortOrder(column, Qt::DescendingOrder); });
         desc->setObjectName(QStringLiteral("SortDescending"));
         desc->setEnabled(def->sortable);
         QAction* clear = menu.addAction(QStringLiteral("Clear Sorting"), this, [this] { m_proxy->setSorting({}); });
@@ -452,12 +441,14 @@ void ItemGrid::showHeaderMenu(int column, const QPoint& globalPos) {
             menu.addAction(QStringLiteral("Remove From Grouping"), this, [this, column] { ungroup(column); })
                 ->setObjectName(QStringLiteral("Ungroup"));
         } else {
-            QAction* group = menu.addAction(QStringLiteral("Group By This Column"), this, [this, column] { groupBy(column); });
+            QAction* group =
+                menu.addAction(QStringLiteral("Group By This Column"), this, [this, column] { groupBy(column); });
             group->setObjectName(QStringLiteral("GroupByColumn"));
             group->setEnabled(def->groupable);
         }
     }
-    QAction* clearGrouping = menu.addAction(QStringLiteral("Clear Grouping"), this, [this] { m_proxy->setGrouping({}); });
+    QAction* clearGrouping =
+        menu.addAction(QStringLiteral("Clear Grouping"), this, [this] { m_proxy->setGrouping({}); });
     clearGrouping->setObjectName(QStringLiteral("ClearGrouping"));
     clearGrouping->setEnabled(!m_proxy->grouping().isEmpty());
     menu.addSeparator();
@@ -476,8 +467,7 @@ void ItemGrid::showHeaderMenu(int column, const QPoint& globalPos) {
     QMenu* columns = menu.addMenu(QStringLiteral("Columns"));
     columns->setObjectName(QStringLiteral("ColumnChooser"));
     for (int c = 0; c < GridCol::Count; ++c) {
-        if (ColumnDef(c).alwaysHidden)
-            continue; // not offered
+        if (ColumnDef(c).alwaysHidden) continue; // not offered
         QAction* a = columns->addAction(ColumnTitle(c));
         a->setCheckable(true);
         a->setChecked(!header->isSectionHidden(c));
@@ -494,12 +484,12 @@ void ItemGrid::showHeaderMenu(int column, const QPoint& globalPos) {
 }
 
 void ItemGrid::showFilterPopup(int column, const QPoint& globalBottomLeft) {
-    auto* popup = new HeaderFilterPopup(FilterValues(m_model->table(), column, m_model->displaySettings()),
-                                        m_proxy->filter().active ? m_proxy->filter().conditionOf(column) : nullptr, this);
+    auto* popup =
+        new HeaderFilterPopup(FilterValues(m_model->table(), column, m_model->displaySettings()),
+                              m_proxy->filter().active ? m_proxy->filter().conditionOf(column) : nullptr, this);
     connect(popup, &HeaderFilterPopup::chosen, this, [this, column](const FilterValueEntry& entry) {
         GridFilter filter = m_proxy->filter();
-        if (!filter.active)
-            filter.conditions.clear(); // conditions of a filter that is off are not taken up again
+        if (!filter.active) filter.conditions.clear(); // conditions of a filter that is off are not taken up again
         if (entry.condition) {
             filter.setCondition(*entry.condition);
         } else {
@@ -533,34 +523,34 @@ void ItemGrid::btnCardsClick(bool down) {
     emit tableShownChanged(!down);
 }
 
-bool ItemGrid::isTableShown() const { return m_levels->currentIndex() == 0; }
+bool ItemGrid::isTableShown() const {
+    return m_levels->currentIndex() == 0;
+}
 
 void ItemGrid::dayChanged(const QDate& today) {
     DisplaySettings s = m_model->displaySettings();
-    if (s.today == today)
-        return;
+    if (s.today == today) return;
     const qint32 focused = focusedItemId();
     s.today = today;
     m_model->setDisplaySettings(s); // regroups when grouped by a date
-    if (focused)
-        focusItem(focused);
+    if (focused) focusItem(focused);
 }
 
 qint32 ItemGrid::focusedItemId() const {
-    if (isTableShown())
-        return m_proxy->itemId(m_table->currentIndex());
+    if (isTableShown()) return m_proxy->itemId(m_table->currentIndex());
     const QModelIndex card = m_cards->currentIndex();
     return card.isValid() ? card.data(ItemTableModel::ItemIdRole).toInt() : 0;
 }
 
-bool ItemGrid::isFocusedGroupRow() const { return isTableShown() && m_proxy->isGroupRow(m_table->currentIndex()); }
+bool ItemGrid::isFocusedGroupRow() const {
+    return isTableShown() && m_proxy->isGroupRow(m_table->currentIndex());
+}
 
 QList<qint32> ItemGrid::selectedItemIds() const {
     QList<qint32> ids;
     if (isTableShown()) {
         for (const QModelIndex& row : m_table->selectionModel()->selectedRows(FocusColumn)) {
-            if (const qint32 id = m_proxy->itemId(row))
-                ids.append(id);
+            if (const qint32 id = m_proxy->itemId(row)) ids.append(id);
         }
     } else {
         for (const QModelIndex& card : m_cards->selectionModel()->selectedIndexes())
@@ -570,8 +560,7 @@ QList<qint32> ItemGrid::selectedItemIds() const {
 }
 
 bool ItemGrid::selectionHasGroupRows() const {
-    if (!isTableShown())
-        return false;
+    if (!isTableShown()) return false;
     const QModelIndexList rows = m_table->selectionModel()->selectedRows(FocusColumn);
     return std::any_of(rows.begin(), rows.end(), [this](const QModelIndex& i) { return m_proxy->isGroupRow(i); });
 }
@@ -582,16 +571,14 @@ int ItemGrid::selectedRowCount() const {
 }
 
 void ItemGrid::focusItem(qint32 id) {
-    if (!id || focusedItemId() == id)
-        return;
+    if (!id || focusedItemId() == id) return;
     if (isTableShown()) {
         const QModelIndex index = m_proxy->indexOfId(id, FocusColumn);
-        if (!index.isValid())
-            return; // filtered out
+        if (!index.isValid()) return; // filtered out
         for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
             m_table->expand(p);
-        m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                              QItemSelectionModel::Rows);
+        m_table->selectionModel()->setCurrentIndex(index,
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_table->scrollTo(index);
         return;
     }

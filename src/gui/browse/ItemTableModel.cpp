@@ -26,8 +26,7 @@ ItemTableModel::ItemTableModel(ItemTable& table, QObject* parent)
 }
 
 void ItemTableModel::setIconList(const IconList* icons) {
-    if (m_icons)
-        disconnect(m_icons, nullptr, this, nullptr);
+    if (m_icons) disconnect(m_icons, nullptr, this, nullptr);
     m_icons = icons;
     m_iconCache.clear();
     if (m_icons) {
@@ -43,36 +42,35 @@ void ItemTableModel::setIconList(const IconList* icons) {
 }
 
 QIcon ItemTableModel::contentTypeIcon(qint32 contentType) const {
-    if (contentType < 0)
-        return {};
+    if (contentType < 0) return {};
     const auto i = static_cast<std::size_t>(contentType);
-    if (i < m_iconCache.size() && !m_iconCache[i].isNull())
-        return m_iconCache[i];
+    if (i < m_iconCache.size() && !m_iconCache[i].isNull()) return m_iconCache[i];
     QImage image;
     if (m_icons && contentType < m_icons->count())
         image = m_icons->image(contentType);
     else // a list not loaded yet, or a code it does not know: the built-in picture, else the generic file
         image = DrawBuiltInIcon(contentType < BuiltInIconCount ? contentType : ContentKind::File);
-    if (m_iconCache.size() <= i)
-        m_iconCache.resize(i + 1);
+    if (m_iconCache.size() <= i) m_iconCache.resize(i + 1);
     m_iconCache[i] = QIcon(QPixmap::fromImage(image));
     return m_iconCache[i];
 }
 
 void ItemTableModel::setDisplaySettings(const DisplaySettings& settings) {
     m_display = settings;
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, GridCol::Count - 1), {Qt::DisplayRole});
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, GridCol::Count - 1), {Qt::DisplayRole});
     emit displaySettingsChanged();
 }
 
-int ItemTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_table.rowCount(); }
+int ItemTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_table.rowCount();
+}
 
-int ItemTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : GridCol::Count; }
+int ItemTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : GridCol::Count;
+}
 
 QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const ItemRecord& r = m_table.row(index.row());
     const int column = index.column();
     switch (role) {
@@ -94,14 +92,11 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     case Qt::ToolTipRole:
-        if (column == GridCol::WithReminder)
-            return ReminderHint(r, m_now(), m_display.locale);
+        if (column == GridCol::WithReminder) return ReminderHint(r, m_now(), m_display.locale);
         return {};
     case Qt::TextAlignmentRole:
-        if (ColumnDef(column).pictureOnly)
-            return int(Qt::AlignCenter);
-        if (column == GridCol::ItemSize)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (ColumnDef(column).pictureOnly) return int(Qt::AlignCenter);
+        if (column == GridCol::ItemSize) return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case ItemIdRole:
         return r.ID;
@@ -118,15 +113,13 @@ bool ItemTableModel::setData(const QModelIndex& index, const QVariant& value, in
         return false;
     ItemRecord r = m_table.row(index.row());
     const QString group = CutToField(value.toString(), ItemFields()[FieldGroup].size);
-    if (r.Group == group)
-        return true;
+    if (r.Group == group) return true;
     r.Group = group;
     return m_table.post(r); // the table announces the change (and keeps itself on disk)
 }
 
 Qt::ItemFlags ItemTableModel::flags(const QModelIndex& index) const {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
+    if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (index.column() == GridCol::Group) // only the Group column is edited in place
         f |= Qt::ItemIsEditable;
@@ -134,8 +127,7 @@ Qt::ItemFlags ItemTableModel::flags(const QModelIndex& index) const {
 }
 
 QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= GridCol::Count)
-        return {};
+    if (orientation != Qt::Horizontal || section < 0 || section >= GridCol::Count) return {};
     const GridColumnDef& def = ColumnDef(section);
     switch (role) {
     case Qt::DisplayRole:

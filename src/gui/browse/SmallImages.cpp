@@ -104,8 +104,10 @@ void DrawCards(QPainter& p, qreal s) {
             p.setBrush(QColor(250, 250, 252));
             p.drawRoundedRect(card, s * 0.04, s * 0.04);
             p.fillRect(QRectF(card.left() + s * 0.05, card.top() + s * 0.08, s * 0.1, s * 0.08), QColor(60, 110, 190));
-            p.fillRect(QRectF(card.left() + s * 0.18, card.top() + s * 0.09, s * 0.16, s * 0.05), QColor(120, 120, 130));
-            p.fillRect(QRectF(card.left() + s * 0.05, card.top() + s * 0.22, s * 0.29, s * 0.04), QColor(160, 160, 170));
+            p.fillRect(QRectF(card.left() + s * 0.18, card.top() + s * 0.09, s * 0.16, s * 0.05),
+                       QColor(120, 120, 130));
+            p.fillRect(QRectF(card.left() + s * 0.05, card.top() + s * 0.22, s * 0.29, s * 0.04),
+                       QColor(160, 160, 170));
         }
     }
 }
@@ -127,8 +129,7 @@ void DrawCalendar(QPainter& p, qreal s) {
 
 QIcon SmallImageIcon(int index) {
     static QHash<int, QIcon> cache;
-    if (const auto it = cache.constFind(index); it != cache.cend())
-        return *it;
+    if (const auto it = cache.constFind(index); it != cache.cend()) return *it;
     QIcon icon;
     switch (index) {
     case SmallImage::Protected:
@@ -153,6 +154,12 @@ QIcon SmallImageIcon(int index) {
     return icon;
 }
 
-QIcon CardsButtonIcon() { return Drawn(24, DrawCards); }
-QIcon SaveLayoutButtonIcon() { return Drawn(24, DrawDisk); }
-QIcon CalendarButtonIcon() { return Drawn(24, DrawCalendar); }
+QIcon CardsButtonIcon() {
+    return Drawn(24, DrawCards);
+}
+QIcon SaveLayoutButtonIcon() {
+    return Drawn(24, DrawDisk);
+}
+QIcon CalendarButtonIcon() {
+    return Drawn(24, DrawCalendar);
+}

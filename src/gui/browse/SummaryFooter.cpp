@@ -28,20 +28,23 @@ void SummaryFooter::setSummaries(const QList<SummaryItem>& summaries) {
     refresh();
 }
 
-QString SummaryFooter::textUnder(int column) const { return m_texts.value(column); }
+QString SummaryFooter::textUnder(int column) const {
+    return m_texts.value(column);
+}
 
 void SummaryFooter::refresh() {
     m_texts.clear();
     for (const SummaryItem& s : m_summaries) {
         QString& text = m_texts[s.column];
-        if (!text.isEmpty())
-            text += QStringLiteral("  ");
+        if (!text.isEmpty()) text += QStringLiteral("  ");
         text += m_proxy.summaryText(s);
     }
     update();
 }
 
-QSize SummaryFooter::sizeHint() const { return QSize(200, 26); }
+QSize SummaryFooter::sizeHint() const {
+    return QSize(200, 26);
+}
 
 void SummaryFooter::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -57,8 +60,7 @@ void SummaryFooter::paintEvent(QPaintEvent*) {
     p.setFont(bold);
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         const int column = it.key();
-        if (header->isSectionHidden(column))
-            continue;
+        if (header->isSectionHidden(column)) continue;
         const QRect cell(offset + header->sectionViewportPosition(column), 1, header->sectionSize(column),
                          height() - 1);
         const QRect box = cell.adjusted(2, 3, -2, -3);
@@ -68,6 +70,7 @@ void SummaryFooter::paintEvent(QPaintEvent*) {
         p.setPen(pal.color(QPalette::Text));
         const Qt::Alignment align = column == GridCol::ItemSize ? Qt::AlignRight : Qt::AlignLeft;
         const QRect textBox = box.adjusted(4, 0, -4, 0);
-        p.drawText(textBox, align | Qt::AlignVCenter, fontMetrics().elidedText(it.value(), Qt::ElideRight, textBox.width()));
+        p.drawText(textBox, align | Qt::AlignVCenter,
+                   fontMetrics().elidedText(it.value(), Qt::ElideRight, textBox.width()));
     }
 }
