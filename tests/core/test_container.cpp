@@ -142,8 +142,8 @@ TEST(ContainerFile, UnreadableHeadersAreDamageAndReadOnlyLoadsTouchNothing) {
 TEST(ContainerFile, AnotherFieldListIsConvertedByNameWithNewIdsInStoredOrder) {
     Log log;
     // An older table: no EventType, Group before Caption, and a field the item record does not know.
-    std::vector<FieldDef> fields = {{"ID", FieldType::AutoInc, 0},       {"Group", FieldType::String, 50},
-                                    {"Caption", FieldType::String, 100}, {"TheContent", FieldType::Memo, 0},
+    std::vector<FieldDef> fields = {{"ID", FieldType::AutoInc, 0},        {"Group", FieldType::String, 50},
+                                    {"Caption", FieldType::String, 100},  {"TheContent", FieldType::Memo, 0},
                                     {"LastUsed", FieldType::DateTime, 0}, {"Obsolete", FieldType::Int32, 0},
                                     {"timesused", FieldType::Int32, 0}};
     Header h;

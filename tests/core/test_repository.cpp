@@ -33,8 +33,7 @@ struct Repo {
     void reopen(std::shared_ptr<ContainerWriter> writer = {}) {
         SaveSettings(t.folders.SettingsFolder, settings);
         repo = std::make_unique<Repository>(t.folders, settings, clock, source);
-        if (writer)
-            repo->setContainerWriter(writer);
+        if (writer) repo->setContainerWriter(writer);
         QString error;
         EXPECT_TRUE(repo->LoadRepository(true, &error)) << error.toStdString();
     }
@@ -110,16 +109,16 @@ TEST(Repository, HtmlSourceAddressGivesCopiedFrom) {
                  {"Other:1", "Editor - notes.txt"}};
     int n = 0;
     for (const Case& c : cases) {
-        const QString html = "Version:0.9\r\n" + c.header + "\r\n<html><body>Hello " + QString::number(++n) +
-                             "</body></html>\r\n";
+        const QString html =
+            "Version:0.9\r\n" + c.header + "\r\n<html><body>Hello " + QString::number(++n) + "</body></html>\r\n";
         const auto added = r.repo->AddItem(html, ContentKind::Html);
         ASSERT_GT(added.id, 0) << c.header.toStdString();
         EXPECT_EQ(r.byId(added.id).CopiedFrom, c.copiedFrom);
         EXPECT_EQ(r.byId(added.id).Caption, "Hello " + QString::number(n));
     }
     // A source line after the HTML has begun does not count.
-    const auto late = r.repo->AddItem("Version:0.9\r\n<html><body>Late</body></html>\r\nSourceURL:http://x\r\n",
-                                      ContentKind::Html);
+    const auto late =
+        r.repo->AddItem("Version:0.9\r\n<html><body>Late</body></html>\r\nSourceURL:http://x\r\n", ContentKind::Html);
     EXPECT_EQ(r.byId(late.id).CopiedFrom, "Editor - notes.txt");
 }
 
@@ -292,7 +291,8 @@ TEST(Repository, DeleteItemFilesTouchesOnlyWhatTheItemOwns) {
         QString error;
         EXPECT_TRUE(r.repo->DeleteItemFiles(c.kind, c.caption, &error)) << error.toStdString();
         for (const QString& f : c.before)
-            EXPECT_EQ(QFileInfo::exists(wf + f), c.after.contains(f)) << c.kind << " " << c.caption << " " << f.toStdString();
+            EXPECT_EQ(QFileInfo::exists(wf + f), c.after.contains(f))
+                << c.kind << " " << c.caption << " " << f.toStdString();
         EXPECT_TRUE(QFileInfo::exists(r.t.folders.SettingsFolder));
         for (const QString& f : c.before)
             QDir(wf + f.section('/', 0, 0)).removeRecursively(), QFile::remove(wf + f);

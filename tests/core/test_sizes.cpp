@@ -8,8 +8,17 @@ TEST(FileSizes, RoundsToNearestKBWithHalvesToEven) {
     struct Case {
         qint64 bytes;
         qint64 kb;
-    } cases[] = {{0, 0}, {511, 0}, {512, 0}, {513, 1}, {1024, 1}, {1535, 1}, {1536, 2}, {2560, 2}, {2561, 3},
-                 {3584, 4}, {qint64(5) << 30, qint64(5) << 20}};
+    } cases[] = {{0, 0},
+                 {511, 0},
+                 {512, 0},
+                 {513, 1},
+                 {1024, 1},
+                 {1535, 1},
+                 {1536, 2},
+                 {2560, 2},
+                 {2561, 3},
+                 {3584, 4},
+                 {qint64(5) << 30, qint64(5) << 20}};
     for (const Case& c : cases)
         EXPECT_EQ(BytesToKB(c.bytes), c.kb) << c.bytes;
 

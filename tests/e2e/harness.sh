@@ -110,11 +110,29 @@ _harness_private_environment() {
     return 0
 }
 
-_harness_display_written() { (($(wc -l <"$HARNESS_DIR/display") > 0)); }
+_harness_x_answers() { xprop -display ":$1" -root _NET_SUPPORTED >/dev/null 2>&1 || xdpyinfo -display ":$1" >/dev/null 2>&1; }
 
-_harness_xvfb_up() {
-    _harness_alive "$XVFB_PID" || fail "Xvfb ended at start"
-    _harness_display_written
+# Picks a display nobody uses (neither its lock file nor its socket exists: a server whose lock file was
+# removed still holds its socket) and starts Xvfb there; another test starting at the same moment may win
+# the race for a number, so a server that ends at start is tried again on the next one.
+_harness_start_xvfb() {
+    local n tries
+    for ((n = 20 + RANDOM % 200, tries = 0; tries < 20; n++, tries++)); do
+        [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$HARNESS_DIR/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        local deadline=$((SECONDS + 30))
+        while _harness_alive "$XVFB_PID" && ((SECONDS < deadline)); do
+            if _harness_x_answers "$n"; then
+                HARNESS_PIDS+=("$XVFB_PID")
+                export DISPLAY=":$n"
+                return 0
+            fi
+            sleep 0.05
+        done
+        _harness_stop_pid "$XVFB_PID"
+    done
+    fail "no X server could be started"
 }
 
 _harness_wm_up() {
@@ -126,14 +144,7 @@ _harness_wm_up() {
 }
 
 _harness_start_x() {
-    # Xvfb picks a free display itself and writes its number (and a newline) to descriptor 3.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$HARNESS_DIR/display" \
-        >"$HARNESS_DIR/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    HARNESS_PIDS+=("$XVFB_PID")
-    wait_for 30 _harness_xvfb_up
-    export DISPLAY=":$(head -n 1 "$HARNESS_DIR/display")"
-
+    _harness_start_xvfb
     openbox --sm-disable >"$HARNESS_DIR/openbox.log" 2>&1 &
     OPENBOX_PID=$!
     HARNESS_PIDS+=("$OPENBOX_PID")
@@ -208,6 +219,17 @@ stop_brimora() {
     wait "$BRIMORA_PID" || BRIMORA_EXIT=$?
     BRIMORA_PID=""
 }
+
+# Writes the settings file of a data folder from INI text on standard input (one "key=value" a line).
+write_settings() {
+    local file=$1
+    mkdir -p "$(dirname "$file")"
+    { printf '\xff\xfe'; sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } >"$HARNESS_DIR/settings.plain"
+    "$BRIMORA_CLI" encipher "$HARNESS_DIR/settings.plain" >"$file"
+}
+
+# The settings file as plain text, one line a key.
+read_settings() { "$BRIMORA_CLI" decipher "$1" | iconv -f UTF-16 -t UTF-8 | tr -d '\r'; }
 
 _harness_private_environment
 _harness_start_x

@@ -4,7 +4,6 @@
 # a data folder that cannot be created.
 source "$(dirname "$0")/harness.sh"
 
-settings_text() { "$BRIMORA_CLI" decipher "$1" | iconv -f UTF-16 -t UTF-8 | tr -d '\r'; }
 main_window() { xdotool search --onlyvisible --name '^Brimora 1\.7\.0$' | head -n 1; }
 window_shown() { [[ -n "$(main_window)" ]]; }
 
@@ -31,22 +30,21 @@ after=$(find "$app/data" -printf '%p %s %T@\n' | sort)
 # SIGTERM closes like a logout, even with ConfirmExit on: no question, placement written.
 stop_brimora
 [[ "$BRIMORA_EXIT" == 0 ]] || fail "exit status $BRIMORA_EXIT"
-text=$(settings_text "$settings")
+text=$(read_settings "$settings")
 for key in Left=140 Top= Width=1000 Height=700 Maximized=0; do
     grep -q "^$key" <<<"$text" || fail "settings lack $key: $text"
 done
 grep -q '^\[Application Position\]$' <<<"$text" || fail "no [Application Position] section: $text"
 
 printf '[General Settings]\nConfirmExit=1\n[Application Position]\nLeft=-50\nTop=30\nWidth=900\nHeight=600\n' |
-    iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; sed 's/\x0a\x00/\x0d\x00\x0a\x00/g'; } >"$HARNESS_DIR/plain.stm"
-"$BRIMORA_CLI" encipher "$HARNESS_DIR/plain.stm" >"$settings"
+    write_settings "$settings"
 start_brimora "$app"
 wait_for 20 window_shown
 geometry=$(xdotool getwindowgeometry --shell "$(main_window)")
 grep -q '^WIDTH=900$' <<<"$geometry" || fail "stored width not applied: $geometry"
 stop_brimora
 [[ "$BRIMORA_EXIT" == 0 ]] || fail "exit status with ConfirmExit on: $BRIMORA_EXIT"
-text=$(settings_text "$settings")
+text=$(read_settings "$settings")
 grep -q '^ConfirmExit=1$' <<<"$text" || fail "settings lost ConfirmExit: $text"
 grep -q '^Left=0$' <<<"$text" || fail "negative Left not reset to 0: $text"
 
@@ -66,8 +64,10 @@ touch "$blocked/data"
 "$blocked/brimora" >"$HARNESS_DIR/blocked.log" 2>&1 &
 blocked_pid=$!
 wait_for 20 grep -q "cannot create its data folder $blocked/data/" "$HARNESS_DIR/blocked.log"
-wait_for 20 xdotool search --name '^Brimora$'
-xdotool key --window "$(xdotool search --name '^Brimora$' | head -n 1)" Return
+message_box() { xdotool search --onlyvisible --name '^Brimora$' | head -n 1; }
+message_shown() { [[ -n "$(message_box)" ]]; }
+wait_for 20 message_shown
+xdotool windowactivate --sync "$(message_box)" key --clearmodifiers Return
 status=0
 wait "$blocked_pid" || status=$?
 [[ $status == 1 ]] || fail "blocked start ended with $status, not 1"

@@ -31,8 +31,7 @@ bool WriteStdout(const QByteArray& bytes) {
 
 QByteArray ReadStdin() {
     QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
-        return {};
+    if (!in.open(stdin, QIODevice::ReadOnly)) return {};
     return in.readAll();
 }
 
@@ -41,7 +40,8 @@ QString SettingsFolderOf(const QString& dataFolder, QString* error) {
     Folders folders;
     folders.SwitchWorkingFolder(dataFolder);
     if (!QFileInfo(folders.SettingsFolder).isDir()) {
-        *error = QStringLiteral("%1 is not a Brimora working folder (it has no BrimoraSettings folder).").arg(dataFolder);
+        *error =
+            QStringLiteral("%1 is not a Brimora working folder (it has no BrimoraSettings folder).").arg(dataFolder);
         return {};
     }
     return folders.SettingsFolder;
@@ -50,15 +50,13 @@ QString SettingsFolderOf(const QString& dataFolder, QString* error) {
 int Dump(const QString& dataFolder) {
     QString error;
     const QString settings = SettingsFolderOf(dataFolder, &error);
-    if (settings.isEmpty())
-        return Fail(error);
+    if (settings.isEmpty()) return Fail(error);
     const ContainerLoadResult loaded = Repository::ReadItemTable(settings);
     std::vector<const ItemRecord*> rows;
     for (const ItemRecord& r : loaded.rows)
         rows.push_back(&r);
     std::sort(rows.begin(), rows.end(), [](const ItemRecord* a, const ItemRecord* b) { return a->ID < b->ID; });
-    if (!WriteStdout(ItemJson::Write(rows)))
-        return Fail(QStringLiteral("Cannot write to standard output."));
+    if (!WriteStdout(ItemJson::Write(rows))) return Fail(QStringLiteral("Cannot write to standard output."));
     if (loaded.status == ContainerLoadResult::Status::Damaged)
         return Fail(loaded.error + QStringLiteral(" Only the rows before the damage were printed."), 2);
     return 0;
@@ -67,13 +65,13 @@ int Dump(const QString& dataFolder) {
 int Restore(const QString& dataFolder) {
     QString error;
     const QString settings = SettingsFolderOf(dataFolder, &error);
-    if (settings.isEmpty())
-        return Fail(error);
+    if (settings.isEmpty()) return Fail(error);
     QLockFile lock(settings + QStringLiteral("brimora.lock"));
     if (!lock.tryLock(0))
-        return Fail(lock.error() == QLockFile::LockFailedError
-                        ? QStringLiteral("Brimora is running on %1. Close it before restoring its items.").arg(dataFolder)
-                        : QStringLiteral("Cannot lock %1 for restoring.").arg(dataFolder));
+        return Fail(
+            lock.error() == QLockFile::LockFailedError
+                ? QStringLiteral("Brimora is running on %1. Close it before restoring its items.").arg(dataFolder)
+                : QStringLiteral("Cannot lock %1 for restoring.").arg(dataFolder));
     std::vector<ItemRecord> rows;
     qint32 nextId = 1;
     if (!ItemJson::Read(ReadStdin(), &rows, &nextId, &error))
@@ -84,8 +82,7 @@ int Restore(const QString& dataFolder) {
     for (const ItemRecord& r : rows)
         pointers.push_back(&r);
     ContainerFile file(settings + QStringLiteral("ClipboardContainer.stm"));
-    if (!file.rewrite(pointers, nextId, true, &error))
-        return Fail(error);
+    if (!file.rewrite(pointers, nextId, true, &error)) return Fail(error);
     std::fprintf(stderr, "Restored %zu items.\n", rows.size());
     return 0;
 }
@@ -111,13 +108,10 @@ int Usage() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3)
-        return Usage();
+    if (args.size() != 3) return Usage();
     const QString command = args[1], target = args[2];
-    if (command == QLatin1String("dump"))
-        return Dump(target);
-    if (command == QLatin1String("restore"))
-        return Restore(target);
+    if (command == QLatin1String("dump")) return Dump(target);
+    if (command == QLatin1String("restore")) return Restore(target);
     if (command == QLatin1String("decipher") || command == QLatin1String("encipher"))
         return Convert(target, command == QLatin1String("encipher"));
     return Usage();

@@ -5,17 +5,14 @@
 
 qint64 BytesToKB(qint64 bytes) {
     const qint64 whole = bytes / 1024, rest = bytes % 1024;
-    if (rest > 512 || (rest == 512 && whole % 2 == 1))
-        return whole + 1;
+    if (rest > 512 || (rest == 512 && whole % 2 == 1)) return whole + 1;
     return whole;
 }
 
 qint64 FileSizeKB(const QString& path) {
     const QFileInfo info(path);
-    if (!info.exists())
-        return -1;
-    if (info.isDir())
-        return 0;
+    if (!info.exists()) return -1;
+    if (info.isDir()) return 0;
     return BytesToKB(info.size());
 }
 
@@ -28,8 +25,7 @@ qint64 FolderSizeKB(const QString& folder, qint64 limitKB) {
         if (!info.exists()) // a dangling link cannot be read; it adds nothing
             continue;
         sum += BytesToKB(info.size());
-        if (limitKB > 0 && sum > limitKB)
-            break;
+        if (limitKB > 0 && sum > limitKB) break;
     }
     return sum;
 }

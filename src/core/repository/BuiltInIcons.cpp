@@ -108,17 +108,30 @@ QImage DrawBuiltInIcon(int code) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     switch (code) {
-    case 0: DrawLetterT(p, QRectF(5, 3, 14, 18)); break;
-    case 1: DrawDocument(p); break;
-    case 2: DrawFolder(p); break;
-    case 3: DrawPicture(p); break;
-    case 4: DrawGlobe(p); break;
-    case 5: DrawLetterH(p, QRectF(5, 3, 14, 18)); break;
+    case 0:
+        DrawLetterT(p, QRectF(5, 3, 14, 18));
+        break;
+    case 1:
+        DrawDocument(p);
+        break;
+    case 2:
+        DrawFolder(p);
+        break;
+    case 3:
+        DrawPicture(p);
+        break;
+    case 4:
+        DrawGlobe(p);
+        break;
+    case 5:
+        DrawLetterH(p, QRectF(5, 3, 14, 18));
+        break;
     case 6:
         DrawLetterR(p, QRectF(2, 5, 9, 14));
         DrawLetterT(p, QRectF(13, 5, 10, 14));
         break;
-    default: break;
+    default:
+        break;
     }
     p.end();
     return image;

@@ -26,21 +26,50 @@ void AssignField(ItemRecord& r, int field, const QVariant& v) {
     auto text = [&](int size) { return size > 0 ? CutToField(v.toString(), size) : v.toString(); };
     auto date = [&]() { return v.metaType().id() == QMetaType::QDateTime ? v.toDateTime() : QDateTime(); };
     switch (field) {
-    case FieldCaption: r.Caption = text(255); break;
-    case FieldTheContent: r.TheContent = text(0); break;
-    case FieldLastUsed: r.LastUsed = date(); break;
-    case FieldCopiedFrom: r.CopiedFrom = text(255); break;
-    case FieldGroup: r.Group = text(50); break;
-    case FieldContentType: r.ContentType = v.toInt(); break;
-    case FieldProtected: r.Protected = v.toBool(); break;
-    case FieldFavorite: r.Favorite = v.toBool(); break;
-    case FieldTimesUsed: r.TimesUsed = v.toLongLong(); break;
-    case FieldApplicationName: r.ApplicationName = text(100); break;
-    case FieldReminderDate: r.ReminderDate = date(); break;
-    case FieldItemSize: r.ItemSize = v.toDouble(); break;
-    case FieldWithReminder: r.WithReminder = v.toInt(); break;
-    case FieldEventType: r.EventType = v.toInt(); break;
-    default: break;
+    case FieldCaption:
+        r.Caption = text(255);
+        break;
+    case FieldTheContent:
+        r.TheContent = text(0);
+        break;
+    case FieldLastUsed:
+        r.LastUsed = date();
+        break;
+    case FieldCopiedFrom:
+        r.CopiedFrom = text(255);
+        break;
+    case FieldGroup:
+        r.Group = text(50);
+        break;
+    case FieldContentType:
+        r.ContentType = v.toInt();
+        break;
+    case FieldProtected:
+        r.Protected = v.toBool();
+        break;
+    case FieldFavorite:
+        r.Favorite = v.toBool();
+        break;
+    case FieldTimesUsed:
+        r.TimesUsed = v.toLongLong();
+        break;
+    case FieldApplicationName:
+        r.ApplicationName = text(100);
+        break;
+    case FieldReminderDate:
+        r.ReminderDate = date();
+        break;
+    case FieldItemSize:
+        r.ItemSize = v.toDouble();
+        break;
+    case FieldWithReminder:
+        r.WithReminder = v.toInt();
+        break;
+    case FieldEventType:
+        r.EventType = v.toInt();
+        break;
+    default:
+        break;
     }
 }
 
@@ -61,16 +90,15 @@ public:
     void remove(qint32 id) {
         maxId = std::max(maxId, id);
         const auto it = m_slot.constFind(id);
-        if (it != m_slot.cend())
-            m_alive[static_cast<std::size_t>(*it)] = 0;
+        if (it != m_slot.cend()) m_alive[static_cast<std::size_t>(*it)] = 0;
         m_slot.remove(id);
     }
     std::vector<Row> take() {
+        if (std::all_of(m_alive.begin(), m_alive.end(), [](char a) { return a != 0; })) return std::move(m_rows);
         std::vector<Row> out;
         out.reserve(m_rows.size());
         for (std::size_t i = 0; i < m_rows.size(); ++i)
-            if (m_alive[i])
-                out.push_back(std::move(m_rows[i]));
+            if (m_alive[i]) out.push_back(std::move(m_rows[i]));
         return out;
     }
     qint32 maxId = 0;
@@ -88,8 +116,7 @@ public:
     // Makes at least n plain bytes available from the read position; false at the end of the file.
     bool ensure(qint64 n) {
         while (available() < n) {
-            if (m_file.atEnd())
-                return false;
+            if (m_file.atEnd()) return false;
             if (m_pos > ChunkSize) {
                 m_buffer.remove(0, m_pos);
                 m_base += m_pos;
@@ -140,13 +167,11 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
     m_liveBytes = m_recordBytes = 0;
 
     QFile file(m_path);
-    if (!file.exists())
-        return result;
+    if (!file.exists()) return result;
     auto damaged = [&](const QString& why) {
         result.status = ContainerLoadResult::Status::Damaged;
         result.error = why;
-        if (!readOnly)
-            result.setAsidePath = setAside();
+        if (!readOnly) result.setAsidePath = setAside();
     };
     if (!file.open(QIODevice::ReadOnly)) {
         result.status = ContainerLoadResult::Status::Damaged;
@@ -161,8 +186,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
     for (qint64 want = 256; hs == HeaderStatus::Incomplete; want *= 4) {
         const bool more = in.ensure(want);
         hs = ParseHeader(in.peek(static_cast<qsizetype>(std::min(want, in.available()))), &header, &headerSize);
-        if (!more)
-            break;
+        if (!more) break;
     }
     if (hs != HeaderStatus::Ok) {
         file.close();
@@ -176,6 +200,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
     const bool designed = SameLayout(header.fields);
 
     Replay<ItemRecord> rows;
+    TextPool pool;
     Replay<QVariantList> storedRows;
     QString damage;
     while (in.remainingInFile() > 0) {
@@ -219,7 +244,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
                 noteDelete(id, recordSize);
             }
         } else if (designed) {
-            auto record = DecodePut(payload, length);
+            auto record = DecodePut(payload, length, &pool);
             ok = record.has_value();
             if (ok) {
                 const qint32 id = record->ID;
@@ -254,8 +279,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
         for (const FieldDef& f : header.fields) {
             int t = -1;
             for (int i = 1; i < ItemFieldCount; ++i)
-                if (ItemFields()[static_cast<std::size_t>(i)].name.compare(f.name, Qt::CaseInsensitive) == 0)
-                    t = i;
+                if (ItemFields()[static_cast<std::size_t>(i)].name.compare(f.name, Qt::CaseInsensitive) == 0) t = i;
             target.push_back(t);
         }
         qint32 id = 1;
@@ -263,8 +287,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
             ItemRecord r;
             r.ID = id++;
             for (std::size_t i = 1; i < target.size(); ++i)
-                if (target[i] > 0)
-                    AssignField(r, target[i], values[static_cast<qsizetype>(i)]);
+                if (target[i] > 0) AssignField(r, target[i], values[static_cast<qsizetype>(i)]);
             result.rows.push_back(std::move(r));
         }
         result.nextId = id;
@@ -293,14 +316,12 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
 bool ContainerFile::restoreStateAt(qint64 plainSize) {
     // The key state at the end of the good bytes, so that the next record continues the stream.
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    if (!file.open(QIODevice::ReadOnly)) return false;
     CipherState state(DefaultCipherKey());
     QByteArray chunk;
     for (qint64 done = 0; done < plainSize;) {
         chunk = file.read(std::min(ChunkSize, plainSize - done));
-        if (chunk.isEmpty())
-            return false;
+        if (chunk.isEmpty()) return false;
         state.decrypt(chunk.constData(), chunk.data(), static_cast<std::size_t>(chunk.size()));
         done += chunk.size();
     }
@@ -335,8 +356,7 @@ bool ContainerFile::compactionDue() const {
 
 bool ContainerFile::append(const std::vector<Change>& changes, QString* error) {
     if (!m_appendable) {
-        if (error)
-            *error = QStringLiteral("%1 cannot be appended to").arg(m_path);
+        if (error) *error = QStringLiteral("%1 cannot be appended to").arg(m_path);
         return false;
     }
     QByteArray plain;
@@ -350,8 +370,7 @@ bool ContainerFile::append(const std::vector<Change>& changes, QString* error) {
     CipherState state = m_state;
     QByteArray cipher(plain.size(), Qt::Uninitialized);
     state.encrypt(plain.constData(), cipher.data(), static_cast<std::size_t>(plain.size()));
-    if (!m_writer->append(m_path, m_size, cipher, error))
-        return false;
+    if (!m_writer->append(m_path, m_size, cipher, error)) return false;
     m_state = state;
     m_size += plain.size();
     for (std::size_t i = 0; i < changes.size(); ++i)
@@ -359,8 +378,7 @@ bool ContainerFile::append(const std::vector<Change>& changes, QString* error) {
     return true;
 }
 
-bool ContainerFile::rewrite(const std::vector<const ItemRecord*>& rows, qint32 nextId, bool lineText,
-                            QString* error) {
+bool ContainerFile::rewrite(const std::vector<const ItemRecord*>& rows, qint32 nextId, bool lineText, QString* error) {
     Header header;
     header.flags = lineText ? FlagLineText : 0;
     header.nextId = nextId;
@@ -375,8 +393,7 @@ bool ContainerFile::rewrite(const std::vector<const ItemRecord*>& rows, qint32 n
     }
     CipherState state(DefaultCipherKey());
     state.encrypt(plain.constData(), plain.data(), static_cast<std::size_t>(plain.size()));
-    if (!m_writer->replace(m_path, plain, error))
-        return false;
+    if (!m_writer->replace(m_path, plain, error)) return false;
     m_state = state;
     m_size = plain.size();
     m_appendable = true;

@@ -20,10 +20,10 @@ struct ContainerLoadResult {
     Status status = Status::Missing;
     std::vector<ItemRecord> rows; // in stored order
     qint32 nextId = 1;
-    bool lineText = false;  // the header says the content is line text
-    bool tornTail = false;  // an incomplete last record was dropped
-    QString error;          // for Damaged
-    QString setAsidePath;   // where a damaged file was moved
+    bool lineText = false; // the header says the content is line text
+    bool tornTail = false; // an incomplete last record was dropped
+    QString error;         // for Damaged
+    QString setAsidePath;  // where a damaged file was moved
 };
 
 // The item log "ClipboardContainer.stm": the whole file is always EncryptBuffer of its plain bytes

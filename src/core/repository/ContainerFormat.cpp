@@ -35,45 +35,39 @@ class Reader {
 public:
     Reader(const char* data, qsizetype size) : m_p(data), m_end(data + size) {}
     template <typename T> bool get(T* value) {
-        if (m_end - m_p < static_cast<qsizetype>(sizeof(T)))
-            return false;
+        if (m_end - m_p < static_cast<qsizetype>(sizeof(T))) return false;
         *value = qFromLittleEndian<T>(m_p);
         m_p += sizeof(T);
         return true;
     }
     bool getText(QString* text) {
         quint32 n;
-        if (!get(&n) || static_cast<quint64>(m_end - m_p) < n)
-            return false;
+        if (!get(&n) || static_cast<quint64>(m_end - m_p) < n) return false;
         *text = QString::fromUtf8(m_p, static_cast<qsizetype>(n));
         m_p += n;
         return true;
     }
     bool getBytes(QByteArray* bytes, qsizetype n) {
-        if (m_end - m_p < n)
-            return false;
+        if (m_end - m_p < n) return false;
         *bytes = QByteArray(m_p, n);
         m_p += n;
         return true;
     }
     bool getDouble(double* value) {
         quint64 bits;
-        if (!get(&bits))
-            return false;
+        if (!get(&bits)) return false;
         std::memcpy(value, &bits, sizeof bits);
         return true;
     }
     bool getDate(QDateTime* value) {
         qint64 stored;
-        if (!get(&stored))
-            return false;
+        if (!get(&stored)) return false;
         *value = DateFromStored(stored);
         return true;
     }
     bool getBool(bool* value) {
         quint8 b;
-        if (!get(&b))
-            return false;
+        if (!get(&b)) return false;
         *value = b != 0;
         return true;
     }
@@ -85,19 +79,19 @@ private:
     const char* m_end;
 };
 
-bool ValidType(quint8 type) { return type >= 1 && type <= 8; }
+bool ValidType(quint8 type) {
+    return type >= 1 && type <= 8;
+}
 
 } // namespace
 
 qint64 DateToStored(const QDateTime& dateTime) {
-    if (!dateTime.isValid())
-        return NullDate;
+    if (!dateTime.isValid()) return NullDate;
     return dateTime.date().toJulianDay() * MsecsPerDay + dateTime.time().msecsSinceStartOfDay();
 }
 
 QDateTime DateFromStored(qint64 stored) {
-    if (stored == NullDate)
-        return {};
+    if (stored == NullDate) return {};
     qint64 day = stored / MsecsPerDay, ms = stored % MsecsPerDay;
     if (ms < 0) {
         ms += MsecsPerDay;
@@ -125,15 +119,12 @@ QByteArray EncodeHeader(const Header& header) {
 }
 
 HeaderStatus ParseHeader(const QByteArray& plain, Header* header, qsizetype* size) {
-    if (plain.size() < qsizetype(sizeof Magic))
-        return HeaderStatus::Incomplete;
-    if (std::memcmp(plain.constData(), Magic, sizeof Magic) != 0)
-        return HeaderStatus::Damaged;
+    if (plain.size() < qsizetype(sizeof Magic)) return HeaderStatus::Incomplete;
+    if (std::memcmp(plain.constData(), Magic, sizeof Magic) != 0) return HeaderStatus::Damaged;
     Reader r(plain.constData() + sizeof Magic, plain.size() - qsizetype(sizeof Magic));
     Header h;
     quint16 count;
-    if (!r.get(&h.version) || !r.get(&h.flags) || !r.get(&h.nextId) || !r.get(&count))
-        return HeaderStatus::Incomplete;
+    if (!r.get(&h.version) || !r.get(&h.flags) || !r.get(&h.nextId) || !r.get(&count)) return HeaderStatus::Incomplete;
     for (quint16 i = 0; i < count; ++i) {
         quint8 nameLength, type;
         QByteArray name;
@@ -146,15 +137,11 @@ HeaderStatus ParseHeader(const QByteArray& plain, Header* header, qsizetype* siz
     }
     const qsizetype bodySize = r.consumed(plain.constData());
     quint32 crc;
-    if (!r.get(&crc))
-        return HeaderStatus::Incomplete;
-    if (crc != Crc32(plain.constData(), static_cast<std::size_t>(bodySize)))
-        return HeaderStatus::Damaged;
-    if (h.version > Version)
-        return HeaderStatus::NewerVersion;
+    if (!r.get(&crc)) return HeaderStatus::Incomplete;
+    if (crc != Crc32(plain.constData(), static_cast<std::size_t>(bodySize))) return HeaderStatus::Damaged;
+    if (h.version > Version) return HeaderStatus::NewerVersion;
     for (const FieldDef& f : h.fields) {
-        if (!ValidType(static_cast<quint8>(f.type)))
-            return HeaderStatus::Damaged;
+        if (!ValidType(static_cast<quint8>(f.type))) return HeaderStatus::Damaged;
     }
     *header = std::move(h);
     *size = bodySize + 4;
@@ -205,32 +192,59 @@ QByteArray EncodeGenericPut(const std::vector<FieldDef>& fields, const QVariantL
         const QVariant v = i < static_cast<std::size_t>(values.size()) ? values[static_cast<qsizetype>(i)] : QVariant();
         switch (fields[i].type) {
         case FieldType::AutoInc:
-        case FieldType::Int32: Put<qint32>(p, v.toInt()); break;
-        case FieldType::Int64: Put<qint64>(p, v.toLongLong()); break;
-        case FieldType::Boolean: Put<quint8>(p, v.toBool() ? 1 : 0); break;
-        case FieldType::Double: PutDouble(p, v.toDouble()); break;
-        case FieldType::DateTime: Put<qint64>(p, DateToStored(v.toDateTime())); break;
+        case FieldType::Int32:
+            Put<qint32>(p, v.toInt());
+            break;
+        case FieldType::Int64:
+            Put<qint64>(p, v.toLongLong());
+            break;
+        case FieldType::Boolean:
+            Put<quint8>(p, v.toBool() ? 1 : 0);
+            break;
+        case FieldType::Double:
+            PutDouble(p, v.toDouble());
+            break;
+        case FieldType::DateTime:
+            Put<qint64>(p, DateToStored(v.toDateTime()));
+            break;
         case FieldType::String:
-        case FieldType::Memo: PutText(p, v.toString()); break;
+        case FieldType::Memo:
+            PutText(p, v.toString());
+            break;
         }
     }
     return EncodeRecord(Operation::Put, p);
 }
 
-std::optional<ItemRecord> DecodePut(const char* payload, qsizetype size) {
+QString TextPool::share(QString text) {
+    if (text.isEmpty() || text.size() > MaxLength) return text;
+    const auto it = m_texts.constFind(text);
+    if (it != m_texts.cend()) return *it;
+    if (m_texts.size() < MaxEntries) m_texts.insert(text);
+    return text;
+}
+
+std::optional<ItemRecord> DecodePut(const char* payload, qsizetype size, TextPool* pool) {
     Reader in(payload, size);
     ItemRecord r;
+    auto shareTexts = [&] {
+        if (pool) {
+            r.CopiedFrom = pool->share(std::move(r.CopiedFrom));
+            r.Group = pool->share(std::move(r.Group));
+            r.ApplicationName = pool->share(std::move(r.ApplicationName));
+        }
+        return true;
+    };
     if (in.get(&r.ID) && in.getText(&r.Caption) && in.getText(&r.TheContent) && in.getDate(&r.LastUsed) &&
         in.getText(&r.CopiedFrom) && in.getText(&r.Group) && in.get(&r.ContentType) && in.getBool(&r.Protected) &&
         in.getBool(&r.Favorite) && in.get(&r.TimesUsed) && in.getText(&r.ApplicationName) &&
-        in.getDate(&r.ReminderDate) && in.getDouble(&r.ItemSize) && in.get(&r.WithReminder) &&
-        in.get(&r.EventType) && in.atEnd())
+        in.getDate(&r.ReminderDate) && in.getDouble(&r.ItemSize) && in.get(&r.WithReminder) && in.get(&r.EventType) &&
+        in.atEnd() && shareTexts())
         return r;
     return std::nullopt;
 }
 
-std::optional<QVariantList> DecodeGenericPut(const std::vector<FieldDef>& fields, const char* payload,
-                                             qsizetype size) {
+std::optional<QVariantList> DecodeGenericPut(const std::vector<FieldDef>& fields, const char* payload, qsizetype size) {
     Reader in(payload, size);
     QVariantList values;
     values.reserve(static_cast<qsizetype>(fields.size()));
@@ -276,11 +290,9 @@ std::optional<QVariantList> DecodeGenericPut(const std::vector<FieldDef>& fields
             break;
         }
         }
-        if (!ok)
-            return std::nullopt;
+        if (!ok) return std::nullopt;
     }
-    if (!in.atEnd())
-        return std::nullopt;
+    if (!in.atEnd()) return std::nullopt;
     return values;
 }
 

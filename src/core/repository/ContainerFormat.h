@@ -3,6 +3,7 @@
 #include "repository/ItemRecord.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QVariant>
 #include <optional>
 #include <vector>
@@ -50,8 +51,20 @@ QByteArray EncodeGenericPut(const std::vector<FieldDef>& fields, const QVariantL
 // Wraps a payload into a record.
 QByteArray EncodeRecord(Operation op, const QByteArray& payload);
 
+// Shares the data of short texts that repeat from row to row (application names, window titles, groups),
+// so that a large table holds each of them once.
+class TextPool {
+public:
+    QString share(QString text);
+
+private:
+    static constexpr qsizetype MaxEntries = 4096;
+    static constexpr qsizetype MaxLength = 128;
+    QSet<QString> m_texts;
+};
+
 // Decodes the payload of a put record written with the designed field list.
-std::optional<ItemRecord> DecodePut(const char* payload, qsizetype size);
+std::optional<ItemRecord> DecodePut(const char* payload, qsizetype size, TextPool* pool = nullptr);
 // Decodes the payload of a put record of any field list into one value per field.
 std::optional<QVariantList> DecodeGenericPut(const std::vector<FieldDef>& fields, const char* payload, qsizetype size);
 

@@ -8,8 +8,7 @@
 QByteArray DataLayoutFile::Read(const QString& path, bool* exists) {
     QFile file(path);
     const bool found = file.open(QIODevice::ReadOnly);
-    if (exists)
-        *exists = found;
+    if (exists) *exists = found;
     return found ? DecryptBytes(file.readAll()) : QByteArray();
 }
 

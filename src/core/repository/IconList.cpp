@@ -29,8 +29,7 @@ QString FindThemeIcon(const QString& name) {
             for (const char* kind : kinds) {
                 const QString path = base + QLatin1String(size) + QLatin1Char('/') + QLatin1String(kind) +
                                      QLatin1Char('/') + name + QStringLiteral(".png");
-                if (QFileInfo::exists(path))
-                    return path;
+                if (QFileInfo::exists(path)) return path;
             }
         }
     }
@@ -40,8 +39,7 @@ QString FindThemeIcon(const QString& name) {
 QImage ToIcon(const QImage& image) {
     QImage icon(IconList::IconSize, IconList::IconSize, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
-    if (image.isNull())
-        return icon;
+    if (image.isNull()) return icon;
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
         .scaled(IconList::IconSize, IconList::IconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
@@ -56,8 +54,7 @@ void IconList::clear() {
 }
 
 int IconList::append(const QImage& image) {
-    if (image.isNull())
-        return -1;
+    if (image.isNull()) return -1;
     m_images.push_back(ToIcon(image));
     const int index = count() - 1;
     emit iconsAppended(index, index);
@@ -66,13 +63,11 @@ int IconList::append(const QImage& image) {
 
 bool IconList::load(QString* error) {
     auto fail = [&](const QString& why) {
-        if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(m_filePath, why);
+        if (error) *error = QStringLiteral("Cannot read %1: %2").arg(m_filePath, why);
         return false;
     };
     QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
     const QByteArray bytes = file.readAll();
     if (bytes.size() < 14 || std::memcmp(bytes.constData(), Magic, sizeof Magic) != 0)
         return fail(QStringLiteral("not an icon list"));
@@ -82,22 +77,18 @@ bool IconList::load(QString* error) {
     std::vector<QImage> images;
     qsizetype pos = 14;
     for (quint32 i = 0; i < n; ++i) {
-        if (bytes.size() - pos < 4)
-            return fail(QStringLiteral("cut short"));
+        if (bytes.size() - pos < 4) return fail(QStringLiteral("cut short"));
         const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + pos);
         pos += 4;
-        if (quint64(bytes.size() - pos) < size)
-            return fail(QStringLiteral("cut short"));
+        if (quint64(bytes.size() - pos) < size) return fail(QStringLiteral("cut short"));
         QImage image = QImage::fromData(QByteArrayView(bytes.constData() + pos, size), "PNG");
-        if (image.isNull())
-            return fail(QStringLiteral("image %1 is damaged").arg(i));
+        if (image.isNull()) return fail(QStringLiteral("image %1 is damaged").arg(i));
         images.push_back(ToIcon(image));
         pos += size;
     }
     m_images = std::move(images);
     emit cleared();
-    if (!m_images.empty())
-        emit iconsAppended(0, count() - 1);
+    if (!m_images.empty()) emit iconsAppended(0, count() - 1);
     return true;
 }
 
@@ -122,14 +113,12 @@ bool IconList::save(QString* error) const {
 
 int IconList::appendThemeIcon(const QString& mimeName) {
     const QMimeType mime = QMimeDatabase().mimeTypeForName(mimeName);
-    if (!mime.isValid() || mime.isDefault())
-        return -1;
+    if (!mime.isValid() || mime.isDefault()) return -1;
     for (const QString& name : {mime.iconName(), mime.genericIconName()}) {
         const QString path = FindThemeIcon(name);
         if (!path.isEmpty()) {
             const int index = append(QImage(path));
-            if (index >= 0)
-                return index;
+            if (index >= 0) return index;
         }
     }
     return -1;
@@ -137,9 +126,9 @@ int IconList::appendThemeIcon(const QString& mimeName) {
 
 int IconList::IconForExtension(const QString& path) {
     const QString suffix = QFileInfo(path).suffix();
-    if (suffix.isEmpty())
-        return 1;
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension);
+    if (suffix.isEmpty()) return 1;
+    const QMimeType mime =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension);
     const int index = appendThemeIcon(mime.name());
     return index >= 0 ? index : 1;
 }
@@ -168,9 +157,7 @@ int IconList::IconIndexForFile(const QString& path) {
             index = IconForExtension(path);
         }
     }
-    if (index < 1 && !firstFill)
-        index = ContentKind::File;
-    if (count() > before)
-        save();
+    if (index < 1 && !firstFill) index = ContentKind::File;
+    if (count() > before) save();
     return index;
 }

@@ -20,11 +20,21 @@ void AppendString(QByteArray& out, const QString& text) {
     for (char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
         default:
             if (u < 0x20) {
                 char escaped[8];
@@ -46,8 +56,7 @@ void AppendDate(QByteArray& out, const QDateTime& dateTime) {
 }
 
 void AppendDouble(QByteArray& out, double value) {
-    if (!std::isfinite(value))
-        value = 0;
+    if (!std::isfinite(value)) value = 0;
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr - buffer);
@@ -58,28 +67,23 @@ bool ReadDate(const QJsonValue& v, QDateTime* out) {
         *out = {};
         return true;
     }
-    if (!v.isString())
-        return false;
+    if (!v.isString()) return false;
     QDateTime d = QDateTime::fromString(v.toString(), DateFormat);
-    if (!d.isValid())
-        d = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    if (!d.isValid()) d = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
     *out = d;
     return d.isValid();
 }
 
 bool ReadInteger(const QJsonValue& v, qint64 low, qint64 high, qint64* out) {
-    if (!v.isDouble())
-        return false;
+    if (!v.isDouble()) return false;
     const double d = v.toDouble();
-    if (d != std::floor(d) || d < double(low) || d > double(high))
-        return false;
+    if (d != std::floor(d) || d < double(low) || d > double(high)) return false;
     *out = static_cast<qint64>(d);
     return true;
 }
 
 bool ReadText(const QJsonValue& v, int size, QString* out) {
-    if (!v.isString())
-        return false;
+    if (!v.isString()) return false;
     *out = size > 0 ? CutToField(v.toString(), size) : v.toString();
     return true;
 }
@@ -89,21 +93,36 @@ bool ReadField(ItemRecord& r, int field, const QJsonValue& v) {
     const qint64 i32min = std::numeric_limits<qint32>::min(), i32max = std::numeric_limits<qint32>::max();
     const qint64 i53 = qint64(1) << 53;
     switch (field) {
-    case FieldCaption: return ReadText(v, 255, &r.Caption);
-    case FieldTheContent: return ReadText(v, 0, &r.TheContent);
-    case FieldLastUsed: return ReadDate(v, &r.LastUsed);
-    case FieldCopiedFrom: return ReadText(v, 255, &r.CopiedFrom);
-    case FieldGroup: return ReadText(v, 50, &r.Group);
-    case FieldContentType: return ReadInteger(v, i32min, i32max, &n) && ((r.ContentType = qint32(n)), true);
-    case FieldProtected: return v.isBool() && ((r.Protected = v.toBool()), true);
-    case FieldFavorite: return v.isBool() && ((r.Favorite = v.toBool()), true);
-    case FieldTimesUsed: return ReadInteger(v, -i53, i53, &n) && ((r.TimesUsed = n), true);
-    case FieldApplicationName: return ReadText(v, 100, &r.ApplicationName);
-    case FieldReminderDate: return ReadDate(v, &r.ReminderDate);
-    case FieldItemSize: return v.isDouble() && ((r.ItemSize = v.toDouble()), true);
-    case FieldWithReminder: return ReadInteger(v, i32min, i32max, &n) && ((r.WithReminder = qint32(n)), true);
-    case FieldEventType: return ReadInteger(v, i32min, i32max, &n) && ((r.EventType = qint32(n)), true);
-    default: return false;
+    case FieldCaption:
+        return ReadText(v, 255, &r.Caption);
+    case FieldTheContent:
+        return ReadText(v, 0, &r.TheContent);
+    case FieldLastUsed:
+        return ReadDate(v, &r.LastUsed);
+    case FieldCopiedFrom:
+        return ReadText(v, 255, &r.CopiedFrom);
+    case FieldGroup:
+        return ReadText(v, 50, &r.Group);
+    case FieldContentType:
+        return ReadInteger(v, i32min, i32max, &n) && ((r.ContentType = qint32(n)), true);
+    case FieldProtected:
+        return v.isBool() && ((r.Protected = v.toBool()), true);
+    case FieldFavorite:
+        return v.isBool() && ((r.Favorite = v.toBool()), true);
+    case FieldTimesUsed:
+        return ReadInteger(v, -i53, i53, &n) && ((r.TimesUsed = n), true);
+    case FieldApplicationName:
+        return ReadText(v, 100, &r.ApplicationName);
+    case FieldReminderDate:
+        return ReadDate(v, &r.ReminderDate);
+    case FieldItemSize:
+        return v.isDouble() && ((r.ItemSize = v.toDouble()), true);
+    case FieldWithReminder:
+        return ReadInteger(v, i32min, i32max, &n) && ((r.WithReminder = qint32(n)), true);
+    case FieldEventType:
+        return ReadInteger(v, i32min, i32max, &n) && ((r.EventType = qint32(n)), true);
+    default:
+        return false;
     }
 }
 
@@ -140,16 +159,15 @@ QByteArray Write(const std::vector<const ItemRecord*>& rows) {
 
 bool Read(const QByteArray& json, std::vector<ItemRecord>* rows, qint32* nextId, QString* error) {
     auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
+        if (error) *error = why;
         return false;
     };
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return fail(QStringLiteral("Not valid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString()));
-    if (!doc.isArray())
-        return fail(QStringLiteral("The JSON must be an array of items."));
+        return fail(
+            QStringLiteral("Not valid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString()));
+    if (!doc.isArray()) return fail(QStringLiteral("The JSON must be an array of items."));
 
     QHash<QString, int> fieldOf;
     for (int f = 0; f < ItemFieldCount; ++f)
@@ -162,8 +180,7 @@ bool Read(const QByteArray& json, std::vector<ItemRecord>* rows, qint32* nextId,
     qint32 highest = 0;
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QJsonValue item = array.at(i);
-        if (!item.isObject())
-            return fail(QStringLiteral("Item %1 is not an object.").arg(i + 1));
+        if (!item.isObject()) return fail(QStringLiteral("Item %1 is not an object.").arg(i + 1));
         const QJsonObject object = item.toObject();
         ItemRecord r;
         for (auto it = object.begin(); it != object.end(); ++it) {
@@ -172,8 +189,7 @@ bool Read(const QByteArray& json, std::vector<ItemRecord>* rows, qint32* nextId,
                 return fail(QStringLiteral("Item %1 has an unknown key \"%2\".").arg(i + 1).arg(it.key()));
             if (*field == FieldID) {
                 qint64 id = 0;
-                if (it.value().isNull())
-                    continue;
+                if (it.value().isNull()) continue;
                 if (!ReadInteger(it.value(), 1, std::numeric_limits<qint32>::max(), &id))
                     return fail(QStringLiteral("Item %1 has an ID that is not a positive whole number.").arg(i + 1));
                 if (seen.contains(qint32(id)))

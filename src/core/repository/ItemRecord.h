@@ -18,27 +18,31 @@ inline constexpr qint32 RichText = 6;
 inline constexpr qint32 FirstOwnIcon = 7;
 
 // Kinds that own a copy of a file in the working folder.
-inline bool IsFileKind(qint32 kind) { return kind == File || kind == Image || kind >= FirstOwnIcon; }
-inline bool IsFolderKind(qint32 kind) { return kind == Folder; }
+inline bool IsFileKind(qint32 kind) {
+    return kind == File || kind == Image || kind >= FirstOwnIcon;
+}
+inline bool IsFolderKind(qint32 kind) {
+    return kind == Folder;
+}
 } // namespace ContentKind
 
 // One item of the repository. The fields, their order, types and sizes are those of the stored table.
 // A null QDateTime stands for the zero date-time ("no reminder").
 struct ItemRecord {
-    qint32 ID = 0;               // auto-increment key, assigned when the row is first posted
-    QString Caption;             // up to 255 characters
-    QString TheContent;          // no length limit
-    QDateTime LastUsed;          // stored, then last used
-    QString CopiedFrom;          // up to 255
-    QString Group;               // up to 50
-    qint32 ContentType = 0;      // ContentKind code or icon index
-    bool Protected = false;      // safe from deletion and from the limits
+    qint32 ID = 0;          // auto-increment key, assigned when the row is first posted
+    QString Caption;        // up to 255 characters
+    QString TheContent;     // no length limit
+    QDateTime LastUsed;     // stored, then last used
+    QString CopiedFrom;     // up to 255
+    QString Group;          // up to 50
+    qint32 ContentType = 0; // ContentKind code or icon index
+    bool Protected = false; // safe from deletion and from the limits
     bool Favorite = false;
     qint64 TimesUsed = 0;
-    QString ApplicationName;     // up to 100
-    QDateTime ReminderDate;      // null when none
-    double ItemSize = 0;         // KB
-    qint32 WithReminder = 0;     // calendar option bits: 0 none, 4 reminder set
+    QString ApplicationName; // up to 100
+    QDateTime ReminderDate;  // null when none
+    double ItemSize = 0;     // KB
+    qint32 WithReminder = 0; // calendar option bits: 0 none, 4 reminder set
     qint32 EventType = 0;
 
     bool operator==(const ItemRecord&) const = default;
@@ -88,4 +92,6 @@ enum ItemField : int {
 const std::array<FieldDef, ItemFieldCount>& ItemFields();
 
 // Cuts a text to the size of a String field.
-inline QString CutToField(const QString& text, int size) { return text.size() > size ? text.left(size) : text; }
+inline QString CutToField(const QString& text, int size) {
+    return text.size() > size ? text.left(size) : text;
+}

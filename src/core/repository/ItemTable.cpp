@@ -12,16 +12,14 @@ ItemTable::ItemTable(QObject* parent) : QObject(parent) {}
 ItemTable::~ItemTable() = default;
 
 qint64 ItemTable::DateKey(const QDateTime& dateTime) {
-    if (!dateTime.isValid())
-        return std::numeric_limits<qint64>::min();
+    if (!dateTime.isValid()) return std::numeric_limits<qint64>::min();
     return dateTime.date().toJulianDay() * qint64(86400000) + dateTime.time().msecsSinceStartOfDay();
 }
 
 int ItemTable::rowOfId(qint32 id) const {
     const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), id,
                                      [](const std::unique_ptr<ItemRecord>& r, qint32 v) { return r->ID < v; });
-    if (it == m_rows.end() || (*it)->ID != id)
-        return -1;
+    if (it == m_rows.end() || (*it)->ID != id) return -1;
     return static_cast<int>(it - m_rows.begin());
 }
 
@@ -65,8 +63,7 @@ qint32 ItemTable::append(ItemRecord record) {
 
 bool ItemTable::post(const ItemRecord& record) {
     const int r = rowOfId(record.ID);
-    if (r < 0)
-        return false;
+    if (r < 0) return false;
     ItemRecord& old = *m_rows[static_cast<std::size_t>(r)];
     if (old.TheContent != record.TheContent) {
         m_byContent.remove(old.TheContent, old.ID);
@@ -89,8 +86,7 @@ bool ItemTable::post(const ItemRecord& record) {
 
 bool ItemTable::remove(qint32 id) {
     const int r = rowOfId(id);
-    if (r < 0)
-        return false;
+    if (r < 0) return false;
     emit rowsAboutToBeRemoved(r, r);
     removeFromIndexes(*m_rows[static_cast<std::size_t>(r)]);
     m_rows.erase(m_rows.begin() + r);
@@ -104,13 +100,11 @@ int ItemTable::removeIds(const QList<qint32>& ids) {
     rows.reserve(static_cast<std::size_t>(ids.size()));
     for (qint32 id : ids) {
         const int r = rowOfId(id);
-        if (r >= 0)
-            rows.push_back(r);
+        if (r >= 0) rows.push_back(r);
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    if (rows.empty())
-        return 0;
+    if (rows.empty()) return 0;
 
     // Runs of adjacent rows, last run first so earlier row numbers stay valid.
     std::vector<std::pair<int, int>> runs;
@@ -163,8 +157,7 @@ qint32 ItemTable::firstIdWithContent(const QString& content) const {
     // IDs increase with the natural order, so the lowest matching ID is the first row.
     qint32 best = 0;
     for (auto it = m_byContent.constFind(content); it != m_byContent.cend() && it.key() == content; ++it) {
-        if (best == 0 || it.value() < best)
-            best = it.value();
+        if (best == 0 || it.value() < best) best = it.value();
     }
     return best;
 }

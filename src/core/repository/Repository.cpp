@@ -27,14 +27,15 @@ QString FolderPart(const QString& path) {
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-QString NamePart(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString NamePart(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 // Extracts the entry called name from a zip into folder; returns the extracted path, empty on failure.
 QString ExtractEntry(const QString& zipPath, const QString& name, const QString& folder) {
     int err = 0;
     zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
-    if (!archive)
-        return {};
+    if (!archive) return {};
     QString target;
     const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_NODIR);
     if (index >= 0) {
@@ -84,13 +85,14 @@ void Repository::openContainer() {
 }
 
 void Repository::setCurrentId(qint32 id) {
-    if (id == m_currentId)
-        return;
+    if (id == m_currentId) return;
     m_currentId = id;
     emit currentChanged(id);
 }
 
-void Repository::UpdateEmptyLabel() { emit emptyLabelChanged(m_table.isEmpty()); }
+void Repository::UpdateEmptyLabel() {
+    emit emptyLabelChanged(m_table.isEmpty());
+}
 
 bool Repository::LoadRepository(bool reload, QString* error) {
     LoadSettings(m_folders.SettingsFile(), m_settings);
@@ -105,8 +107,7 @@ bool Repository::LoadRepository(bool reload, QString* error) {
         reload = true;
         emit workingFolderSwitched(m_folders.WorkingFolder);
     }
-    if (!reload)
-        return true;
+    if (!reload) return true;
     const bool ok = LoadItemTable(error);
     LoadIcons();
     ConvertContent();
@@ -133,8 +134,7 @@ bool Repository::LoadItemTable(QString* error) {
     bool ok = true;
     if (status == ContainerLoadResult::Status::Damaged) {
         ok = false;
-        if (error)
-            *error = loaded.error;
+        if (error) *error = loaded.error;
         emit problem(loaded.error);
     }
     // A converted table, or what could be read of a damaged one, is written afresh.
@@ -143,8 +143,7 @@ bool Repository::LoadItemTable(QString* error) {
         QString why;
         if (!m_store->save(&why)) {
             ok = false;
-            if (error)
-                *error = error->isEmpty() ? why : *error + QLatin1Char(' ') + why;
+            if (error) *error = error->isEmpty() ? why : *error + QLatin1Char(' ') + why;
         }
     }
     return ok;
@@ -152,8 +151,7 @@ bool Repository::LoadItemTable(QString* error) {
 
 void Repository::LoadIcons() {
     m_icons.setFilePath(iconsPath());
-    if (QFileInfo::exists(iconsPath()) && m_icons.load())
-        return;
+    if (QFileInfo::exists(iconsPath()) && m_icons.load()) return;
     RebuildIcons();
 }
 
@@ -164,8 +162,7 @@ void Repository::RebuildIcons() {
     m_store->setAutoSave(false);
     for (int row = 0; row < m_table.rowCount(); ++row) {
         ItemRecord record = m_table.row(row);
-        if (!ContentKind::IsFileKind(record.ContentType) || !IsPlainName(record.Caption))
-            continue;
+        if (!ContentKind::IsFileKind(record.ContentType) || !IsPlainName(record.Caption)) continue;
         QString path = m_folders.WorkingFolder + record.Caption;
         QString extracted;
         const QString zip = path + QStringLiteral("-File.zip");
@@ -177,8 +174,7 @@ void Repository::RebuildIcons() {
             record.ContentType = m_icons.IconIndexForFile(path);
             m_table.post(record);
         }
-        if (!extracted.isEmpty())
-            QFile::remove(extracted);
+        if (!extracted.isEmpty()) QFile::remove(extracted);
     }
     EmptyFolder(m_folders.TempFolder, false);
     m_store->setAutoSave(true);
@@ -208,19 +204,16 @@ void Repository::ConvertContent() {
 
 bool Repository::ContentExists(const QString& content) {
     const qint32 id = m_table.firstIdWithContent(content);
-    if (id == 0)
-        return false;
+    if (id == 0) return false;
     setCurrentId(id);
     return true;
 }
 
 void Repository::TouchCurrentItem(bool showLastCopied) {
     const ItemRecord* current = m_table.findById(m_currentId);
-    if (!current)
-        return;
+    if (!current) return;
     ItemRecord record = *current;
-    if (showLastCopied)
-        emit lastCopiedChanged(record.Caption, record.ContentType);
+    if (showLastCopied) emit lastCopiedChanged(record.Caption, record.ContentType);
     record.LastUsed = m_clock.now();
     record.TimesUsed += 1;
     m_table.post(record);
@@ -228,12 +221,10 @@ void Repository::TouchCurrentItem(bool showLastCopied) {
 
 Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, const QString& captionOrPath) {
     AddResult result;
-    if (!ApplyLimits(&result.error))
-        return result;
+    if (!ApplyLimits(&result.error)) return result;
 
     const QStringList lines = SplitLines(content);
-    if (content.isEmpty() || lines.isEmpty() || TrimBlanksAndControls(lines.first()).isEmpty())
-        return result;
+    if (content.isEmpty() || lines.isEmpty() || TrimBlanksAndControls(lines.first()).isEmpty()) return result;
     const QString& firstLine = lines.first();
 
     ItemRecord record;
@@ -250,8 +241,7 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
         break;
     case ContentKind::Html: {
         record.Caption = HtmlCaption(lines);
-        if (record.Caption.isEmpty())
-            return result; // no readable text: not stored
+        if (record.Caption.isEmpty()) return result; // no readable text: not stored
         const QString source = HtmlSourceUrl(lines);
         record.CopiedFrom = source.isEmpty() ? foregroundTitle() : CutToLength(source, 255);
         record.ItemSize = textSizeKB;
@@ -265,8 +255,7 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
     default: {
         record.Caption = CutToLength(NamePart(firstLine), 255);
         QString path = captionOrPath.isEmpty() ? firstLine : captionOrPath;
-        if (FolderPart(path).isEmpty())
-            path = m_folders.WorkingFolder + path;
+        if (FolderPart(path).isEmpty()) path = m_folders.WorkingFolder + path;
         const QString folder = FolderPart(firstLine);
         record.CopiedFrom = folder.isEmpty() ? foregroundTitle() : CutToLength(folder, 255);
         const qint64 kb = kind == ContentKind::Folder ? FolderSizeKB(path, 0) : FileSizeKB(path);
@@ -283,16 +272,14 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
     record.ContentType = kind;
 
     result.id = m_table.append(std::move(record));
-    if (!m_store->lastError().isEmpty() && m_store->hasPending())
-        result.error = m_store->lastError();
+    if (!m_store->lastError().isEmpty() && m_store->hasPending()) result.error = m_store->lastError();
     setCurrentId(result.id);
     return result;
 }
 
 bool Repository::DeleteItemFiles(qint32 kind, const QString& caption, QString* error) {
     const bool fileKind = ContentKind::IsFileKind(kind), folderKind = ContentKind::IsFolderKind(kind);
-    if ((!fileKind && !folderKind) || !IsPlainName(caption))
-        return true;
+    if ((!fileKind && !folderKind) || !IsPlainName(caption)) return true;
     const QString path = m_folders.WorkingFolder + caption;
     const QString zip = path + (fileKind ? QStringLiteral("-File.zip") : QStringLiteral("-Folder.zip"));
     QString target;
@@ -300,8 +287,7 @@ bool Repository::DeleteItemFiles(qint32 kind, const QString& caption, QString* e
         target = zip;
     else if (fileKind ? QFileInfo(path).isFile() || QFileInfo(path).isSymLink() : QFileInfo(path).isDir())
         target = path;
-    if (target.isEmpty())
-        return true;
+    if (target.isEmpty()) return true;
 
     const bool folder = target == path && folderKind && !QFileInfo(path).isSymLink();
     const qint64 kb = folder ? FolderSizeKB(target, 0) : std::max<qint64>(0, FileSizeKB(target));
@@ -311,8 +297,7 @@ bool Repository::DeleteItemFiles(qint32 kind, const QString& caption, QString* e
         QFile::remove(target);
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
         m_folderSize.invalidate();
-        if (error)
-            *error = QStringLiteral("Cannot delete %1").arg(target);
+        if (error) *error = QStringLiteral("Cannot delete %1").arg(target);
         return false;
     }
     m_folderSize.add(-kb);
@@ -320,8 +305,7 @@ bool Repository::DeleteItemFiles(qint32 kind, const QString& caption, QString* e
 }
 
 bool Repository::DeleteRows(const QList<qint32>& ids, QString* error) {
-    if (ids.isEmpty())
-        return true;
+    if (ids.isEmpty()) return true;
     const bool wasCurrentDeleted = ids.contains(m_currentId);
     const int currentRow = m_table.rowOfId(m_currentId);
     m_store->setAutoSave(false);
@@ -336,8 +320,7 @@ bool Repository::DeleteRows(const QList<qint32>& ids, QString* error) {
 
 bool Repository::ApplyLimits(QString* error) {
     const qint64 limitItems = Read(m_settings, Keys::LimitItems), limitKB = Read(m_settings, Keys::LimitKB);
-    if (limitItems <= 0 && limitKB <= 0)
-        return true;
+    if (limitItems <= 0 && limitKB <= 0) return true;
     QList<qint32> doomed;
     auto within = [&] {
         return (limitItems <= 0 || m_table.rowCount() - doomed.size() < limitItems) &&
@@ -346,11 +329,9 @@ bool Repository::ApplyLimits(QString* error) {
     bool ok = true;
     const auto& order = m_table.lastUsedOrder();
     for (auto it = order.begin(); it != order.end(); ++it) {
-        if (within())
-            break;
+        if (within()) break;
         const ItemRecord* row = m_table.findById(it->id);
-        if (row->Protected)
-            continue;
+        if (row->Protected) continue;
         if (!DeleteItemFiles(row->ContentType, row->Caption, error)) {
             ok = false;
             break;
@@ -361,26 +342,21 @@ bool Repository::ApplyLimits(QString* error) {
     QString saveError;
     if (!DeleteRows(doomed, &saveError) && ok) {
         ok = false;
-        if (error)
-            *error = saveError;
+        if (error) *error = saveError;
     }
     return ok;
 }
 
 int Repository::PurgeByAge(QString* error) {
     const qint64 days = Read(m_settings, Keys::OlderThanDays);
-    if (days <= 0)
-        return 0;
+    if (days <= 0) return 0;
     const qint64 cutoff = ItemTable::DateKey(QDateTime(m_clock.now().date().addDays(-days), QTime(0, 0)));
     QList<qint32> doomed;
     for (const ItemTable::IndexKey& key : m_table.lastUsedOrder()) {
-        if (key.key >= cutoff)
-            break;
+        if (key.key >= cutoff) break;
         const ItemRecord* row = m_table.findById(key.id);
-        if (row->Protected)
-            continue;
-        if (!DeleteItemFiles(row->ContentType, row->Caption, error))
-            break;
+        if (row->Protected) continue;
+        if (!DeleteItemFiles(row->ContentType, row->Caption, error)) break;
         doomed.append(key.id);
     }
     DeleteRows(doomed, doomed.isEmpty() ? nullptr : error);

@@ -20,8 +20,8 @@ class Repository : public QObject {
     Q_OBJECT
 public:
     struct AddResult {
-        qint32 id = 0;  // the new row, 0 when nothing was stored
-        QString error;  // why AddItem failed, or why the new row did not reach the disk
+        qint32 id = 0; // the new row, 0 when nothing was stored
+        QString error; // why AddItem failed, or why the new row did not reach the disk
     };
 
     Repository(Folders& folders, IniObject& settings, const Clock& clock, const ItemSourceInfo& source,

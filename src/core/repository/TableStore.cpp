@@ -7,8 +7,7 @@ TableStore::TableStore(ItemTable& table, ContainerFile& file, QObject* parent)
 }
 
 void TableStore::setLineText(bool on) {
-    if (m_lineText != on)
-        m_rewrite = true;
+    if (m_lineText != on) m_rewrite = true;
     m_lineText = on;
 }
 
@@ -19,14 +18,12 @@ void TableStore::clearPending() {
 
 void TableStore::onAfterPost(qint32 id) {
     m_pending[id] = false;
-    if (m_autoSave)
-        save();
+    if (m_autoSave) save();
 }
 
 void TableStore::onAfterDelete(qint32 id) {
     m_pending[id] = true;
-    if (m_autoSave)
-        save();
+    if (m_autoSave) save();
 }
 
 bool TableStore::rewriteAll(QString* error) {
@@ -61,8 +58,7 @@ bool TableStore::save(QString* error) {
         return true;
     }
     m_lastError = why;
-    if (error)
-        *error = why;
+    if (error) *error = why;
     emit saveFailed(why);
     return false;
 }

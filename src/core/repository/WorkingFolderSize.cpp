@@ -19,13 +19,11 @@ qint64 WorkingFolderSize::totalKB() {
 }
 
 void WorkingFolderSize::add(qint64 kb) {
-    if (known())
-        m_knownKB = std::max<qint64>(0, m_knownKB + kb);
+    if (known()) m_knownKB = std::max<qint64>(0, m_knownKB + kb);
 }
 
 void WorkingFolderSize::containerChanged() {
-    if (!known())
-        return;
+    if (!known()) return;
     const qint64 now = std::max<qint64>(0, FileSizeKB(m_containerPath));
     m_knownKB += now - m_containerKB;
     m_containerKB = now;

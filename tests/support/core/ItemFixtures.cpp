@@ -15,22 +15,18 @@ ItemRecord TextItem(const QString& text, qint32 id, QDateTime lastUsed) {
 }
 
 bool FailingWriter::append(const QString& path, qint64 size, const QByteArray& bytes, QString* error) {
-    if (allowedBytes < 0)
-        return ContainerWriter::append(path, size, bytes, error);
+    if (allowedBytes < 0) return ContainerWriter::append(path, size, bytes, error);
     QFile f(path);
     f.open(QIODevice::ReadWrite);
     f.resize(size);
     f.seek(size);
     f.write(bytes.left(allowedBytes)); // the part that fitted stays behind, as after ENOSPC
-    if (error)
-        *error = "No space left on device";
+    if (error) *error = "No space left on device";
     return false;
 }
 
 bool FailingWriter::replace(const QString& path, const QByteArray& bytes, QString* error) {
-    if (allowedBytes < 0)
-        return ContainerWriter::replace(path, bytes, error);
-    if (error)
-        *error = "No space left on device";
+    if (allowedBytes < 0) return ContainerWriter::replace(path, bytes, error);
+    if (error) *error = "No space left on device";
     return false;
 }

@@ -10,7 +10,9 @@ TempWorkingFolder::TempWorkingFolder() {
     QDir().mkpath(folders.VersionsFolder);
 }
 
-void TempWorkingFolder::WriteFile(const QString& path, qint64 size) { WriteBytes(path, QByteArray(size, 'x')); }
+void TempWorkingFolder::WriteFile(const QString& path, qint64 size) {
+    WriteBytes(path, QByteArray(size, 'x'));
+}
 
 void TempWorkingFolder::WriteBytes(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
