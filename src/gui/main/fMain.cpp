@@ -134,6 +134,10 @@ void TfrmMain::startUp() {
     updateEmptyLabel();
     EmptyFolder(m_ctx.folders.TempFolder, false);                           // step 13
     restorePlacement();                                                      // step 14
+    QString purgeError;                                                      // step 15
+    m_repository->PurgeByAge(&purgeError);
+    if (!purgeError.isEmpty())
+        m_statusPanel0->setText(purgeError);
     m_mainSplitter->setSizes({int(Read(m_ctx.settings, Keys::MainSplitter)), // step 16
                               std::max(100, height() - int(Read(m_ctx.settings, Keys::MainSplitter)))});
     cbActive->setChecked(Read(m_ctx.settings, Keys::BrimoraActive)); // step 17
