@@ -78,21 +78,21 @@ start_and_find_window() {
     xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 }
 
-# Where things are, in window coordinates: the tool bar's buttons (31 x 35) and the filter box at its
-# right end; the header below it. Columns fill the view's width: the fixed ones (31, 60, then after
-# three flexible ones 110 for "Last Used") keep their widths, the flexible ones share the rest.
+# Where things are, in window coordinates: the filter box (218 wide) at the right end of the tool bar, the
+# grid's buttons (31 x 35) before it; the header below. Columns fill the view's width: the fixed ones (31,
+# 60, then after three flexible ones 110 for "Last Used") keep their widths, the flexible ones share the rest.
 TOOL_Y=21
-BTN_CARDS_X=50
-BTN_SAVE_X=82
 HEADER_Y=56
 GROUP_BAR=26
 last_used_x() { echo $((1 + 91 + (WIN_WIDTH - 18 - 422) * 262 / 338 + 40)); }
 
 # --- Filter, group, cards, save --------------------------------------------------------------------------
 start_and_find_window
+BTN_SAVE_X=$((WIN_WIDTH - 247))
+BTN_CARDS_X=$((WIN_WIDTH - 279))
 [[ ! -e "$LAYOUT" ]] || fail "a layout file exists before any was saved"
 
-click_at $((WIN_WIDTH - 250)) "$TOOL_Y" # the filter box
+click_at $((WIN_WIDTH - 110)) "$TOOL_Y" # the filter box, at the right end
 xdotool type --delay 20 "report"
 xdotool key Return
 

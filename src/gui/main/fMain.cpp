@@ -1,12 +1,15 @@
 #include "main/fMain.h"
 
+#include "capture/AlertWindowManager.h"
+#include "capture/ClipboardCapture.h"
 #include "browse/FilterBox.h"
 #include "browse/ItemGrid.h"
 #include "browse/SmallImages.h"
+#include "capture/PlatformSourceInfo.h"
+#include "repository/Repository.h"
 #include "common/AppFolders.h"
 #include "common/WindowPlacement.h"
 #include "online/UpdaterHandOver.h"
-#include "repository/Repository.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
@@ -16,12 +19,14 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QGridLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -36,7 +41,10 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 }
 
 TfrmMain::~TfrmMain() {
+    delete m_capture; // before the repository it stores into
+    m_capture = nullptr;
     delete m_grid; // before the repository whose table it shows
+    m_grid = nullptr;
 }
 
 QString TfrmMain::TrayTip(bool active) {
@@ -44,19 +52,29 @@ QString TfrmMain::TrayTip(bool active) {
 }
 
 void TfrmMain::buildWindow() {
-    m_statusPanel0 = new QLabel(this);
-    m_statusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    statusBar()->setObjectName(QStringLiteral("dxStatusBar1"));
-    statusBar()->addWidget(m_statusPanel0);
     auto* toolBar = addToolBar(QStringLiteral("Tools"));
+    m_toolBar = toolBar;
     toolBar->setObjectName(QStringLiteral("tbMain"));
     toolBar->setMovable(false);
     cbActive = new QCheckBox(QStringLiteral("Active"), toolBar);
     cbActive->setObjectName(QStringLiteral("cbActive"));
     cbActive->setChecked(true);
+    toolBar->addWidget(cbActive);
     connect(cbActive, &QCheckBox::clicked, this, &TfrmMain::cbActiveClick);
+    toolBar->addSeparator();
+    auto* lblLastCopied = new QLabel(QStringLiteral("Last copied:"), toolBar);
+    lblLastCopied->setObjectName(QStringLiteral("lblLastCopied"));
+    toolBar->addWidget(lblLastCopied);
+    lvSelected = new QListWidget(toolBar);
+    lvSelected->setObjectName(QStringLiteral("lvSelected"));
+    lvSelected->setFlow(QListView::LeftToRight);
+    lvSelected->setFixedSize(260, 30);
+    lvSelected->setIconSize(QSize(24, 24));
+    lvSelected->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lvSelected->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    toolBar->addWidget(lvSelected);
+    awProcessing = new AlertWindowManager(this);
 
-    m_repository = std::make_unique<Repository>(m_ctx.folders, m_ctx.settings, m_clock, m_sourceInfo);
     m_mainSplitter = new QSplitter(Qt::Vertical, this);
     m_mainSplitter->setObjectName(QStringLiteral("MainSplitter"));
     m_mainSplitter->setHandleWidth(7);
@@ -64,9 +82,7 @@ void TfrmMain::buildWindow() {
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* panelLayout = new QGridLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    m_grid = new ItemGrid(m_repository->table(), m_ctx.settings, Panel1);
-    panelLayout->addWidget(m_grid, 0, 0);
-    // The empty-repository label lies over the grid and lets the mouse through to it.
+    // The empty-repository label lies over the grid (which joins the same cell) and lets the mouse through.
     lblNoItems1 = new QLabel(QStringLiteral("There are no items in the repository"), Panel1);
     lblNoItems1->setObjectName(QStringLiteral("lblNoItems1"));
     lblNoItems1->setAlignment(Qt::AlignCenter);
@@ -76,41 +92,6 @@ void TfrmMain::buildWindow() {
     labelFont.setBold(true);
     lblNoItems1->setFont(labelFont);
     panelLayout->addWidget(lblNoItems1, 0, 0);
-
-    // Tool bar: the grid's buttons, then at the right the filter box and the "Active" box.
-    btnCalendar = new QToolButton(toolBar);
-    btnCalendar->setObjectName(QStringLiteral("btnCalendar"));
-    btnCalendar->setToolTip(QStringLiteral("Show/Hide calendar"));
-    btnCalendar->setIcon(CalendarButtonIcon());
-    btnCalendar->setIconSize(QSize(24, 24));
-    btnCalendar->setFixedSize(31, 35);
-    btnCalendar->setAutoRaise(true);
-    btnCalendar->setCheckable(true); // the calendar panel comes later
-    toolBar->addWidget(btnCalendar);
-    // The grid made these hidden; their tool bar actions show them.
-    toolBar->addWidget(m_grid->cardsButton())->setVisible(true);
-    toolBar->addWidget(m_grid->saveLayoutButton())->setVisible(true);
-    auto* spacer = new QWidget(toolBar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolBar->addWidget(spacer);
-    toolBar->addWidget(m_grid->filterBox())->setVisible(true);
-    toolBar->addWidget(cbActive);
-
-    pmItem = new QMenu(this); // the item commands join it with their features
-    pmItem->setObjectName(QStringLiteral("pmItem"));
-    pmItem->addSeparator()->setObjectName(QStringLiteral("N4"));
-    pmItem->addAction(m_grid->saveLayoutAction());
-    pmItem->addAction(m_grid->defaultLayoutAction());
-
-    connect(m_grid, &ItemGrid::statusMessage, m_statusPanel0, &QLabel::setText);
-    connect(m_grid, &ItemGrid::tableMouseDown, this, [this] { m_statusPanel0->clear(); });
-    connect(m_grid, &ItemGrid::settingsChanged, this, &TfrmMain::saveSettings);
-    connect(m_grid, &ItemGrid::tableShownChanged, btnCalendar, &QWidget::setEnabled);
-    connect(m_grid, &ItemGrid::itemMenuRequested, this, [this](const QPoint& at) { pmItem->popup(at); });
-    connect(m_grid, &ItemGrid::currentItemChanged, m_repository.get(), &Repository::setCurrentId);
-    connect(m_repository.get(), &Repository::currentChanged, m_grid, &ItemGrid::focusItem);
-    connect(m_repository.get(), &Repository::emptyLabelChanged, lblNoItems1, &QWidget::setVisible);
-
     auto* previewArea = new QWidget(m_mainSplitter);
     previewArea->setObjectName(QStringLiteral("pnlPreview"));
     m_mainSplitter->addWidget(Panel1);
@@ -122,6 +103,10 @@ void TfrmMain::buildWindow() {
         saveSettings();
     });
 
+    m_statusPanel0 = new QLabel(this);
+    m_statusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    statusBar()->setObjectName(QStringLiteral("dxStatusBar1"));
+    statusBar()->addWidget(m_statusPanel0);
 
     Timer3.setInterval(60 * 60 * 1000);
     connect(&Timer3, &QTimer::timeout, this, &TfrmMain::Timer3Timer);
@@ -164,10 +149,15 @@ void TfrmMain::startUp() {
     updateEmptyLabel();
     EmptyFolder(m_ctx.folders.TempFolder, false);                           // step 13
     restorePlacement();                                                      // step 14
+    QString purgeError;                                                      // step 15
+    m_repository->PurgeByAge(&purgeError);
+    if (!purgeError.isEmpty())
+        m_statusPanel0->setText(purgeError);
     m_mainSplitter->setSizes({int(Read(m_ctx.settings, Keys::MainSplitter)), // step 16
                               std::max(100, height() - int(Read(m_ctx.settings, Keys::MainSplitter)))});
     cbActive->setChecked(Read(m_ctx.settings, Keys::BrimoraActive)); // step 17
     buildTray();                                                     // step 19
+    startClipboardCapture();                                         // step 20
     FillLangs();                                                     // step 22
     ApplyHotKey();                                                   // step 24
     LoadSecureConnectionSupport();                                   // step 25
@@ -181,22 +171,6 @@ void TfrmMain::startUp() {
 void TfrmMain::startUpdater() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Timer2.start();
-}
-
-void TfrmMain::LoadRepositoryTable() {
-    // The settings were read (and the working folder settled) before the lock; LoadRepository reads the
-    // file again, which must not undo what the run has in memory. Only its content-conversion mark is new.
-    const QStringList settingsBefore = m_ctx.settings.lines();
-    QString error;
-    if (!m_repository->LoadRepository(true, &error) && !error.isEmpty())
-        m_statusPanel0->setText(error);
-    const bool fixedContent = Read(m_ctx.settings, Keys::FixedContent);
-    m_ctx.settings.setLines(settingsBefore);
-    Write(m_ctx.settings, Keys::FixedContent, fixedContent);
-    m_grid->setIconList(&m_repository->icons());
-    m_grid->setLayoutFile(m_repository->layoutPath());
-    m_grid->loadFromSettings();
-    m_grid->LoadGridLayout();
 }
 
 void TfrmMain::restorePlacement() {
@@ -287,7 +261,8 @@ void TfrmMain::Timer3Timer() {
     const int day = QDate::currentDate().day();
     if (day != fCurrentDay) {
         fCurrentDay = day;
-        m_grid->dayChanged(QDate::currentDate()); // relative date groups move on to the new day
+        if (m_grid)
+            m_grid->dayChanged(QDate::currentDate()); // relative date groups move on to the new day
     }
 }
 
@@ -311,7 +286,76 @@ void TfrmMain::saveSettings() {
         QMessageBox::warning(this, QStringLiteral("Brimora"), error); // the change stays in memory
 }
 
-void TfrmMain::updateEmptyLabel() { lblNoItems1->setVisible(m_repository->table().isEmpty()); }
+void TfrmMain::updateEmptyLabel() {
+    lblNoItems1->setVisible(!m_repository || m_repository->table().isEmpty());
+    lblNoItems1->raise();
+}
+
+void TfrmMain::LoadRepositoryTable() {
+    m_sourceInfo = std::make_unique<PlatformSourceInfo>(*m_ctx.platform);
+    m_repository = std::make_unique<Repository>(m_ctx.folders, m_ctx.settings, m_clock, *m_sourceInfo);
+    connect(m_repository.get(), &Repository::problem, this,
+            [this](const QString& message) { m_statusPanel0->setText(message); });
+    connect(m_repository.get(), &Repository::emptyLabelChanged, this, [this] { updateEmptyLabel(); });
+    // LoadRepository reads the settings file again; without a file (first run) it would drop what the
+    // program holds in memory already.
+    const QStringList settingsBefore = m_ctx.settings.lines();
+    QString error;
+    if (!m_repository->LoadRepository(true, &error) && !error.isEmpty())
+        m_statusPanel0->setText(error);
+    if (!QFileInfo::exists(m_ctx.folders.SettingsFile()))
+        m_ctx.settings.setLines(settingsBefore);
+    buildGrid();
+    m_grid->setIconList(&m_repository->icons());
+    m_grid->setLayoutFile(m_repository->layoutPath());
+    m_grid->loadFromSettings(); // the group list and the "Last Used" format
+    m_grid->LoadGridLayout();
+}
+
+void TfrmMain::buildGrid() {
+    m_grid = new ItemGrid(m_repository->table(), m_ctx.settings, Panel1);
+    static_cast<QGridLayout*>(Panel1->layout())->addWidget(m_grid, 0, 0);
+    lblNoItems1->raise();
+
+    // Tool bar, right end: the calendar, cards and layout buttons, then the filter box.
+    auto* spacer = new QWidget(m_toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolBar->addWidget(spacer);
+    btnCalendar = new QToolButton(m_toolBar);
+    btnCalendar->setObjectName(QStringLiteral("btnCalendar"));
+    btnCalendar->setToolTip(QStringLiteral("Show/Hide calendar"));
+    btnCalendar->setIcon(CalendarButtonIcon());
+    btnCalendar->setIconSize(QSize(24, 24));
+    btnCalendar->setFixedSize(31, 35);
+    btnCalendar->setAutoRaise(true);
+    btnCalendar->setCheckable(true); // the calendar panel comes later
+    m_toolBar->addWidget(btnCalendar);
+    // The grid made its buttons hidden; their tool bar actions show them.
+    m_toolBar->addWidget(m_grid->cardsButton())->setVisible(true);
+    m_toolBar->addWidget(m_grid->saveLayoutButton())->setVisible(true);
+    m_toolBar->addSeparator();
+    m_toolBar->addWidget(m_grid->filterBox())->setVisible(true);
+
+    pmItem = new QMenu(this); // the item commands join it with their features
+    pmItem->setObjectName(QStringLiteral("pmItem"));
+    pmItem->addSeparator()->setObjectName(QStringLiteral("N4"));
+    pmItem->addAction(m_grid->saveLayoutAction());
+    pmItem->addAction(m_grid->defaultLayoutAction());
+
+    connect(m_grid, &ItemGrid::statusMessage, m_statusPanel0, &QLabel::setText);
+    connect(m_grid, &ItemGrid::tableMouseDown, m_statusPanel0, &QLabel::clear);
+    connect(m_grid, &ItemGrid::settingsChanged, this, &TfrmMain::saveSettings);
+    connect(m_grid, &ItemGrid::tableShownChanged, btnCalendar, &QWidget::setEnabled);
+    connect(m_grid, &ItemGrid::itemMenuRequested, pmItem, [this](const QPoint& at) { pmItem->popup(at); });
+    connect(m_grid, &ItemGrid::currentItemChanged, m_repository.get(), &Repository::setCurrentId);
+    connect(m_repository.get(), &Repository::currentChanged, m_grid, &ItemGrid::focusItem);
+}
+
+void TfrmMain::startClipboardCapture() {
+    // Like joining the viewer chain: the clipboard's content at start is handled as a change.
+    m_capture = new ClipboardCapture(*m_repository, m_ctx.settings, this, cbActive, lvSelected, *awProcessing);
+    m_capture->start();
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (m_closed) {

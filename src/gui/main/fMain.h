@@ -2,7 +2,6 @@
 
 #include "common/Clock.h"
 #include "main/AppContext.h"
-#include "repository/ItemSourceInfo.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -11,13 +10,18 @@
 #include <QTimer>
 #include <memory>
 
+class AlertWindowManager;
+class ClipboardCapture;
 class ItemGrid;
+class PlatformSourceInfo;
 class QCheckBox;
+class QListWidget;
+class QToolBar;
 class QToolButton;
-class Repository;
 class UpdaterHandOver;
 class QMenu;
 class QSplitter;
+class Repository;
 
 // The main window: owns the run's services and wires them; the logic lives in the services.
 class TfrmMain : public QMainWindow {
@@ -58,28 +62,34 @@ private:
     void Timer3Timer();
     void Timer2Timer();
     void minimizeToTray();
-    // LoadRepository with a reload: the item table, its icons, the group list and the grid layout.
-    void LoadRepositoryTable();
 
     // Seams for work that comes with later features; each does nothing yet.
+    void LoadRepositoryTable();
     void FillLangs() {}
     void ApplyHotKey() {}
     void LoadSecureConnectionSupport() {}
     void StartShellWatcher() {}
     void CheckVersionAtStart() {}
+    void startClipboardCapture();
+    // The grid in Panel1, its tool bar buttons and filter box, and its wiring to the repository.
+    void buildGrid();
 
     AppContext& m_ctx;
     QCheckBox* cbActive = nullptr;
+    QListWidget* lvSelected = nullptr; // "Last copied:"
+    SystemClock m_clock;
+    std::unique_ptr<PlatformSourceInfo> m_sourceInfo;
+    std::unique_ptr<Repository> m_repository;
+    AlertWindowManager* awProcessing = nullptr;
+    ClipboardCapture* m_capture = nullptr;
+    ItemGrid* m_grid = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QToolButton* btnCalendar = nullptr;
+    QMenu* pmItem = nullptr;
     QSplitter* m_mainSplitter = nullptr;
     QWidget* Panel1 = nullptr;
     QLabel* lblNoItems1 = nullptr;
     QLabel* m_statusPanel0 = nullptr;
-    SystemClock m_clock;
-    ItemSourceInfo m_sourceInfo;
-    std::unique_ptr<Repository> m_repository;
-    ItemGrid* m_grid = nullptr;
-    QToolButton* btnCalendar = nullptr;
-    QMenu* pmItem = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* pmMain = nullptr;
     QTimer Timer2;

@@ -1,0 +1,193 @@
+#include "capture/CaptureDispatcher.h"
+
+#include "capture/CaptureHost.h"
+#include "capture/CaptureStore.h"
+#include "capture/Classify.h"
+#include "capture/TextLines.h"
+#include "repository/ItemRecord.h"
+#include "settings/SettingsKeys.h"
+
+#include <QTimer>
+#include <exception>
+#include <utility>
+
+CaptureDispatcher::CaptureDispatcher(const IniObject& settings, QString settingsFolder, CaptureStore& store,
+                                     CaptureHost& host, QObject* parent)
+    : QObject(parent), m_settings(settings), m_settingsFolder(std::move(settingsFolder)), m_store(store), m_host(host) {
+    m_wait = [this](int ms, std::function<void()> then) { QTimer::singleShot(ms, this, std::move(then)); };
+}
+
+bool CaptureDispatcher::capturing() const {
+    return m_host.ActiveBoxChecked() && Read(m_settings, Keys::ClipboardAsSource);
+}
+
+void CaptureDispatcher::enqueue(ClipboardSnapshot snapshot) {
+    snapshot.copyFromWithin = snapshot.copyFromWithin || std::exchange(m_copyFromWithin, false);
+    m_queue.push_back(std::move(snapshot));
+    pump();
+}
+
+void CaptureDispatcher::pump() {
+    // A change handled now may let events run (file copies, the failure message): a change arriving then
+    // only joins the queue.
+    while (!m_busy && !m_queue.empty()) {
+        m_current = std::move(m_queue.front());
+        m_queue.pop_front();
+        startChange();
+    }
+}
+
+void CaptureDispatcher::startChange() {
+    if (!capturing() || m_current.isSecret) {
+        m_current = {};
+        emit changeHandled();
+        return;
+    }
+    m_busy = true;
+    m_attempts = 0;
+    m_refused = false;
+    runAttempt();
+}
+
+void CaptureDispatcher::runAttempt() {
+    QString error;
+    try {
+        attempt();
+        finishChange();
+        return;
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    ++m_attempts;
+    m_wait(RetryDelayMs, [this, error] {
+        if (m_attempts >= MaxAttempts) {
+            m_host.ShowStoreFailure(error);
+            m_refused = false;
+            finishChange();
+        } else {
+            runAttempt();
+        }
+        pump();
+    });
+}
+
+void CaptureDispatcher::attempt() {
+    const ClipboardSnapshot& s = m_current;
+    if (!s.hasContentOfInterest()) {
+        m_refused = true;
+        return;
+    }
+    if (s.hasHtml) storeHtml();
+    if (s.hasText && !s.hasRtf) storeText();
+    if (s.hasImage)
+        storePicture();
+    else if (s.hasFiles)
+        storeFiles();
+    else if (s.hasRtf)
+        storeRichText();
+}
+
+void CaptureDispatcher::storeHtml() {
+    const qint64 htmlStore = Read(m_settings, Keys::HTMLStore);
+    if (!Read(m_settings, Keys::CopyHTML) || (htmlStore != 0 && htmlStore != 2)) {
+        m_refused = true;
+        return;
+    }
+    const QString& html = m_current.htmlBlock;
+    if (!html.isEmpty() && !m_store.ContentExists(html) && !m_current.copyFromWithin)
+        m_store.AddItem(html, ContentKind::Html);
+}
+
+void CaptureDispatcher::storeText() {
+    const QString text = NormaliseToLines(TrimBlanksAndControls(m_current.text));
+    if (!text.isEmpty() && !m_store.ContentExists(text)) {
+        const QString trimmed = TrimBlanksAndControls(text);
+        const auto storeIf = [this, &text](bool allowed, qint32 kind) {
+            if (allowed)
+                m_store.AddItem(text, kind);
+            else
+                m_refused = true;
+        };
+        if (IsUrl(trimmed)) {
+            storeIf(Read(m_settings, Keys::CopyURLs), ContentKind::UrlOrEmail);
+        } else if (IsEmailAddress(trimmed)) {
+            storeIf(Read(m_settings, Keys::CopyEmails), ContentKind::UrlOrEmail);
+        } else if (!m_current.hasHtml) {
+            storeIf(Read(m_settings, Keys::CopyText), ContentKind::Text);
+        } else {
+            // The text that comes with HTML is stored only when asked for; otherwise the HTML stands for it.
+            const qint64 htmlStore = Read(m_settings, Keys::HTMLStore);
+            if (htmlStore == 1 || htmlStore == 2) m_store.AddItem(text, ContentKind::Text);
+        }
+    }
+    playSoundUnlessRefused();
+}
+
+void CaptureDispatcher::storePicture() {
+    if (!Read(m_settings, Keys::CopyGraphics)) {
+        m_refused = true;
+        return;
+    }
+    if (!m_current.copyFromWithin && !m_current.image.isNull()) m_store.AddImageItem(m_current.image);
+    playSound();
+}
+
+void CaptureDispatcher::storeFiles() {
+    bool lastStored = false;
+    m_host.BeginFileCopy();
+    try {
+        for (const QString& path : std::as_const(m_current.files)) {
+            lastStored = false;
+            lastStored = m_store.AddFileItem(path);
+        }
+    } catch (...) {
+        m_refused = !lastStored;
+        m_host.EndFileCopy();
+        throw;
+    }
+    m_refused = !lastStored;
+    m_host.EndFileCopy();
+    playSound();
+}
+
+void CaptureDispatcher::storeRichText() {
+    if (!Read(m_settings, Keys::CopyRTF)) {
+        m_refused = true;
+        return;
+    }
+    const QString rtf = RichTextLines(m_current.rtf);
+    if (rtf.isEmpty()) {
+        m_refused = false;
+    } else if (!m_store.ContentExists(rtf) && !m_current.copyFromWithin) {
+        const QString caption = SplitLines(TrimBlanksAndControls(m_current.text)).value(0);
+        m_store.AddItem(rtf, ContentKind::RichText, caption);
+    }
+    playSoundUnlessRefused();
+}
+
+void CaptureDispatcher::playSoundUnlessRefused() {
+    if (!m_refused) playSound();
+}
+
+void CaptureDispatcher::playSound() {
+    if (Read(m_settings, Keys::PlaySound)) m_host.PlaySoundFile(m_settingsFolder + Read(m_settings, Keys::SoundFile));
+}
+
+void CaptureDispatcher::finishChange() {
+    m_host.UpdateEmptyLabel();
+    if (m_refused) {
+        m_host.ClearLastCopied();
+    } else {
+        try {
+            if (const auto item = m_store.TouchCurrentItem()) m_host.ShowLastCopied(item->caption, item->contentType);
+        } catch (const std::exception& e) {
+            // The use could not be saved; the change itself is done and the next one must not wait for it.
+            qWarning("Brimora: could not mark the item as used: %s", e.what());
+        }
+    }
+    m_host.UpdateHKMenu();
+    m_host.RefreshQuickLists();
+    m_current = {};
+    m_busy = false;
+    emit changeHandled();
+}

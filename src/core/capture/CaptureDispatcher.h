@@ -1,0 +1,78 @@
+#pragma once
+
+#include "capture/ClipboardSnapshot.h"
+
+#include <QObject>
+#include <deque>
+#include <functional>
+
+class CaptureHost;
+class CaptureStore;
+class IniObject;
+
+// Decides what one clipboard change stores, and as which kind, from what the change offers and the
+// capture settings; marks the resulting or matching item as used.
+//
+// Changes are queued and handled one at a time in arrival order: a change that arrives while another is
+// being handled (a retry wait, a file copy that lets events run) waits for it. A failing change is tried
+// three times in all, 500 ms apart, then reported; the wait never blocks the thread.
+class CaptureDispatcher : public QObject {
+    Q_OBJECT
+public:
+    // Calls then once ms milliseconds have passed; tests replace it to run at once.
+    using Wait = std::function<void(int ms, std::function<void()> then)>;
+
+    CaptureDispatcher(const IniObject& settings, QString settingsFolder, CaptureStore& store, CaptureHost& host,
+                      QObject* parent = nullptr);
+
+    void setWait(Wait wait) { m_wait = std::move(wait); }
+    void setSettingsFolder(const QString& folder) { m_settingsFolder = folder; }
+
+    // Whether clipboard changes are captured now: the "Active" box is checked and the clipboard is a source.
+    bool capturing() const;
+
+    // Set by the copy-back commands just before they write the clipboard: the next change is the
+    // program's own, so its HTML, picture, rich text and files are not stored again.
+    void setCopyFromWithin() { m_copyFromWithin = true; }
+    bool copyFromWithin() const { return m_copyFromWithin; }
+
+    // A clipboard change, read when it was noticed. Takes (and clears) the CopyFromWithin flag.
+    void enqueue(ClipboardSnapshot snapshot);
+
+    bool busy() const { return m_busy; }
+    std::size_t pending() const { return m_queue.size(); }
+
+    static constexpr int MaxAttempts = 3;
+    static constexpr int RetryDelayMs = 500;
+
+signals:
+    // One change has been handled completely (stored, refused, ignored or reported).
+    void changeHandled();
+
+private:
+    void pump();
+    void startChange();
+    void runAttempt();
+    void attempt();
+    void storeHtml();
+    void storeText();
+    void storePicture();
+    void storeFiles();
+    void storeRichText();
+    void playSoundUnlessRefused();
+    void playSound();
+    void finishChange();
+
+    const IniObject& m_settings;
+    QString m_settingsFolder;
+    CaptureStore& m_store;
+    CaptureHost& m_host;
+    Wait m_wait;
+
+    std::deque<ClipboardSnapshot> m_queue;
+    ClipboardSnapshot m_current;
+    bool m_busy = false;
+    bool m_copyFromWithin = false;
+    int m_attempts = 0;
+    bool m_refused = false;
+};

@@ -1,0 +1,34 @@
+#include "capture/RepositoryCaptureStore.h"
+
+#include "repository/Repository.h"
+
+#include <stdexcept>
+
+RepositoryCaptureStore::RepositoryCaptureStore(Repository& repository, const IniObject& settings)
+    : m_repository(repository), m_images(repository, settings) {}
+
+bool RepositoryCaptureStore::ContentExists(const QString& content) {
+    return m_repository.ContentExists(content);
+}
+
+void RepositoryCaptureStore::AddItem(const QString& content, qint32 kind, const QString& caption) {
+    const Repository::AddResult result = m_repository.AddItem(content, kind, caption);
+    if (!result.error.isEmpty()) throw std::runtime_error(result.error.toStdString());
+}
+
+void RepositoryCaptureStore::AddImageItem(const QImage& picture) {
+    QString error;
+    if (!m_images.AddImageItem(picture, &error)) throw std::runtime_error(error.toStdString());
+}
+
+bool RepositoryCaptureStore::AddFileItem(const QString&) {
+    return false;
+}
+
+std::optional<CaptureStore::TouchedItem> RepositoryCaptureStore::TouchCurrentItem() {
+    const ItemRecord* item = m_repository.table().findById(m_repository.currentId());
+    if (!item) return std::nullopt;
+    TouchedItem touched{item->Caption, item->ContentType};
+    m_repository.TouchCurrentItem(false);
+    return touched;
+}

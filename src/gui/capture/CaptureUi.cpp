@@ -1,0 +1,65 @@
+#include "capture/CaptureUi.h"
+
+#include "capture/AlertWindow.h"
+#include "capture/AlertWindowManager.h"
+#include "capture/PlaySoundFile.h"
+#include "repository/Repository.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPixmap>
+
+CaptureUi::CaptureUi(QWidget* window, QCheckBox* cbActive, QListWidget* lvSelected, Repository& repository,
+                     AlertWindowManager& alerts)
+    : m_window(window), m_cbActive(cbActive), m_lvSelected(lvSelected), m_repository(repository), m_alerts(alerts) {}
+
+bool CaptureUi::ActiveBoxChecked() const {
+    return m_cbActive->isChecked();
+}
+
+void CaptureUi::PlaySoundFile(const QString& path) {
+    ::PlaySoundFile(path, m_window);
+}
+
+void CaptureUi::BeginFileCopy() {
+    m_fileCopyAlert = m_alerts.show(QStringLiteral("Brimora"),
+                                    QStringLiteral("Wait while copying file/folder (According to your settings)") +
+                                        QStringLiteral("..."));
+    QApplication::processEvents(); // the alert is painted before the copy blocks the window
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CaptureUi::EndFileCopy() {
+    QApplication::restoreOverrideCursor();
+    m_alerts.close(m_fileCopyAlert);
+}
+
+void CaptureUi::ShowStoreFailure(const QString& errorText) {
+    // Not modal for the thread: later clipboard changes are queued and handled meanwhile.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Brimora"),
+                                FailureText() + QStringLiteral("\r\n") + errorText, QMessageBox::Ok, m_window);
+    box->setObjectName(QStringLiteral("msgStoreFailed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<AlertWindowManager> alerts(&m_alerts);
+    QObject::connect(box, &QMessageBox::finished, box, [alerts] {
+        if (alerts) alerts->show(QStringLiteral("Brimora"), FailureText(), 10000);
+    });
+    box->open();
+}
+
+void CaptureUi::UpdateEmptyLabel() {
+    m_repository.UpdateEmptyLabel();
+}
+
+void CaptureUi::ShowLastCopied(const QString& caption, qint32 contentType) {
+    m_lvSelected->clear();
+    auto* entry = new QListWidgetItem(caption, m_lvSelected);
+    const IconList& icons = m_repository.icons();
+    if (contentType >= 0 && contentType < icons.count()) entry->setIcon(QPixmap::fromImage(icons.image(contentType)));
+}
+
+void CaptureUi::ClearLastCopied() {
+    m_lvSelected->clear();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "capture/CaptureHost.h"
+
+#include <QPointer>
+
+class AlertWindow;
+class AlertWindowManager;
+class IconList;
+class QCheckBox;
+class QListWidget;
+class QWidget;
+class Repository;
+
+// The visible side of clipboard capture in the main window: the "Active" box, the "Last copied:" box
+// (lvSelected), the alerts and the sound.
+class CaptureUi : public CaptureHost {
+public:
+    CaptureUi(QWidget* window, QCheckBox* cbActive, QListWidget* lvSelected, Repository& repository,
+              AlertWindowManager& alerts);
+
+    bool ActiveBoxChecked() const override;
+    void PlaySoundFile(const QString& path) override;
+    void BeginFileCopy() override;
+    void EndFileCopy() override;
+    void ShowStoreFailure(const QString& errorText) override;
+    void UpdateEmptyLabel() override;
+    void ShowLastCopied(const QString& caption, qint32 contentType) override;
+    void ClearLastCopied() override;
+    void UpdateHKMenu() override { m_updateHKMenu = true; }
+    void RefreshQuickLists() override {}
+
+    // The hot-key menu must be rebuilt before it is shown next.
+    bool hkMenuOutdated() const { return m_updateHKMenu; }
+
+    static QString FailureText() { return QStringLiteral("Brimora failed to store the last item"); }
+
+private:
+    QWidget* m_window;
+    QCheckBox* m_cbActive;
+    QListWidget* m_lvSelected;
+    Repository& m_repository;
+    AlertWindowManager& m_alerts;
+    QPointer<AlertWindow> m_fileCopyAlert;
+    bool m_updateHKMenu = false;
+};

@@ -1,0 +1,78 @@
+#include "capture/ClipboardWatcher.h"
+
+#include "capture/CaptureDispatcher.h"
+
+#include <QClipboard>
+#include <QMimeData>
+
+namespace {
+// How long after the start read a notification may still be the one of the change that read saw.
+constexpr qint64 StartGraceMs = 2000;
+} // namespace
+
+ClipboardWatcher::ClipboardWatcher(QClipboard* clipboard, CaptureDispatcher& dispatcher, QObject* parent)
+    : QObject(parent), m_clipboard(clipboard), m_dispatcher(dispatcher) {
+    setObjectName(QStringLiteral("clipboardWatcher"));
+    connect(m_clipboard, &QClipboard::dataChanged, this, &ClipboardWatcher::clipboardChanged);
+}
+
+void ClipboardWatcher::readNow() {
+    handleChange(true);
+}
+
+void ClipboardWatcher::clipboardChanged() {
+    handleChange(false);
+}
+
+void ClipboardWatcher::handleChange(bool atStart) {
+    if (m_restoring) return;
+    const bool owned = m_clipboard->ownsClipboard();
+    const QMimeData* mime = m_clipboard->mimeData(QClipboard::Clipboard);
+    if (owned && m_restored && mime == m_restored) return; // our own put-back, reported late
+    m_restored = nullptr;
+
+    if (!m_dispatcher.capturing()) {
+        m_last.clear();
+        m_dispatcher.enqueue({}); // nothing is read; the dispatcher ends the change at once
+        return;
+    }
+    if (!owned && !m_last.isEmpty() && (!mime || offersNothing(*mime))) {
+        restoreLastContent();
+        return;
+    }
+    ClipboardSnapshot snapshot = mime ? ReadClipboardSnapshot(*mime) : ClipboardSnapshot{};
+    if (atStart) {
+        m_startContent = snapshot.formats;
+        m_sinceStart.start();
+    } else if (!m_startContent.isEmpty()) {
+        // A change made while the program was starting is reported after the start read has seen it.
+        const bool sameAsStart = m_startContent == snapshot.formats && m_sinceStart.elapsed() < StartGraceMs;
+        m_startContent.clear();
+        if (sameAsStart) return;
+    }
+    if (snapshot.isSecret)
+        m_last.clear();
+    else if (!snapshot.formats.isEmpty())
+        m_last = snapshot.formats;
+    m_dispatcher.enqueue(std::move(snapshot));
+}
+
+bool ClipboardWatcher::offersNothing(const QMimeData& mime) const {
+    const QStringList formats = mime.formats();
+    return std::all_of(formats.begin(), formats.end(), IsProtocolTarget);
+}
+
+void ClipboardWatcher::restoreLastContent() {
+    auto* data = new QMimeData;
+    for (const auto& [format, bytes] : std::as_const(m_last)) {
+        if (format.startsWith(QLatin1String("text/plain")))
+            data->setText(QString::fromUtf8(bytes)); // offered again under every text target
+        else
+            data->setData(format, bytes);
+    }
+    m_restoring = true;
+    m_clipboard->setMimeData(data, QClipboard::Clipboard);
+    m_restoring = false;
+    m_restored = data;
+    ++m_restoredCount;
+}

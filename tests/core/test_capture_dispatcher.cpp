@@ -1,0 +1,376 @@
+#include "FakeCapture.h"
+#include "capture/CaptureDispatcher.h"
+#include "settings/IniObject.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString General = QStringLiteral("General Settings");
+const QString Html = QStringLiteral("<b>Hello</b> world");
+
+ClipboardSnapshot Text(const QString& text) {
+    ClipboardSnapshot s;
+    s.hasText = true;
+    s.text = text;
+    return s;
+}
+
+// What a browser offers: the HTML block and its text.
+ClipboardSnapshot BrowserCopy() {
+    ClipboardSnapshot s = Text(QStringLiteral("Hello world"));
+    s.hasHtml = true;
+    s.htmlBlock = QStringLiteral("Version:0.9\r\nSourceURL:http://example.org/\r\n<html>\r\n<body>\r\n") + Html +
+                  QStringLiteral("\r\n</body>\r\n</html>\r\n");
+    return s;
+}
+
+ClipboardSnapshot RichText() {
+    ClipboardSnapshot s = Text(QStringLiteral("  Bold text\nsecond line"));
+    s.hasRtf = true;
+    s.rtf = QByteArray("{\\rtf1\\ansi {\\b Bold text}\\par second line}\n") + QByteArray(1, '\0') + "junk";
+    return s;
+}
+
+ClipboardSnapshot Picture(QRgb colour = qRgb(200, 10, 10)) {
+    ClipboardSnapshot s;
+    s.hasImage = true;
+    s.image = QImage(8, 6, QImage::Format_RGB32);
+    s.image.fill(colour);
+    return s;
+}
+
+ClipboardSnapshot Files(const QStringList& files) {
+    ClipboardSnapshot s;
+    s.hasFiles = true;
+    s.files = files;
+    return s;
+}
+
+struct Fixture {
+    IniObject settings;
+    FakeCaptureStore store;
+    FakeCaptureHost host;
+    CaptureDispatcher dispatcher{settings, QStringLiteral("/data/BrimoraSettings/"), store, host};
+    QList<int> waits;
+
+    Fixture() {
+        dispatcher.setWait([this](int ms, std::function<void()> then) {
+            waits << ms;
+            then();
+        });
+    }
+    void set(const char* key, qint64 value) { settings.writeInteger(General, QString::fromLatin1(key), value); }
+    std::vector<std::pair<QString, qint32>> stored() const {
+        std::vector<std::pair<QString, qint32>> result;
+        for (const auto& item : store.items)
+            result.emplace_back(item.content, item.kind);
+        return result;
+    }
+};
+
+using Stored = std::vector<std::pair<QString, qint32>>;
+
+struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, qint64>> settings;
+    std::function<ClipboardSnapshot()> change;
+    Stored stored;          // content and kind, in the order stored
+    QString lastCopied;     // empty: "Last copied:" was emptied
+    qint64 timesUsedOfLast; // of the last stored item
+    bool sound;             // PlaySound is on in every case
+};
+
+const QString Block = BrowserCopy().htmlBlock;
+const QString RtfLines = QStringLiteral("{\\rtf1\\ansi {\\b Bold text}\\par second line}\r\n");
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DispatcherCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DispatcherCases, StoresWhatTheSettingsAllow) {
+    const Case& c = GetParam();
+    Fixture f;
+    f.set("PlaySound", 1);
+    f.settings.writeString(General, QStringLiteral("SoundFile"), QStringLiteral("ding.wav"));
+    for (const auto& [key, value] : c.settings)
+        f.set(key, value);
+    f.dispatcher.enqueue(c.change());
+
+    EXPECT_EQ(f.stored(), c.stored);
+    EXPECT_EQ(f.host.lastCopied, c.lastCopied);
+    EXPECT_EQ(f.host.lastCopiedCleared, c.lastCopied.isEmpty() ? 1 : 0);
+    if (!c.stored.empty()) {
+        EXPECT_EQ(f.store.items.back().timesUsed, c.timesUsedOfLast);
+    }
+    EXPECT_EQ(!f.host.sounds.isEmpty(), c.sound);
+    if (c.sound) {
+        EXPECT_EQ(f.host.sounds.front(), QStringLiteral("/data/BrimoraSettings/ding.wav"));
+    }
+    EXPECT_EQ(f.host.hkMenuUpdates, 1);
+    EXPECT_TRUE(f.host.failures.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DispatcherCases,
+    ::testing::Values(
+        Case{"UrlStored",
+             {},
+             [] { return Text(QStringLiteral("https://example.org/a")); },
+             Stored{{QStringLiteral("https://example.org/a\r\n"), 4}},
+             QStringLiteral("https://example.org/a"),
+             1,
+             true},
+        Case{"UrlRefused",
+             {{"CopyURLs", 0}},
+             [] { return Text(QStringLiteral("https://example.org/a")); },
+             Stored{},
+             QString(),
+             0,
+             false},
+        Case{"CapitalPrefixIsText",
+             {{"CopyURLs", 0}},
+             [] { return Text(QStringLiteral("HTTP://EXAMPLE.ORG")); },
+             Stored{{QStringLiteral("HTTP://EXAMPLE.ORG\r\n"), 0}},
+             QStringLiteral("HTTP://EXAMPLE.ORG"),
+             1,
+             true},
+        Case{"EmailWithBlanks",
+             {},
+             [] { return Text(QStringLiteral("  \tjane.doe@example.org \n")); },
+             Stored{{QStringLiteral("jane.doe@example.org\r\n"), 4}},
+             QStringLiteral("jane.doe@example.org"),
+             1,
+             true},
+        Case{"EmailRefused",
+             {{"CopyEmails", 0}},
+             [] { return Text(QStringLiteral("jane.doe@example.org")); },
+             Stored{},
+             QString(),
+             0,
+             false},
+        Case{"TextAsLines",
+             {},
+             [] { return Text(QStringLiteral("\n  first\nsecond\r\nthird  \n\n")); },
+             Stored{{QStringLiteral("first\r\nsecond\r\nthird\r\n"), 0}},
+             QStringLiteral("first"),
+             1,
+             true},
+        Case{"TextRefused",
+             {{"CopyText", 0}},
+             [] { return Text(QStringLiteral("plain")); },
+             Stored{},
+             QString(),
+             0,
+             false},
+        Case{"HtmlStore0", {}, BrowserCopy, Stored{{Block, 5}}, Block.section(QStringLiteral("\r\n"), 0, 0), 1, true},
+        Case{"HtmlStore2",
+             {{"HTMLStore", 2}},
+             BrowserCopy,
+             Stored{{Block, 5}, {QStringLiteral("Hello world\r\n"), 0}},
+             QStringLiteral("Hello world"),
+             1,
+             true},
+        // The HTML part counts as refused: the text item is stored, but not marked used, and no sound plays.
+        Case{"HtmlStore1",
+             {{"HTMLStore", 1}},
+             BrowserCopy,
+             Stored{{QStringLiteral("Hello world\r\n"), 0}},
+             QString(),
+             0,
+             false},
+        Case{"HtmlOff", {{"CopyHTML", 0}}, BrowserCopy, Stored{}, QString(), 0, false},
+        Case{"RichText", {}, RichText, Stored{{RtfLines, 6}}, QStringLiteral("Bold text"), 1, true},
+        Case{"RichTextOff", {{"CopyRTF", 0}}, RichText, Stored{}, QString(), 0, false},
+        Case{"Picture",
+             {},
+             [] { return Picture(); },
+             Stored{{QStringLiteral("image1.jpg"), 3}},
+             QStringLiteral("image1.jpg"),
+             1,
+             true},
+        Case{"PictureOff", {{"CopyGraphics", 0}}, [] { return Picture(); }, Stored{}, QString(), 0, false},
+        // A text offered with a picture is stored too; the picture is the item marked used.
+        Case{"TextAndPicture",
+             {},
+             [] {
+                 auto s = Picture();
+                 s.hasText = true;
+                 s.text = QStringLiteral("t");
+                 return s;
+             },
+             Stored{{QStringLiteral("t\r\n"), 0}, {QStringLiteral("image1.jpg"), 3}},
+             QStringLiteral("image1.jpg"),
+             1,
+             true},
+        Case{"NothingOfInterest", {}, [] { return ClipboardSnapshot{}; }, Stored{}, QString(), 0, false}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(CaptureDispatcher, SameTextTwiceIsOneItemUsedTwice) {
+    Fixture f;
+    f.dispatcher.enqueue(Text(QStringLiteral("again")));
+    f.dispatcher.enqueue(Text(QStringLiteral("  again\n")));
+    ASSERT_EQ(f.store.items.size(), 1u);
+    EXPECT_EQ(f.store.items[0].timesUsed, 2);
+    EXPECT_EQ(f.host.lastCopied, QStringLiteral("again"));
+}
+
+TEST(CaptureDispatcher, ABlankTextMarksTheItemThatWasCurrentBefore) {
+    Fixture f;
+    f.dispatcher.enqueue(Text(QStringLiteral("kept")));
+    f.dispatcher.enqueue(Text(QStringLiteral(" \t\n")));
+    ASSERT_EQ(f.store.items.size(), 1u);
+    EXPECT_EQ(f.store.items[0].timesUsed, 2);
+    EXPECT_EQ(f.host.lastCopiedCleared, 0);
+}
+
+TEST(CaptureDispatcher, SamePictureTwiceIsOneItem) {
+    Fixture f;
+    f.dispatcher.enqueue(Picture());
+    f.dispatcher.enqueue(Picture());
+    f.dispatcher.enqueue(Picture(qRgb(1, 2, 3)));
+    ASSERT_EQ(f.store.items.size(), 2u);
+    EXPECT_EQ(f.store.items[0].timesUsed, 2);
+}
+
+TEST(CaptureDispatcher, DuplicateHtmlMakesTheStoredItemCurrent) {
+    Fixture f;
+    f.dispatcher.enqueue(Text(QStringLiteral("other")));
+    f.dispatcher.enqueue(BrowserCopy());
+    f.dispatcher.enqueue(Text(QStringLiteral("other")));
+    f.dispatcher.enqueue(BrowserCopy());
+    ASSERT_EQ(f.store.items.size(), 2u);
+    EXPECT_EQ(f.store.items[1].kind, 5);
+    EXPECT_EQ(f.store.items[1].timesUsed, 2);
+}
+
+TEST(CaptureDispatcher, ActiveSwitchOffOrClipboardNotASourceDoesNothing) {
+    for (int which = 0; which < 2; ++which) {
+        Fixture f;
+        if (which == 0)
+            f.host.active = false;
+        else
+            f.set("ClipboardAsSource", 0);
+        EXPECT_FALSE(f.dispatcher.capturing());
+        f.dispatcher.enqueue(Text(QStringLiteral("not stored")));
+        f.dispatcher.enqueue(Picture());
+        EXPECT_TRUE(f.store.items.empty());
+        EXPECT_EQ(f.store.touches, 0);
+        EXPECT_EQ(f.host.lastCopiedCleared, 0);
+        EXPECT_EQ(f.host.hkMenuUpdates, 0); // the quick lists are refreshed in the active case only
+    }
+}
+
+TEST(CaptureDispatcher, SecretIsNeverStored) {
+    Fixture f;
+    ClipboardSnapshot s = Text(QStringLiteral("hunter2"));
+    s.isSecret = true;
+    f.dispatcher.enqueue(s);
+    EXPECT_TRUE(f.store.items.empty());
+    EXPECT_EQ(f.store.touches, 0);
+}
+
+TEST(CaptureDispatcher, OwnCopyBackStoresNoHtmlPictureOrRichTextAgain) {
+    Fixture f;
+    f.set("HTMLStore", 2);
+    f.dispatcher.setCopyFromWithin();
+    ClipboardSnapshot s = BrowserCopy();
+    s.hasImage = true;
+    s.image = Picture().image;
+    f.dispatcher.enqueue(s);
+    // Only the text is stored (text copied back is recognised by the duplicate test instead).
+    ASSERT_EQ(f.store.items.size(), 1u);
+    EXPECT_EQ(f.store.items[0].kind, 0);
+    EXPECT_FALSE(f.dispatcher.copyFromWithin());
+
+    f.dispatcher.enqueue(RichText()); // the flag was cleared by the change before
+    EXPECT_EQ(f.store.items.back().kind, 6);
+}
+
+TEST(CaptureDispatcher, FileListRefusedUnlessTheLastFileIsStored) {
+    const QStringList files = {QStringLiteral("/home/u/a.txt"), QStringLiteral("/home/u/b.txt")};
+    for (const bool lastRefused : {false, true}) {
+        Fixture f;
+        f.dispatcher.enqueue(Text(QStringLiteral("before")));
+        if (lastRefused) f.store.refusedFiles << files.back();
+        f.dispatcher.enqueue(Files(files));
+        EXPECT_EQ(f.store.filesAsked, files);
+        EXPECT_EQ(f.host.fileCopyAlerts, 1);
+        EXPECT_FALSE(f.host.fileCopyOpen);
+        EXPECT_EQ(f.host.lastCopied.isEmpty(), lastRefused);
+    }
+}
+
+TEST(CaptureDispatcher, RetriesAFailingChangeThenStoresIt) {
+    Fixture f;
+    f.store.failuresToRaise = 2;
+    f.dispatcher.enqueue(Text(QStringLiteral("locked at first")));
+    EXPECT_EQ(f.waits, QList<int>({500, 500}));
+    ASSERT_EQ(f.store.items.size(), 1u);
+    EXPECT_EQ(f.store.items[0].timesUsed, 1);
+    EXPECT_TRUE(f.host.failures.isEmpty());
+}
+
+TEST(CaptureDispatcher, ThreeFailuresAreReportedOnceAndTheChangeEnds) {
+    Fixture f;
+    f.dispatcher.enqueue(Text(QStringLiteral("stored")));
+    f.store.failuresToRaise = 3;
+    f.dispatcher.enqueue(Text(QStringLiteral("never stored")));
+    EXPECT_EQ(f.waits, QList<int>({500, 500, 500}));
+    EXPECT_EQ(f.host.failures, QStringList{QStringLiteral("The file is in use")});
+    EXPECT_EQ(f.store.items.size(), 1u);
+    // The notification ends normally: the current item is marked used and the next change is handled.
+    EXPECT_EQ(f.store.items[0].timesUsed, 2);
+    EXPECT_FALSE(f.host.fileCopyOpen);
+    f.dispatcher.enqueue(Text(QStringLiteral("next")));
+    EXPECT_EQ(f.store.items.size(), 2u);
+}
+
+TEST(CaptureDispatcher, AFailedFileCopyClosesItsAlertAndRetries) {
+    Fixture f;
+    f.store.failuresToRaise = 1;
+    f.dispatcher.enqueue(Files({QStringLiteral("/tmp/x")}));
+    EXPECT_EQ(f.host.fileCopyAlerts, 2);
+    EXPECT_FALSE(f.host.fileCopyOpen);
+    EXPECT_EQ(f.store.filesAsked, QStringList{QStringLiteral("/tmp/x")});
+}
+
+TEST(CaptureDispatcher, ChangesArrivingDuringARetryWaitAreHandledAfterItInOrder) {
+    Fixture f;
+    std::vector<std::function<void()>> timers;
+    f.dispatcher.setWait([&](int, std::function<void()> then) { timers.push_back(std::move(then)); });
+    f.store.failuresToRaise = 1;
+    f.dispatcher.enqueue(Text(QStringLiteral("first")));
+    EXPECT_TRUE(f.dispatcher.busy());
+    f.dispatcher.enqueue(Text(QStringLiteral("second")));
+    f.dispatcher.enqueue(Text(QStringLiteral("third")));
+    EXPECT_TRUE(f.store.items.empty()); // nothing is handled while the first change waits
+    EXPECT_EQ(f.dispatcher.pending(), 2u);
+
+    ASSERT_EQ(timers.size(), 1u);
+    timers.front()();
+    ASSERT_EQ(f.store.items.size(), 3u);
+    EXPECT_EQ(f.store.items[0].content, QStringLiteral("first\r\n"));
+    EXPECT_EQ(f.store.items[1].content, QStringLiteral("second\r\n"));
+    EXPECT_EQ(f.store.items[2].content, QStringLiteral("third\r\n"));
+    EXPECT_FALSE(f.dispatcher.busy());
+}
+
+TEST(CaptureDispatcher, TheDefaultWaitUsesTheEventLoop) {
+    IniObject settings;
+    FakeCaptureStore store;
+    FakeCaptureHost host;
+    CaptureDispatcher dispatcher(settings, QString(), store, host);
+    store.failuresToRaise = 1;
+    int handled = 0;
+    QObject::connect(&dispatcher, &CaptureDispatcher::changeHandled, [&] { ++handled; });
+    dispatcher.enqueue(Text(QStringLiteral("later")));
+    EXPECT_EQ(handled, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return handled == 1; }, 5000));
+    EXPECT_EQ(store.items.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+// The clipboard dispatcher storing into the real repository on a temporary data folder.
+#include "FakeCapture.h"
+#include "TempWorkingFolder.h"
+#include "capture/CaptureDispatcher.h"
+#include "capture/RepositoryCaptureStore.h"
+#include "common/Clock.h"
+#include "repository/ItemSourceInfo.h"
+#include "repository/Repository.h"
+#include "settings/SettingsKeys.h"
+
+#include <QMimeData>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RealRepository {
+    TempWorkingFolder temp;
+    Folders& folders = temp.folders;
+    IniObject settings;
+    SystemClock clock;
+    ItemSourceInfo source;
+    Repository repository{folders, settings, clock, source};
+    RepositoryCaptureStore store{repository, settings};
+    FakeCaptureHost host;
+    CaptureDispatcher dispatcher{settings, folders.SettingsFolder, store, host};
+
+    RealRepository() {
+        QString error;
+        EXPECT_TRUE(repository.LoadRepository(true, &error)) << error.toStdString();
+        dispatcher.setWait([](int, std::function<void()> then) { then(); });
+    }
+    std::vector<std::pair<qint32, qint64>> kindsAndUses() const {
+        std::vector<std::pair<qint32, qint64>> result;
+        for (int row = 0; row < repository.table().rowCount(); ++row)
+            result.emplace_back(repository.table().row(row).ContentType, repository.table().row(row).TimesUsed);
+        return result;
+    }
+};
+
+ClipboardSnapshot Text(const QString& text) {
+    ClipboardSnapshot s;
+    s.hasText = true;
+    s.text = text;
+    return s;
+}
+
+TEST(CaptureIntoRepository, TextTwiceHtmlWithItsTextAndAPictureTwice) {
+    RealRepository r;
+    Write(r.settings, Keys::HTMLStore, 2);
+    r.dispatcher.enqueue(Text(QStringLiteral("  hello\n")));
+    r.dispatcher.enqueue(Text(QStringLiteral("hello")));
+
+    QMimeData browser;
+    browser.setText(QStringLiteral("Bold words"));
+    browser.setData(QStringLiteral("text/html"), "<b>Bold</b> words");
+    r.dispatcher.enqueue(ReadClipboardSnapshot(browser));
+
+    ClipboardSnapshot picture;
+    picture.hasImage = true;
+    picture.image = QImage(16, 16, QImage::Format_RGB32);
+    picture.image.fill(qRgb(30, 60, 90));
+    r.dispatcher.enqueue(picture);
+    r.dispatcher.enqueue(picture);
+
+    const auto rows = r.kindsAndUses();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], std::make_pair(0, qint64(2))); // the same text twice: one item used twice
+    EXPECT_EQ(rows[1], std::make_pair(5, qint64(0))); // the HTML, then its text, which is marked used
+    EXPECT_EQ(rows[2], std::make_pair(0, qint64(1)));
+    EXPECT_GE(rows[3].first, 7); // the picture with its thumbnail, used twice
+    EXPECT_EQ(rows[3].second, 2);
+    EXPECT_EQ(r.repository.table().row(0).TheContent, QStringLiteral("hello\r\n"));
+    EXPECT_EQ(r.repository.table().row(1).Caption, QStringLiteral("Bold words"));
+    EXPECT_EQ(r.repository.table().row(3).Caption, QStringLiteral("image1.jpg"));
+    EXPECT_EQ(r.host.lastCopied, QStringLiteral("image1.jpg"));
+    EXPECT_TRUE(r.host.failures.isEmpty());
+}
+
+TEST(CaptureIntoRepository, FileListsAreRefusedUntilFileItemsAreStored) {
+    RealRepository r;
+    r.dispatcher.enqueue(Text(QStringLiteral("before")));
+    ClipboardSnapshot files;
+    files.hasFiles = true;
+    files.files = {r.folders.AppFolder + QStringLiteral("missing.txt")};
+    r.dispatcher.enqueue(files);
+    EXPECT_EQ(r.repository.table().rowCount(), 1);
+    EXPECT_EQ(r.host.lastCopiedCleared, 1);
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Clipboard capture by the real program: texts, URLs, e-mail addresses, browser HTML under each HTMLStore,
+# rich text, pictures, the "Active" box, a password manager's secret, and the clipboard kept when its
+# owner exits. The clipboard is set from other processes; the item table is read with brimora-cli dump.
+source "$(dirname "$0")/harness.sh"
+
+WORK="$HARNESS_DIR/work"
+mkdir -p "$WORK"
+app=$(make_app_folder)
+data="$app/data"
+settings="$data/BrimoraSettings/BrimoraSettings.stm"
+
+dump() { "$BRIMORA_CLI" dump "$data"; }
+# query PYTHON-EXPRESSION: evaluated with `items` (the dumped rows); prints the result.
+query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}"; }
+item_count() { query 'len(items)'; }
+has_item() { [[ $(query "any(i['TheContent'] == sys.argv[1] for i in items)" "$1") == True ]]; }
+count_is() { [[ $(item_count) == "$1" ]]; }
+field_of() { dump | python3 -c "import json,sys; items=json.load(sys.stdin)
+print(next(str(i[sys.argv[2]]) for i in items if i['TheContent'] == sys.argv[1]))" "$1" "$2"; }
+times_used_is() { [[ $(field_of "$1" TimesUsed) == "$2" ]]; }
+
+# Writes the settings file from INI lines (UTF-16LE with its mark, CR LF, enciphered); brimora must be stopped.
+write_settings() {
+    printf '[General Settings]\n%s\n' "$1" | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE |
+        { printf '\xff\xfe'; cat; } >"$WORK/plain.stm"
+    "$BRIMORA_CLI" encipher "$WORK/plain.stm" >"$settings"
+}
+restart_with() {
+    stop_brimora
+    write_settings "$1"
+    start_brimora "$app"
+}
+
+# Copies a text with xclip and waits until it is stored, as given (trimmed, CR LF lines).
+N=0
+copy_text() { printf '%s' "$1" >"$WORK/text$((++N))"; clip_set UTF8_STRING "$WORK/text$N"; }
+# A change handled after the ones before it: once it is stored, everything before it was handled.
+sentinel() {
+    local text="sentinel $((++N))"
+    copy_text "$text"
+    wait_for 20 has_item "$text"$'\r\n'
+}
+
+start_brimora "$app"
+wait_for 20 test -d "$data/BrimoraSettings"
+
+# Plain text: trimmed and stored as CR LF lines, used once.
+copy_text $'  \tfirst line\nsecond line  \n\n'
+wait_for 20 has_item $'first line\r\nsecond line\r\n'
+[[ $(field_of $'first line\r\nsecond line\r\n' ContentType) == 0 ]] || fail "plain text is not kind 0"
+[[ $(field_of $'first line\r\nsecond line\r\n' Caption) == 'first line' ]] || fail "caption of plain text"
+wait_for 20 times_used_is $'first line\r\nsecond line\r\n' 1
+
+# A URL and an e-mail address padded with blanks are kind 4.
+copy_text 'https://example.org/page?q=1'
+wait_for 20 has_item $'https://example.org/page?q=1\r\n'
+[[ $(field_of $'https://example.org/page?q=1\r\n' ContentType) == 4 ]] || fail "a URL is not kind 4"
+copy_text $'   jane.doe@example.org \t '
+wait_for 20 has_item $'jane.doe@example.org\r\n'
+[[ $(field_of $'jane.doe@example.org\r\n' ContentType) == 4 ]] || fail "an e-mail address is not kind 4"
+
+# The same text twice: one item, used twice.
+copy_text 'twice'
+wait_for 20 has_item $'twice\r\n'
+copy_text 'twice'
+wait_for 20 times_used_is $'twice\r\n' 2
+[[ $(query "sum(i['TheContent'] == 'twice\r\n' for i in items)") == 1 ]] || fail "the same text was stored twice"
+
+# A picture offered as PNG becomes image1.jpg; the same picture again is still one item.
+base64 -d >"$WORK/picture.png" <<<'iVBORw0KGgoAAAANSUhEUgAAACgAAAAeCAIAAADRv8uKAAAANUlEQVR42u3NMQ0AMAgAMG6UTCISJ2Ji5gEejib9G/dUWw6EWCwWi8Ub49eWA2KxWCwW74s/BlPE3Hoy14kAAAAASUVORK5CYII='
+clip_set image/png "$WORK/picture.png"
+wait_for 20 has_item image1.jpg
+[[ -f "$data/image1.jpg" ]] || fail "image1.jpg was not written"
+[[ $(head -c 3 "$data/image1.jpg" | od -An -tx1 | tr -d ' ') == ffd8ff ]] || fail "image1.jpg is not a JPEG"
+(($(field_of image1.jpg ContentType) >= 7)) || fail "the picture has no thumbnail icon"
+clip_set image/png "$WORK/picture.png"
+wait_for 20 times_used_is image1.jpg 2
+[[ ! -e "$data/image2.jpg" ]] || fail "the same picture was stored twice"
+
+# The owner exits: the content stays on the clipboard (Brimora owns it now) and is not stored again.
+copy_text 'kept after exit'
+wait_for 20 has_item $'kept after exit\r\n'
+count_before=$(item_count)
+clip_stop
+wait_for 20 test "$(clip_owner_pid)" == "$BRIMORA_PID"
+[[ $(xclip -o -selection clipboard) == 'kept after exit' ]] || fail "the content was not put back"
+sentinel
+[[ $(item_count) == $((count_before + 1)) ]] || fail "putting the content back stored something"
+times_used_is $'kept after exit\r\n' 1 || fail "putting the content back marked the item used"
+
+# A password manager's secret is never stored, and not put back when its owner exits.
+printf 'hunter2' >"$WORK/secret"
+printf 'secret' >"$WORK/hint"
+clip_offer text/plain="$WORK/secret" x-kde-passwordManagerHint="$WORK/hint"
+clip_stop
+wait_for 20 test "$(clip_owner_pid)" == 0
+sentinel
+has_item $'hunter2\r\n' && fail "the secret was stored"
+
+# Browser HTML with its text, under each HTMLStore.
+html_case() {
+    local store=$1
+    printf '<meta charset="utf-8"><b>Bold</b> words %s' "$store" >"$WORK/page$store.html"
+    printf 'Bold words %s' "$store" >"$WORK/page$store.txt"
+    printf 'https://example.org/%s' "$store" >"$WORK/source$store"
+    clip_offer text/html="$WORK/page$store.html" text/plain="$WORK/page$store.txt" \
+        chromium/x-source-url="$WORK/source$store"
+}
+html_items() { query "[i for i in items if i['ContentType'] == 5 and i['Caption'] == 'Bold words $1']"; }
+
+restart_with 'HTMLStore=0'
+html_case 0
+sentinel
+[[ $(query "len([i for i in items if i['Caption'] == 'Bold words 0'])") == 1 ]] || fail "HTMLStore 0: $(dump)"
+[[ $(query "[i['ContentType'] for i in items if i['Caption'] == 'Bold words 0']") == '[5]' ]] ||
+    fail "HTMLStore 0 did not store one HTML item"
+[[ $(query "[i['CopiedFrom'] for i in items if i['ContentType'] == 5 and i['Caption'] == 'Bold words 0']") == \
+    "['https://example.org/0']" ]] || fail "the HTML item does not name its source address"
+[[ $(query "[i['TheContent'].startswith('Version:0.9\r\nStartHTML:') for i in items if i['ContentType'] == 5]") == \
+    '[True]' ]] || fail "the HTML item lacks the clipboard header"
+
+restart_with 'HTMLStore=2'
+html_case 2
+wait_for 20 has_item $'Bold words 2\r\n'
+[[ $(query "[i['ContentType'] for i in items if i['Caption'] == 'Bold words 2']") == '[5, 0]' ]] ||
+    fail "HTMLStore 2 did not store the HTML, then the text"
+wait_for 20 times_used_is $'Bold words 2\r\n' 1
+
+restart_with 'HTMLStore=1'
+html_case 1
+sentinel
+[[ $(query "[i['ContentType'] for i in items if i['Caption'] == 'Bold words 1']") == '[0]' ]] ||
+    fail "HTMLStore 1 did not store the text alone"
+times_used_is $'Bold words 1\r\n' 0 || fail "HTMLStore 1: the HTML part counts as refused, the text is not used"
+
+# Rich text with CopyRTF on and off; its plain text is never stored.
+rtf_case() {
+    printf '{\\rtf1\\ansi {\\b Rich %s}\\par}\n' "$1" >"$WORK/rich$1.rtf"
+    printf 'Rich %s\nmore' "$1" >"$WORK/rich$1.txt"
+    clip_offer text/rtf="$WORK/rich$1.rtf" text/plain="$WORK/rich$1.txt"
+}
+restart_with 'CopyRTF=1'
+rtf_case on
+wait_for 20 has_item $'{\\rtf1\\ansi {\\b Rich on}\\par}\r\n'
+[[ $(field_of $'{\\rtf1\\ansi {\\b Rich on}\\par}\r\n' ContentType) == 6 ]] || fail "rich text is not kind 6"
+[[ $(field_of $'{\\rtf1\\ansi {\\b Rich on}\\par}\r\n' Caption) == 'Rich on' ]] || fail "rich text caption"
+has_item $'Rich on\r\nmore\r\n' && fail "the plain text of rich text was stored"
+restart_with 'CopyRTF=0'
+rtf_case off
+sentinel
+[[ $(query "len([i for i in items if 'Rich off' in i['TheContent']])") == 0 ]] || fail "CopyRTF off stored rich text"
+
+# The "Active" box off: nothing is stored. The box is then ticked by a click, which the program handles
+# after the clipboard changes that came before it; a sentinel stored afterwards closes the check.
+restart_with 'BrimoraActive=0'
+count_before=$(item_count)
+copy_text 'while inactive'
+clip_set image/png "$WORK/picture.png"
+copy_text 'last while inactive'
+settings_text() { "$BRIMORA_CLI" decipher "$settings" | iconv -f UTF-16 -t UTF-8 | tr -d '\r'; }
+active_saved() { settings_text | grep -q '^BrimoraActive=1$'; }
+window=$(xdotool search --sync --onlyvisible --name '^Brimora 1\.7\.0$' | head -n 1)
+xdotool mousemove --window "$window" 25 15 click 1
+wait_for 20 active_saved
+sentinel
+[[ $(item_count) == $((count_before + 1)) ]] || fail "items were stored while inactive: $(dump)"
+
+echo "capture: all checks passed"
