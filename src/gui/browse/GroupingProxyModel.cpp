@@ -103,6 +103,10 @@ template <typename Change> void GroupingProxyModel::relayout(Change change) {
                 positionOf[std::size_t(m_order[p])] = static_cast<int>(p);
         }
         const int p = positionOf[std::size_t(s.sourceRow)];
+        if (p < 0) { // cannot happen while the filter stays; an invalid index is the safe answer
+            to.append(QModelIndex());
+            continue;
+        }
         const int leaf = leafAt(p);
         to.append(createIndex(p - node(leaf).first, column, quintptr(leaf)));
     }
