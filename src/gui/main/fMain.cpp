@@ -5,7 +5,9 @@
 #include "capture/ClipboardCapture.h"
 #include "capture/FileCopyJob.h"
 #include "capture/FileDrop.h"
-#include "capture/PlainItemList.h"
+#include "browse/FilterBox.h"
+#include "browse/ItemGrid.h"
+#include "browse/SmallImages.h"
 #include "capture/PlatformSourceInfo.h"
 #include "capture/ShellSource.h"
 #include "platform/FileWatcher.h"
@@ -24,6 +26,7 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -31,6 +34,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -47,6 +51,8 @@ TfrmMain::~TfrmMain() {
     delete m_fileCopyJob;
     delete m_capture; // before the repository it stores into
     m_capture = nullptr;
+    delete m_grid; // before the repository whose table it shows
+    m_grid = nullptr;
 }
 
 QString TfrmMain::TrayTip(bool active) {
@@ -55,6 +61,7 @@ QString TfrmMain::TrayTip(bool active) {
 
 void TfrmMain::buildWindow() {
     auto* toolBar = addToolBar(QStringLiteral("Tools"));
+    m_toolBar = toolBar;
     toolBar->setObjectName(QStringLiteral("tbMain"));
     toolBar->setMovable(false);
     cbActive = new QCheckBox(QStringLiteral("Active"), toolBar);
@@ -78,13 +85,21 @@ void TfrmMain::buildWindow() {
 
     m_mainSplitter = new QSplitter(Qt::Vertical, this);
     m_mainSplitter->setObjectName(QStringLiteral("MainSplitter"));
+    m_mainSplitter->setHandleWidth(7);
     Panel1 = new QWidget(m_mainSplitter);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* panelLayout = new QVBoxLayout(Panel1);
+    auto* panelLayout = new QGridLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    // The empty-repository label lies over the grid (which joins the same cell) and lets the mouse through.
     lblNoItems1 = new QLabel(QStringLiteral("There are no items in the repository"), Panel1);
     lblNoItems1->setObjectName(QStringLiteral("lblNoItems1"));
     lblNoItems1->setAlignment(Qt::AlignCenter);
-    panelLayout->addWidget(lblNoItems1);
+    lblNoItems1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont labelFont(QStringLiteral("Segoe UI"));
+    labelFont.setPixelSize(27);
+    labelFont.setBold(true);
+    lblNoItems1->setFont(labelFont);
+    panelLayout->addWidget(lblNoItems1, 0, 0);
     auto* previewArea = new QWidget(m_mainSplitter);
     previewArea->setObjectName(QStringLiteral("pnlPreview"));
     m_mainSplitter->addWidget(Panel1);
@@ -142,6 +157,10 @@ void TfrmMain::startUp() {
     updateEmptyLabel();
     EmptyFolder(m_ctx.folders.TempFolder, false);                           // step 13
     restorePlacement();                                                      // step 14
+    QString purgeError;                                                      // step 15
+    m_repository->PurgeByAge(&purgeError);
+    if (!purgeError.isEmpty())
+        m_statusPanel0->setText(purgeError);
     m_mainSplitter->setSizes({int(Read(m_ctx.settings, Keys::MainSplitter)), // step 16
                               std::max(100, height() - int(Read(m_ctx.settings, Keys::MainSplitter)))});
     cbActive->setChecked(Read(m_ctx.settings, Keys::BrimoraActive)); // step 17
@@ -151,7 +170,9 @@ void TfrmMain::startUp() {
     FillLangs();                                                     // step 22
     ApplyHotKey();                                                   // step 24
     LoadSecureConnectionSupport();                                   // step 25
-    if (Read(m_ctx.settings, Keys::ShellAsSource))                   // step 27
+    m_grid->collapseAllGroups(); // step 26
+    m_grid->FocusFirstRecord();
+    if (Read(m_ctx.settings, Keys::ShellAsSource)) // step 27
         StartShellWatcher();
     Timer3.start();
 }
@@ -247,8 +268,11 @@ void TfrmMain::closeForSessionEnd() {
 
 void TfrmMain::Timer3Timer() {
     const int day = QDate::currentDate().day();
-    if (day != fCurrentDay)
-        fCurrentDay = day; // the grid regroups its relative dates when it is grouped by "Last Used"
+    if (day != fCurrentDay) {
+        fCurrentDay = day;
+        if (m_grid)
+            m_grid->dayChanged(QDate::currentDate()); // relative date groups move on to the new day
+    }
 }
 
 void TfrmMain::Timer2Timer() {
@@ -272,9 +296,8 @@ void TfrmMain::saveSettings() {
 }
 
 void TfrmMain::updateEmptyLabel() {
-    const bool empty = !m_repository || m_repository->table().isEmpty();
-    lblNoItems1->setVisible(empty);
-    if (m_itemList) m_itemList->setVisible(!empty);
+    lblNoItems1->setVisible(!m_repository || m_repository->table().isEmpty());
+    lblNoItems1->raise();
 }
 
 void TfrmMain::LoadRepositoryTable() {
@@ -291,10 +314,50 @@ void TfrmMain::LoadRepositoryTable() {
         m_statusPanel0->setText(error);
     if (!QFileInfo::exists(m_ctx.folders.SettingsFile()))
         m_ctx.settings.setLines(settingsBefore);
-    m_itemList = new PlainItemList(m_repository->table(), m_repository->icons(), Panel1);
-    Panel1->layout()->addWidget(m_itemList);
-    connect(m_repository.get(), &Repository::currentChanged, m_itemList, &PlainItemList::showCurrent);
-    m_itemList->showCurrent(m_repository->currentId());
+    buildGrid();
+    m_grid->setIconList(&m_repository->icons());
+    m_grid->setLayoutFile(m_repository->layoutPath());
+    m_grid->loadFromSettings(); // the group list and the "Last Used" format
+    m_grid->LoadGridLayout();
+}
+
+void TfrmMain::buildGrid() {
+    m_grid = new ItemGrid(m_repository->table(), m_ctx.settings, Panel1);
+    static_cast<QGridLayout*>(Panel1->layout())->addWidget(m_grid, 0, 0);
+    lblNoItems1->raise();
+
+    // Tool bar, right end: the calendar, cards and layout buttons, then the filter box.
+    auto* spacer = new QWidget(m_toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolBar->addWidget(spacer);
+    btnCalendar = new QToolButton(m_toolBar);
+    btnCalendar->setObjectName(QStringLiteral("btnCalendar"));
+    btnCalendar->setToolTip(QStringLiteral("Show/Hide calendar"));
+    btnCalendar->setIcon(CalendarButtonIcon());
+    btnCalendar->setIconSize(QSize(24, 24));
+    btnCalendar->setFixedSize(31, 35);
+    btnCalendar->setAutoRaise(true);
+    btnCalendar->setCheckable(true); // the calendar panel comes later
+    m_toolBar->addWidget(btnCalendar);
+    // The grid made its buttons hidden; their tool bar actions show them.
+    m_toolBar->addWidget(m_grid->cardsButton())->setVisible(true);
+    m_toolBar->addWidget(m_grid->saveLayoutButton())->setVisible(true);
+    m_toolBar->addSeparator();
+    m_toolBar->addWidget(m_grid->filterBox())->setVisible(true);
+
+    pmItem = new QMenu(this); // the item commands join it with their features
+    pmItem->setObjectName(QStringLiteral("pmItem"));
+    pmItem->addSeparator()->setObjectName(QStringLiteral("N4"));
+    pmItem->addAction(m_grid->saveLayoutAction());
+    pmItem->addAction(m_grid->defaultLayoutAction());
+
+    connect(m_grid, &ItemGrid::statusMessage, m_statusPanel0, &QLabel::setText);
+    connect(m_grid, &ItemGrid::tableMouseDown, m_statusPanel0, &QLabel::clear);
+    connect(m_grid, &ItemGrid::settingsChanged, this, &TfrmMain::saveSettings);
+    connect(m_grid, &ItemGrid::tableShownChanged, btnCalendar, &QWidget::setEnabled);
+    connect(m_grid, &ItemGrid::itemMenuRequested, pmItem, [this](const QPoint& at) { pmItem->popup(at); });
+    connect(m_grid, &ItemGrid::currentItemChanged, m_repository.get(), &Repository::setCurrentId);
+    connect(m_repository.get(), &Repository::currentChanged, m_grid, &ItemGrid::focusItem);
 }
 
 void TfrmMain::startClipboardCapture() {

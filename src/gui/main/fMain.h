@@ -15,11 +15,13 @@ class ClipboardCapture;
 class FileCopyJob;
 class FileDrop;
 class FileItems;
+class ItemGrid;
 class ShellSource;
-class PlainItemList;
 class PlatformSourceInfo;
 class QCheckBox;
 class QListWidget;
+class QToolBar;
+class QToolButton;
 class UpdaterHandOver;
 class QMenu;
 class QSplitter;
@@ -74,6 +76,8 @@ private:
     void startFileSources();
     void CheckVersionAtStart() {}
     void startClipboardCapture();
+    // The grid in Panel1, its tool bar buttons and filter box, and its wiring to the repository.
+    void buildGrid();
 
     AppContext& m_ctx;
     QCheckBox* cbActive = nullptr;
@@ -87,7 +91,10 @@ private:
     FileCopyJob* m_fileCopyJob = nullptr; // copies of copied, dropped and changed files, off this thread
     FileDrop* m_fileDrop = nullptr;
     ShellSource* cn = nullptr; // the shell change source
-    PlainItemList* m_itemList = nullptr; // until the grid lands
+    ItemGrid* m_grid = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QToolButton* btnCalendar = nullptr;
+    QMenu* pmItem = nullptr;
     QSplitter* m_mainSplitter = nullptr;
     QWidget* Panel1 = nullptr;
     QLabel* lblNoItems1 = nullptr;

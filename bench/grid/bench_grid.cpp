@@ -1,0 +1,206 @@
+// Grid benchmarks over 100,000 items, on the offscreen platform:
+//   show       the grid built and painted over a loaded table
+//   reload     a shown grid takes a freshly loaded table and paints it
+//   filter     the filter box applied (Enter) and the result painted
+//   group      grouping by "Last Used" and painting
+//   insert     one new item joining a grouped grid
+//   sort, group by caption   for reference (no target)
+//   bytes/row  what the model and the grouping proxy hold beyond the table (counter "model_bytes_per_row")
+//   brimora_grid_bench [benchmark options]
+#include "browse/FilterBox.h"
+#include "browse/GridColumns.h"
+#include "browse/GridTableView.h"
+#include "browse/GroupingProxyModel.h"
+#include "browse/ItemGrid.h"
+#include "browse/ItemTableModel.h"
+#include "repository/ItemTable.h"
+#include "settings/IniObject.h"
+
+#include <QApplication>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+namespace {
+constexpr int Rows = 100000;
+
+std::vector<ItemRecord> MakeRows(int count) {
+    static const char* const words[] = {"report", "meeting", "invoice", "letter", "notes", "budget", "travel", "photo"};
+    std::vector<ItemRecord> rows(static_cast<std::size_t>(count));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < count; ++i) {
+        ItemRecord& r = rows[std::size_t(i)];
+        r.ID = i + 1;
+        r.Caption = QStringLiteral("%1 %2 of the week").arg(QLatin1String(words[i % 8])).arg(i);
+        r.TheContent = r.Caption + QStringLiteral("\r\n");
+        r.LastUsed = now.addSecs(-qint64(i) * 97);
+        r.CopiedFrom = QStringLiteral("Document %1 - Editor").arg(i % 50);
+        r.ApplicationName = QStringLiteral("kate");
+        r.Group = i % 5 == 0 ? QStringLiteral("Work") : QString();
+        r.ContentType = i % 7;
+        r.ItemSize = (i % 1000) / 10.0;
+    }
+    return rows;
+}
+
+// A table of Rows items, made once.
+ItemTable& Table() {
+    static ItemTable* table = [] {
+        auto* t = new ItemTable;
+        t->reset(MakeRows(Rows), Rows + 1);
+        return t;
+    }();
+    return *table;
+}
+
+// Paints the grid now, as the first paint after a change would.
+void PaintNow(ItemGrid& grid) {
+    grid.tableView()->viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
+std::unique_ptr<ItemGrid> ShownGrid(ItemTable& table, IniObject& settings) {
+    auto grid = std::make_unique<ItemGrid>(table, settings);
+    grid->resize(1200, 600);
+    grid->show();
+    if (!QTest::qWaitForWindowExposed(grid.get())) std::abort();
+    PaintNow(*grid);
+    return grid;
+}
+
+void BM_GridShow(benchmark::State& state) {
+    IniObject settings;
+    for (auto _ : state) {
+        auto grid = ShownGrid(Table(), settings);
+        benchmark::DoNotOptimize(grid.get());
+        state.PauseTiming();
+        grid.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GridShow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_GridReload(benchmark::State& state) {
+    ItemTable table;
+    IniObject settings;
+    auto grid = ShownGrid(table, settings);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<ItemRecord> rows = MakeRows(Rows);
+        table.clear();
+        PaintNow(*grid);
+        state.ResumeTiming();
+        table.reset(std::move(rows), Rows + 1);
+        PaintNow(*grid);
+    }
+}
+BENCHMARK(BM_GridReload)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FilterKeystroke(benchmark::State& state) {
+    IniObject settings;
+    auto grid = ShownGrid(Table(), settings);
+    bool narrow = true;
+    for (auto _ : state) {
+        grid->filterBox()->setText(narrow ? QStringLiteral("report 1%5") : QStringLiteral("week"));
+        QTest::keyClick(grid->filterBox(), Qt::Key_Return);
+        PaintNow(*grid);
+        narrow = !narrow;
+    }
+    state.counters["shown"] = grid->proxy().recordCount();
+}
+BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_GroupByLastUsed(benchmark::State& state) {
+    IniObject settings;
+    auto grid = ShownGrid(Table(), settings);
+    for (auto _ : state) {
+        grid->proxy().setGrouping({{GridCol::LastUsed, Qt::DescendingOrder}});
+        PaintNow(*grid);
+        state.PauseTiming();
+        grid->proxy().setGrouping({});
+        PaintNow(*grid);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GroupByLastUsed)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Not targets, for reference: sorting by a text column, grouping by a text column with a group per row.
+void BM_SortByCaption(benchmark::State& state) {
+    IniObject settings;
+    auto grid = ShownGrid(Table(), settings);
+    bool descending = false;
+    for (auto _ : state) {
+        grid->proxy().setSorting({{GridCol::Caption, descending ? Qt::DescendingOrder : Qt::AscendingOrder}});
+        PaintNow(*grid);
+        descending = !descending;
+    }
+}
+BENCHMARK(BM_SortByCaption)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_GroupByCaption(benchmark::State& state) {
+    IniObject settings;
+    auto grid = ShownGrid(Table(), settings);
+    for (auto _ : state) {
+        grid->proxy().setGrouping({{GridCol::Caption, Qt::AscendingOrder}});
+        PaintNow(*grid);
+        state.PauseTiming();
+        grid->proxy().setGrouping({});
+        PaintNow(*grid);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GroupByCaption)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_InsertIntoGroupedGrid(benchmark::State& state) {
+    ItemTable table;
+    table.reset(MakeRows(Rows), Rows + 1);
+    IniObject settings;
+    auto grid = ShownGrid(table, settings);
+    grid->proxy().setGrouping({{GridCol::LastUsed, Qt::DescendingOrder}});
+    grid->proxy().setSorting({{GridCol::Caption, Qt::AscendingOrder}});
+    grid->tableView()->expandAll();
+    PaintNow(*grid);
+    ItemRecord r = MakeRows(1).front();
+    for (auto _ : state) {
+        r.Caption = QStringLiteral("new %1").arg(table.nextId());
+        r.TheContent = r.Caption;
+        r.LastUsed = QDateTime::currentDateTime();
+        table.append(r);
+        PaintNow(*grid);
+    }
+}
+BENCHMARK(BM_InsertIntoGroupedGrid)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+std::size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
+void BM_ModelBytesPerRow(benchmark::State& state) {
+    ItemTable& table = Table();
+    double flat = 0, grouped = 0;
+    for (auto _ : state) {
+        const std::size_t before = HeapInUse();
+        auto model = std::make_unique<ItemTableModel>(table);
+        auto proxy = std::make_unique<GroupingProxyModel>();
+        proxy->setSourceModel(model.get());
+        const std::size_t withFlat = HeapInUse();
+        proxy->setGrouping({{GridCol::LastUsed, Qt::DescendingOrder}});
+        const std::size_t withGroups = HeapInUse();
+        flat = double(withFlat - before) / Rows;
+        grouped = double(withGroups - before) / Rows;
+        benchmark::DoNotOptimize(proxy.get());
+    }
+    state.counters["model_bytes_per_row"] = flat;
+    state.counters["grouped_bytes_per_row"] = grouped;
+}
+BENCHMARK(BM_ModelBytesPerRow)->Iterations(1);
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

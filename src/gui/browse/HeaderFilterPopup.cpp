@@ -1,0 +1,63 @@
+#include "browse/HeaderFilterPopup.h"
+
+#include <QGuiApplication>
+#include <QListView>
+#include <QScreen>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+HeaderFilterPopup::HeaderFilterPopup(std::vector<FilterValueEntry> entries, const FilterCondition* current,
+                                     QWidget* parent)
+    : QFrame(parent, Qt::Popup), m_entries(std::move(entries)) {
+    setObjectName(QStringLiteral("HeaderFilterPopup"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("lvFilterValues"));
+    m_list->setUniformItemSizes(true);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setFrameShape(QFrame::NoFrame);
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(m_entries.size()));
+    int currentRow = 0;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        texts.append(m_entries[i].text);
+        const auto& c = m_entries[i].condition;
+        if (current && c && c->op == current->op && c->value == current->value) currentRow = static_cast<int>(i);
+    }
+    m_model = new QStringListModel(texts, this);
+    m_list->setModel(m_model);
+    m_list->setCurrentIndex(m_model->index(currentRow));
+    layout->addWidget(m_list);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { choose(index.row()); });
+}
+
+void HeaderFilterPopup::popup(const QPoint& globalTopLeft, int minimumWidth) {
+    const int rowHeight = std::max(18, m_list->sizeHintForRow(0));
+    const int rows = std::min<int>(static_cast<int>(m_entries.size()), 16);
+    int width = std::max(minimumWidth, 160);
+    for (int i = 0; i < std::min<int>(static_cast<int>(m_entries.size()), 200); ++i)
+        width = std::max(width, m_list->fontMetrics().horizontalAdvance(m_entries[std::size_t(i)].text) + 40);
+    width = std::min(width, 420);
+    resize(width, rows * rowHeight + 6);
+    QPoint at = globalTopLeft;
+    if (const QScreen* screen = QGuiApplication::screenAt(globalTopLeft)) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::min(at.x(), area.right() - width));
+        if (at.y() + height() > area.bottom()) at.setY(std::max(area.top(), at.y() - height() - 24));
+    }
+    move(at);
+    show();
+    m_list->setFocus();
+    m_list->scrollTo(m_list->currentIndex());
+}
+
+void HeaderFilterPopup::choose(int row) {
+    if (row < 0 || row >= entryCount()) return;
+    const FilterValueEntry entry = m_entries[std::size_t(row)];
+    close();
+    emit chosen(entry);
+}

@@ -1,0 +1,287 @@
+#include "browse/FilterBox.h"
+#include "browse/GridCardView.h"
+#include "browse/GridColumns.h"
+#include "browse/GridHeaderView.h"
+#include "browse/GridLayoutFile.h"
+#include "browse/GridTableView.h"
+#include "browse/GroupingProxyModel.h"
+#include "browse/HeaderFilterPopup.h"
+#include "browse/ItemGrid.h"
+#include "browse/ItemTableModel.h"
+#include "browse/SummaryFooter.h"
+#include "repository/ItemTable.h"
+#include "settings/Cipher.h"
+#include "settings/SettingsKeys.h"
+#include "test_grid_print.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+ItemRecord Item(const QString& caption, const QString& group = {}, int daysAgo = 0) {
+    ItemRecord r;
+    r.Caption = caption;
+    r.TheContent = caption;
+    r.Group = group;
+    r.LastUsed = QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(9, 0));
+    r.ItemSize = 1.5;
+    return r;
+}
+
+struct GridFixture : ::testing::Test {
+    QTemporaryDir dir;
+    ItemTable table;
+    IniObject settings;
+    std::unique_ptr<ItemGrid> grid;
+
+    void SetUp() override {
+        table.append(Item("Quarterly report", "Work", 0));
+        table.append(Item("shopping list", "", 1));
+        table.append(Item(" the word ", "Home", 1));
+        table.append(Item("wordy", "work", 3));
+        grid = std::make_unique<ItemGrid>(table, settings);
+        grid->setLayoutFile(dir.filePath("DataLayout.stm"));
+        grid->loadFromSettings();
+        grid->resize(900, 400);
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    }
+    GridTableView* view() const { return grid->tableView(); }
+    GroupingProxyModel& proxy() const { return grid->proxy(); }
+    FilterBox* box() const { return grid->filterBox(); }
+    QStringList shownCaptions() const {
+        QStringList captions;
+        for (int r = 0; r < proxy().rowCount(); ++r)
+            captions.append(proxy().index(r, GridCol::Caption).data().toString());
+        return captions;
+    }
+    QPoint rowCenter(int row) const { return view()->visualRect(proxy().index(row, GridCol::Caption)).center(); }
+    void typeInBox(const QString& text) {
+        box()->setText(text);
+        QTest::keyClick(box(), Qt::Key_Return); // acts on release
+    }
+};
+} // namespace
+
+TEST_F(GridFixture, FilterBoxAppliesLikePatternsOnRelease) {
+    QSignalSpy rebuild(grid.get(), &ItemGrid::rebuildPreviewRequested);
+    typeInBox("WORD");
+    EXPECT_EQ(shownCaptions(), QStringList({" the word ", "wordy"}));
+    EXPECT_EQ(view()->currentIndex().row(), 0) << "the first record is focused after a filter change";
+    EXPECT_GE(rebuild.count(), 1);
+
+    // Blanks only: nothing happens, the filter stays.
+    typeInBox("   ");
+    EXPECT_EQ(shownCaptions().size(), 2);
+    // Leading and trailing blanks stay inside the pattern.
+    typeInBox(" word ");
+    EXPECT_EQ(shownCaptions(), QStringList({" the word "}));
+    typeInBox("w_rd%y");
+    EXPECT_EQ(shownCaptions(), QStringList({"wordy"}));
+    // A header condition is replaced by an applied text.
+    GridFilter f = proxy().filter();
+    f.setCondition({GridCol::Group, FilterCondition::Op::Equal, "nothing"});
+    proxy().setFilter(f);
+    EXPECT_TRUE(shownCaptions().isEmpty());
+    typeInBox("report");
+    EXPECT_EQ(shownCaptions(), QStringList({"Quarterly report"}));
+
+    // Escape clears the filter and the box.
+    QTest::keyClick(box(), Qt::Key_Escape);
+    EXPECT_EQ(shownCaptions().size(), 4);
+    EXPECT_TRUE(box()->text().isEmpty());
+    EXPECT_FALSE(proxy().filter().active);
+}
+
+TEST_F(GridFixture, FocusFirstRecordOnAGroupRowEmptiesThePreview) {
+    QSignalSpy clear(grid.get(), &ItemGrid::clearPreviewRequested);
+    QSignalSpy rebuild(grid.get(), &ItemGrid::rebuildPreviewRequested);
+    proxy().setGrouping({{GridCol::Group, Qt::AscendingOrder}});
+    EXPECT_TRUE(proxy().isGroupRow(view()->currentIndex()));
+    EXPECT_EQ(view()->currentIndex().row(), 0);
+    EXPECT_EQ(clear.count(), 1);
+    EXPECT_EQ(rebuild.count(), 0);
+    EXPECT_EQ(grid->focusedItemId(), 0);
+    // Group texts ignore case: "Work" and "work" share a group.
+    EXPECT_EQ(proxy().rowCount(), 3);
+    EXPECT_TRUE(view()->selectionModel()->isRowSelected(0, {}));
+}
+
+TEST_F(GridFixture, KeysAndMouse) {
+    QSignalSpy rebuild(grid.get(), &ItemGrid::rebuildPreviewRequested);
+    QSignalSpy del(grid.get(), &ItemGrid::deleteRequested);
+    QSignalSpy menu(grid.get(), &ItemGrid::itemMenuRequested);
+    QSignalSpy pressed(grid.get(), &ItemGrid::tableMouseDown);
+    grid->FocusFirstRecord();
+    view()->setFocus();
+    rebuild.clear();
+
+    QTest::keyClick(view(), Qt::Key_Down);
+    EXPECT_EQ(grid->focusedItemId(), 2);
+    EXPECT_EQ(rebuild.count(), 1);
+    QTest::keyClick(view(), Qt::Key_PageDown);
+    QTest::keyClick(view(), Qt::Key_Home);
+    EXPECT_EQ(rebuild.count(), 1) << "Page Down and Home rebuild nothing";
+    QTest::keyClick(view(), Qt::Key_Delete);
+    EXPECT_EQ(del.count(), 1);
+    EXPECT_EQ(table.rowCount(), 4) << "the grid deletes nothing itself";
+
+    // A right click with no row selected shows no menu; on a row it does.
+    view()->selectionModel()->clearSelection();
+    QTest::mouseClick(view()->viewport(), Qt::RightButton, {}, QPoint(50, view()->viewport()->height() - 5));
+    EXPECT_EQ(menu.count(), 0);
+    EXPECT_GE(pressed.count(), 1) << "a press clears the status text";
+    QTest::mouseClick(view()->viewport(), Qt::RightButton, {}, rowCenter(1));
+    EXPECT_EQ(menu.count(), 1);
+}
+
+TEST_F(GridFixture, DoubleClickFollowsTheSetting) {
+    QSignalSpy copy(grid.get(), &ItemGrid::copyRequested);
+    QSignalSpy open(grid.get(), &ItemGrid::openRequested);
+    for (int option : {0, 1, 2}) {
+        Write(settings, Keys::DoubleClickOption, option);
+        QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, rowCenter(0));
+    }
+    EXPECT_EQ(copy.count(), 1);
+    EXPECT_EQ(open.count(), 1);
+}
+
+TEST_F(GridFixture, CardsAndCalendarButton) {
+    QSignalSpy shown(grid.get(), &ItemGrid::tableShownChanged);
+    QSignalSpy rebuild(grid.get(), &ItemGrid::rebuildPreviewRequested);
+    grid->cardsButton()->click();
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_FALSE(shown[0][0].toBool());
+    EXPECT_FALSE(grid->isTableShown());
+    EXPECT_EQ(grid->focusedItemId(), 1) << "the first card is focused";
+    EXPECT_GE(rebuild.count(), 1);
+    grid->cardsButton()->click();
+    EXPECT_TRUE(shown[1][0].toBool());
+    EXPECT_TRUE(grid->isTableShown());
+
+    // Cards of an empty table: nothing focused, the calendar button still follows.
+    table.clear();
+    grid->cardsButton()->click();
+    EXPECT_FALSE(shown.last()[0].toBool());
+    EXPECT_EQ(grid->focusedItemId(), 0);
+}
+
+TEST_F(GridFixture, GroupEditorPostsAndSavesTheGroupList) {
+    Write(settings, Keys::Groups, "Home,\"Big Project\"");
+    grid->loadFromSettings();
+    QSignalSpy saved(grid.get(), &ItemGrid::settingsChanged);
+    const QModelIndex cell = proxy().index(1, GridCol::Group);
+    view()->setCurrentIndex(cell);
+    view()->edit(cell);
+    auto* combo = qobject_cast<QComboBox*>(view()->indexWidget(cell));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->lineEdit()->maxLength(), 50);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1); // picking from the list posts at once
+    EXPECT_EQ(table.row(1).Group, "Big Project");
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(Read(settings, Keys::Groups), "\"Big Project\",Home");
+
+    // A typed name goes to the front of the list when the edit ends.
+    const QModelIndex other = proxy().index(2, GridCol::Group);
+    view()->setCurrentIndex(other);
+    view()->edit(other);
+    combo = qobject_cast<QComboBox*>(view()->indexWidget(other));
+    ASSERT_TRUE(combo);
+    combo->setEditText("Travel");
+    QTest::keyClick(combo, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the view commits an editor's data queued
+    EXPECT_EQ(table.row(2).Group, "Travel");
+    EXPECT_EQ(grid->groupList().names(), QStringList({"Travel", "Big Project", "Home"}));
+}
+
+TEST_F(GridFixture, HeaderFilterOfLastUsedLooksOnlyBack) {
+    const QRect button = view()->gridHeader()->filterButtonRect(GridCol::LastUsed);
+    ASSERT_TRUE(button.isValid());
+    QTest::mouseClick(view()->gridHeader()->viewport(), Qt::LeftButton, {}, button.center());
+    auto* popup = grid->findChild<HeaderFilterPopup*>();
+    ASSERT_TRUE(popup);
+    auto* list = popup->findChild<QAbstractItemView*>("lvFilterValues");
+    QStringList texts;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        texts.append(list->model()->index(r, 0).data().toString());
+    EXPECT_TRUE(texts.contains("Today"));
+    EXPECT_TRUE(texts.contains("Last week"));
+    EXPECT_FALSE(texts.contains("Tomorrow"));
+    EXPECT_FALSE(texts.contains("In future"));
+    EXPECT_TRUE(proxy().sorting().isEmpty()) << "the filter button does not sort";
+    popup->choose(int(texts.indexOf("Yesterday")));
+    EXPECT_EQ(shownCaptions(), QStringList({"shopping list", " the word "}));
+}
+
+TEST_F(GridFixture, SummariesAndSelectionColours) {
+    EXPECT_EQ(grid->footer()->textUnder(GridCol::Caption), QLocale().toString(4) + " Items");
+    EXPECT_EQ(grid->footer()->textUnder(GridCol::ItemSize), QLocale().toString(6.0, 'f', 2));
+    const QPalette pal = view()->palette();
+    EXPECT_EQ(pal.color(QPalette::Inactive, QPalette::Highlight), pal.color(QPalette::Active, QPalette::Highlight));
+}
+
+TEST_F(GridFixture, SaveRestoreAndDefaultLayout) {
+    QSignalSpy status(grid.get(), &ItemGrid::statusMessage);
+    typeInBox("word");
+    proxy().setSorting({{GridCol::Caption, Qt::DescendingOrder}});
+    grid->tableView()->header()->setSectionHidden(GridCol::CopiedFrom, true);
+    grid->tableView()->header()->moveSection(grid->tableView()->header()->visualIndex(GridCol::Favorite), 1);
+    proxy().setGrouping({{GridCol::LastUsed, Qt::DescendingOrder}});
+    grid->btnSaveLayoutClick();
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(status[0][0].toString(), "Data layout was saved");
+    const GridLayout saved = grid->currentLayout();
+
+    // A new grid over the same table finds the layout again.
+    ItemGrid second(table, settings);
+    second.setLayoutFile(dir.filePath("DataLayout.stm"));
+    second.LoadGridLayout();
+    EXPECT_EQ(QString::fromUtf8(second.currentLayout().toBytes()), QString::fromUtf8(saved.toBytes()));
+    EXPECT_EQ(second.filterBox()->text(), "word");
+    EXPECT_TRUE(second.tableView()->header()->isSectionHidden(GridCol::CopiedFrom));
+    EXPECT_EQ(second.proxy().rowCount(), 2); // Today and an earlier group
+
+    // Default Layout puts the designed view back and stores it.
+    grid->DefaultLayout1Click();
+    EXPECT_EQ(QString::fromUtf8(grid->currentLayout().toBytes()), QString::fromUtf8(grid->originalLayout().toBytes()));
+    GridLayout stored;
+    ASSERT_EQ(LoadGridLayoutFile(dir.filePath("DataLayout.stm"), saved, &stored), LayoutFileResult::Loaded);
+    EXPECT_EQ(QString::fromUtf8(stored.toBytes()), QString::fromUtf8(grid->originalLayout().toBytes()));
+    EXPECT_EQ(shownCaptions().size(), 4);
+
+    // A damaged file is left alone; the designed layout stays.
+    QFile f(dir.filePath("DataLayout.stm"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("garbage");
+    f.close();
+    ItemGrid third(table, settings);
+    third.setLayoutFile(dir.filePath("DataLayout.stm"));
+    third.LoadGridLayout();
+    EXPECT_EQ(third.currentLayout(), third.originalLayout());
+    QFile again(dir.filePath("DataLayout.stm"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), "garbage");
+}
+
+TEST_F(GridFixture, NewItemsAndMovesKeepTheFocus) {
+    proxy().setSorting({{GridCol::LastUsed, Qt::DescendingOrder}});
+    grid->focusItem(4);
+    ASSERT_EQ(grid->focusedItemId(), 4);
+    ItemRecord r = table.row(3);
+    r.LastUsed = QDateTime::currentDateTime().addDays(1); // used: it moves to the top
+    table.post(r);
+    EXPECT_EQ(grid->focusedItemId(), 4);
+    EXPECT_EQ(view()->currentIndex().row(), 0);
+    const qint32 added = table.append(Item("new one"));
+    EXPECT_EQ(grid->focusedItemId(), 4);
+    grid->focusItem(added);
+    EXPECT_EQ(grid->focusedItemId(), added);
+}
