@@ -107,6 +107,13 @@ TEST(ClipboardSnapshot, FileListsAreLocalFilesAndTheirTextIsNotAText) {
     s = ReadClipboardSnapshot(links);
     EXPECT_FALSE(s.hasFiles);
     EXPECT_TRUE(s.hasText);
+
+    QMimeData gnome; // a file manager that offers only its own list
+    gnome.setData(QStringLiteral("x-special/gnome-copied-files"),
+                  "copy\nfile:///home/u/report%201.docx\nfile:///home/u/photos\n");
+    s = ReadClipboardSnapshot(gnome);
+    EXPECT_TRUE(s.hasFiles);
+    EXPECT_EQ(s.files, QStringList({QStringLiteral("/home/u/report 1.docx"), QStringLiteral("/home/u/photos")}));
 }
 
 TEST(ClipboardSnapshot, KeepsTheOfferedContentToPutBack) {

@@ -138,7 +138,7 @@ void CaptureDispatcher::storeFiles() {
     try {
         for (const QString& path : std::as_const(m_current.files)) {
             lastStored = false;
-            lastStored = m_store.AddFileItem(path);
+            lastStored = m_store.AddFileItem(path, m_current.copyFromWithin);
         }
     } catch (...) {
         m_refused = !lastStored;

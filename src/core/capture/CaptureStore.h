@@ -23,7 +23,7 @@ public:
     // Stores a picture, or makes the stored item of the same picture current.
     virtual void AddImageItem(const QImage& picture) = 0;
     // Stores a copied file or folder; false when a setting, limit or exclusion refused it.
-    virtual bool AddFileItem(const QString& path) = 0;
+    virtual bool AddFileItem(const QString& path, bool copyFromWithin) = 0;
     // Marks the current item as used; nothing when the table is empty.
     virtual std::optional<TouchedItem> TouchCurrentItem() = 0;
 };

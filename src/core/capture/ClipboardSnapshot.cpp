@@ -12,6 +12,7 @@ namespace {
 const QString TextPlain = QStringLiteral("text/plain");
 const QString TextHtml = QStringLiteral("text/html");
 const QString UriList = QStringLiteral("text/uri-list");
+const QString GnomeCopiedFiles = QStringLiteral("x-special/gnome-copied-files");
 const QString PasswordHint = QStringLiteral("x-kde-passwordManagerHint");
 const QStringList RtfFormats = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
                                 QStringLiteral("text/richtext")};
@@ -111,6 +112,16 @@ ClipboardSnapshot ReadClipboardSnapshot(const QMimeData& mime) {
             if (url.isLocalFile()) s.files << url.toLocalFile();
         s.hasFiles = !s.files.isEmpty();
         if (s.hasFiles) s.formats.append({UriList, bytes});
+    } else if (formats.contains(GnomeCopiedFiles)) {
+        // "copy" or "cut", then one file URL a line, as GNOME file managers offer it.
+        const QByteArray bytes = mime.data(GnomeCopiedFiles);
+        const QList<QByteArray> lines = bytes.split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QUrl url(QString::fromUtf8(lines[i].trimmed()));
+            if (url.isLocalFile()) s.files << url.toLocalFile();
+        }
+        s.hasFiles = !s.files.isEmpty();
+        if (s.hasFiles) s.formats.append({GnomeCopiedFiles, bytes});
     }
 
     if (HasTextFormat(formats)) {

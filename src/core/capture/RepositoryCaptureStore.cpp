@@ -21,8 +21,8 @@ void RepositoryCaptureStore::AddImageItem(const QImage& picture) {
     if (!m_images.AddImageItem(picture, &error)) throw std::runtime_error(error.toStdString());
 }
 
-bool RepositoryCaptureStore::AddFileItem(const QString&) {
-    return false;
+bool RepositoryCaptureStore::AddFileItem(const QString& path, bool copyFromWithin) {
+    return m_fileItemHandler ? m_fileItemHandler(path, copyFromWithin) : false;
 }
 
 std::optional<CaptureStore::TouchedItem> RepositoryCaptureStore::TouchCurrentItem() {

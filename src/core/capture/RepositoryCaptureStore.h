@@ -3,6 +3,8 @@
 #include "capture/CaptureStore.h"
 #include "repository/ImageItems.h"
 
+#include <functional>
+
 class IniObject;
 class Repository;
 
@@ -15,9 +17,11 @@ public:
     bool ContentExists(const QString& content) override;
     void AddItem(const QString& content, qint32 kind, const QString& caption) override;
     void AddImageItem(const QImage& picture) override;
-    // Copied files and folders are not stored yet (their copies in the working folder come later);
-    // the change counts as refused.
-    bool AddFileItem(const QString& path) override;
+    // Copied files and folders go to the handler (the window's file copy job); without one the change
+    // counts as refused.
+    bool AddFileItem(const QString& path, bool copyFromWithin) override;
+    using FileItemHandler = std::function<bool(const QString& path, bool copyFromWithin)>;
+    void setFileItemHandler(FileItemHandler handler) { m_fileItemHandler = std::move(handler); }
     std::optional<TouchedItem> TouchCurrentItem() override;
 
     ImageItems& images() { return m_images; }
@@ -25,4 +29,5 @@ public:
 private:
     Repository& m_repository;
     ImageItems m_images;
+    FileItemHandler m_fileItemHandler;
 };

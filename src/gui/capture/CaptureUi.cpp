@@ -23,18 +23,11 @@ void CaptureUi::PlaySoundFile(const QString& path) {
     ::PlaySoundFile(path, m_window);
 }
 
-void CaptureUi::BeginFileCopy() {
-    m_fileCopyAlert = m_alerts.show(QStringLiteral("Brimora"),
-                                    QStringLiteral("Wait while copying file/folder (According to your settings)") +
-                                        QStringLiteral("..."));
-    QApplication::processEvents(); // the alert is painted before the copy blocks the window
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
+// The file copy job shows the alert "Wait while copying file/folder…" with its progress; here only the
+// cursor tells that the change is being worked on.
+void CaptureUi::BeginFileCopy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
-void CaptureUi::EndFileCopy() {
-    QApplication::restoreOverrideCursor();
-    m_alerts.close(m_fileCopyAlert);
-}
+void CaptureUi::EndFileCopy() { QApplication::restoreOverrideCursor(); }
 
 void CaptureUi::ShowStoreFailure(const QString& errorText) {
     // Not modal for the thread: later clipboard changes are queued and handled meanwhile.

@@ -41,6 +41,5 @@ private:
     QListWidget* m_lvSelected;
     Repository& m_repository;
     AlertWindowManager& m_alerts;
-    QPointer<AlertWindow> m_fileCopyAlert;
     bool m_updateHKMenu = false;
 };

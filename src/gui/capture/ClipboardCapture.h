@@ -28,6 +28,7 @@ public:
 
     CaptureDispatcher& dispatcher() { return *m_dispatcher; }
     CaptureUi& ui() { return *m_ui; }
+    RepositoryCaptureStore& store() { return *m_store; }
     ClipboardWatcher* watcher() { return m_watcher; }
 
 private:

@@ -9,6 +9,7 @@
 #include "browse/ItemGrid.h"
 #include "browse/SmallImages.h"
 #include "capture/PlatformSourceInfo.h"
+#include "capture/RepositoryCaptureStore.h"
 #include "capture/ShellSource.h"
 #include "platform/FileWatcher.h"
 #include "repository/FileItems.h"
@@ -37,6 +38,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context) {
     setObjectName(QStringLiteral("frmMain"));
@@ -373,6 +375,13 @@ void TfrmMain::startFileSources() {
     m_fileDrop = new FileDrop(this, *m_fileCopyJob, *m_repository, m_capture->ui());
     cn = new ShellSource(m_ctx.settings, *m_repository, *m_fileCopyJob, m_capture->ui(), CreateFileWatcher(), this);
     connect(cn, &ShellSource::problem, m_statusPanel0, &QLabel::setText);
+    // Copied files: the dispatcher waits for each (events keep running) and retries on an error.
+    m_capture->store().setFileItemHandler([this](const QString& path, bool copyFromWithin) {
+        const AddFileResult result = m_fileCopyJob->AddFileItemAndWait(path, copyFromWithin);
+        if (!result.error.isEmpty())
+            throw std::runtime_error(result.error.toStdString());
+        return result.handled;
+    });
 }
 
 void TfrmMain::StartShellWatcher() { cn->ApplySettings(); }

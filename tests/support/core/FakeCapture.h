@@ -46,7 +46,7 @@ public:
         current = int(items.size()) - 1;
         imageRows.push_back(current);
     }
-    bool AddFileItem(const QString& path) override {
+    bool AddFileItem(const QString& path, bool) override {
         failIfAsked();
         filesAsked << path;
         return !refusedFiles.contains(path);
