@@ -112,6 +112,8 @@ _harness_private_environment() {
 
 _harness_x_answers() { xprop -display ":$1" -root _NET_SUPPORTED >/dev/null 2>&1 || xdpyinfo -display ":$1" >/dev/null 2>&1; }
 
+# -noreset: without it the server resets when its last client leaves (the readiness probe), and a client
+# connecting during that reset is refused.
 # Picks a display nobody uses (neither its lock file nor its socket exists: a server whose lock file was
 # removed still holds its socket) and starts Xvfb there; another test starting at the same moment may win
 # the race for a number, so a server that ends at start is tried again on the next one.
@@ -119,7 +121,7 @@ _harness_start_xvfb() {
     local n tries
     for ((n = 20 + RANDOM % 200, tries = 0; tries < 20; n++, tries++)); do
         [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$HARNESS_DIR/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$HARNESS_DIR/xvfb.log" 2>&1 &
         XVFB_PID=$!
         local deadline=$((SECONDS + 30))
         while _harness_alive "$XVFB_PID" && ((SECONDS < deadline)); do
