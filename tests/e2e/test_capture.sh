@@ -21,14 +21,9 @@ print(next(str(i[sys.argv[2]]) for i in items if i['TheContent'] == sys.argv[1])
 times_used_is() { [[ $(field_of "$1" TimesUsed) == "$2" ]]; }
 
 # Writes the settings file from INI lines (UTF-16LE with its mark, CR LF, enciphered); brimora must be stopped.
-write_settings() {
-    printf '[General Settings]\n%s\n' "$1" | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE |
-        { printf '\xff\xfe'; cat; } >"$WORK/plain.stm"
-    "$BRIMORA_CLI" encipher "$WORK/plain.stm" >"$settings"
-}
 restart_with() {
     stop_brimora
-    write_settings "$1"
+    printf '[General Settings]\n%s\n' "$1" | write_settings "$settings"
     start_brimora "$app"
 }
 
@@ -124,7 +119,7 @@ restart_with 'HTMLStore=2'
 html_case 2
 wait_for 20 has_item $'Bold words 2\r\n'
 [[ $(query "[i['ContentType'] for i in items if i['Caption'] == 'Bold words 2']") == '[5, 0]' ]] ||
-    fail "HTMLStore 2 did not store the HTML, then the text"
+    fail "HTMLStore 2 did not store the HTML, then the text: $(dump)"
 wait_for 20 times_used_is $'Bold words 2\r\n' 1
 
 restart_with 'HTMLStore=1'
