@@ -13,6 +13,9 @@ public:
     virtual QString ForegroundWindowTitle() = 0;
     // Executable file name of the program that owns the clipboard; "brimora" when unknown.
     virtual QString ClipboardOwnerAppName() = 0;
+    // The window that owns the clipboard now; 0 when there is none or it cannot be known. Reading a
+    // change is consistent only when the owner is the same before and after the read.
+    virtual quint64 ClipboardOwnerWindow() = 0;
     // Executable file name of the program whose window is in front; empty when unknown.
     virtual QString ForegroundExeName() = 0;
 

@@ -14,6 +14,7 @@
 #   wait_for SECONDS COMMAND...  run COMMAND every 50 ms until it succeeds; fail after SECONDS
 #   clip_set TYPE FILE           make xclip the clipboard owner, offering FILE as TYPE
 #   clip_offer TYPE=FILE...      make clipoffer the owner, offering all the types at once
+#   clip_served TYPE...          true once the clip_offer owner has handed out each TYPE
 #   clip_stop                    end the owner started by clip_set/clip_offer (X11 then empties the clipboard)
 #   clip_owner_pid               process id of the clipboard owner (0: none)
 #   make_app_folder              copy $BRIMORA_BIN into a new temporary folder and echo the folder
@@ -180,6 +181,12 @@ clip_offer() {
     "$BRIMORA_TEST_SUPPORT/clipoffer" "$@" >"$out" 2>>"$HARNESS_DIR/clipoffer.log" &
     _clip_replace_owner $!
     wait_for 10 grep -qx ready "$out"
+}
+
+# Succeeds once the clipoffer owner has handed each TYPE to a reader (Brimora has read the change).
+clip_served() {
+    local type
+    for type; do grep -qx "served $type" "$HARNESS_DIR/clipoffer.out" || return 1; done
 }
 
 clip_stop() {

@@ -88,6 +88,9 @@ times_used_is $'kept after exit\r\n' 1 || fail "putting the content back marked 
 printf 'hunter2' >"$WORK/secret"
 printf 'secret' >"$WORK/hint"
 clip_offer text/plain="$WORK/secret" x-kde-passwordManagerHint="$WORK/hint"
+# The secret's owner leaves only after Brimora has seen the change: a change it never saw cannot be told
+# apart from an owner that left, and Brimora would rightly put back the content before it.
+wait_for 20 clip_served x-kde-passwordManagerHint
 clip_stop
 wait_for 20 test "$(clip_owner_pid)" == 0
 sentinel
@@ -101,6 +104,9 @@ html_case() {
     printf 'https://example.org/%s' "$store" >"$WORK/source$store"
     clip_offer text/html="$WORK/page$store.html" text/plain="$WORK/page$store.txt" \
         chromium/x-source-url="$WORK/source$store"
+    # The next copy may follow only once Brimora has read this one: a change replaced before it is read
+    # is never seen (the next notification finds the newer content), as with any quick pair of copies.
+    wait_for 20 clip_served text/html chromium/x-source-url
 }
 html_items() { query "[i for i in items if i['ContentType'] == 5 and i['Caption'] == 'Bold words $1']"; }
 
@@ -134,6 +140,7 @@ rtf_case() {
     printf '{\\rtf1\\ansi {\\b Rich %s}\\par}\n' "$1" >"$WORK/rich$1.rtf"
     printf 'Rich %s\nmore' "$1" >"$WORK/rich$1.txt"
     clip_offer text/rtf="$WORK/rich$1.rtf" text/plain="$WORK/rich$1.txt"
+    wait_for 20 clip_served text/rtf
 }
 restart_with 'CopyRTF=1'
 rtf_case on

@@ -2,7 +2,8 @@
 // password manager's hint with its text), and stays the owner until SIGTERM.
 //   clipoffer TYPE=FILE [TYPE=FILE ...]
 // A TYPE may itself contain "=" (text/plain;charset=utf-8); the FILE is what follows the last "=".
-// Prints "ready" once it owns the clipboard.
+// Prints "ready" once it owns the clipboard, then "served TYPE" each time another program reads a type, so a
+// test can wait until the content was read.
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,6 +15,16 @@
 
 namespace {
 int s_signalPipe[2];
+
+// Reports every read of its data by another program.
+class ReportingMimeData : public QMimeData {
+protected:
+    QVariant retrieveData(const QString& type, QMetaType metaType) const override {
+        std::printf("served %s\n", qPrintable(type));
+        std::fflush(stdout);
+        return QMimeData::retrieveData(type, metaType);
+    }
+};
 
 void OnTerminate(int) {
     const char byte = 1;
@@ -29,7 +40,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    auto* data = new QMimeData;
+    auto* data = new ReportingMimeData;
     for (const QString& argument : arguments) {
         const qsizetype equals = argument.lastIndexOf('=');
         QFile file(argument.mid(equals + 1));

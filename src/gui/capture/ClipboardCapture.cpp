@@ -22,8 +22,9 @@ ClipboardCapture::ClipboardCapture(Repository& repository, IniObject& settings, 
 
 ClipboardCapture::~ClipboardCapture() = default;
 
-void ClipboardCapture::start() {
+void ClipboardCapture::start(ClipboardWatcher::OwnerProbe ownerProbe) {
     if (m_watcher) return;
     m_watcher = new ClipboardWatcher(QApplication::clipboard(), *m_dispatcher, this);
+    m_watcher->setOwnerProbe(std::move(ownerProbe));
     m_watcher->readNow();
 }

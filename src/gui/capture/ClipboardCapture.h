@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/ClipboardWatcher.h"
+
 #include <QObject>
 #include <memory>
 
@@ -24,7 +26,7 @@ public:
     ~ClipboardCapture() override;
 
     // Starts watching and handles the clipboard's present content like a change.
-    void start();
+    void start(ClipboardWatcher::OwnerProbe ownerProbe = {});
 
     CaptureDispatcher& dispatcher() { return *m_dispatcher; }
     CaptureUi& ui() { return *m_ui; }

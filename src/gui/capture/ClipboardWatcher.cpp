@@ -40,7 +40,12 @@ void ClipboardWatcher::handleChange(bool atStart) {
         restoreLastContent();
         return;
     }
+    const quint64 ownerBefore = m_ownerProbe && !owned ? m_ownerProbe() : 0;
     ClipboardSnapshot snapshot = mime ? ReadClipboardSnapshot(*mime) : ClipboardSnapshot{};
+    if (m_ownerProbe && !owned && m_ownerProbe() != ownerBefore) {
+        ++m_droppedReads;
+        return;
+    }
     if (atStart) {
         m_startContent = snapshot.formats;
         m_sinceStart.start();

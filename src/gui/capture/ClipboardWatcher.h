@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <functional>
 
 class CaptureDispatcher;
 class QClipboard;
@@ -22,6 +23,13 @@ public:
 
     // Handles the clipboard's present content as a change (at start).
     void readNow();
+
+    // Tells which window owns the clipboard. A read is made of many requests to the owner; when the owner
+    // changed meanwhile (a burst of copies) the read mixes two contents and is dropped: the notification of
+    // the newer owner follows and reads it whole.
+    using OwnerProbe = std::function<quint64()>;
+    void setOwnerProbe(OwnerProbe probe) { m_ownerProbe = std::move(probe); }
+    int droppedReads() const { return m_droppedReads; }
 
     // How many times the content was put back after its owner left.
     int restoredCount() const { return m_restoredCount; }
@@ -42,4 +50,6 @@ private:
     QList<QPair<QString, QByteArray>> m_startContent;
     QElapsedTimer m_sinceStart;
     int m_restoredCount = 0;
+    OwnerProbe m_ownerProbe;
+    int m_droppedReads = 0;
 };

@@ -365,7 +365,7 @@ void TfrmMain::buildGrid() {
 void TfrmMain::startClipboardCapture() {
     // Like joining the viewer chain: the clipboard's content at start is handled as a change.
     m_capture = new ClipboardCapture(*m_repository, m_ctx.settings, this, cbActive, lvSelected, *awProcessing);
-    m_capture->start();
+    m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
 }
 
 void TfrmMain::startFileSources() {

@@ -47,3 +47,8 @@ bool FakePlatform::IsWindowCovered(quintptr windowId) {
 std::unique_ptr<Platform> CreatePlatform() {
     return std::make_unique<FakePlatform>();
 }
+
+quint64 FakePlatform::ClipboardOwnerWindow() {
+    calls << QStringLiteral("ClipboardOwnerWindow");
+    return clipboardOwnerWindow;
+}

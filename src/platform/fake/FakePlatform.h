@@ -17,6 +17,7 @@ public:
     // Answers.
     QString foregroundTitle;
     QString clipboardOwner = QStringLiteral("brimora");
+    quint64 clipboardOwnerWindow = 0;
     QString foregroundExe;
     bool covered = false;
     // The executable the autostart entry starts; empty when there is no entry.
@@ -31,6 +32,7 @@ public:
 
     QString ForegroundWindowTitle() override;
     QString ClipboardOwnerAppName() override;
+    quint64 ClipboardOwnerWindow() override;
     QString ForegroundExeName() override;
 
     bool AutostartEnabled(const QString& executable) override;

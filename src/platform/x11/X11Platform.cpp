@@ -142,6 +142,14 @@ QString X11Platform::ClipboardOwnerAppName() {
     return name.isEmpty() || trap.HadError() ? unknown : name;
 }
 
+quint64 X11Platform::ClipboardOwnerWindow() {
+    Display* display = CurrentDisplay();
+    if (!display) return 0;
+    X11ErrorTrap trap(display);
+    const Window owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+    return trap.HadError() ? 0 : static_cast<quint64>(owner);
+}
+
 QString X11Platform::ForegroundExeName() {
     Display* display = CurrentDisplay();
     if (!display) return {};

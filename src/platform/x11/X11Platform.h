@@ -9,6 +9,7 @@ class X11Platform : public Platform {
 public:
     QString ForegroundWindowTitle() override;
     QString ClipboardOwnerAppName() override;
+    quint64 ClipboardOwnerWindow() override;
     QString ForegroundExeName() override;
 
     bool AutostartEnabled(const QString& executable) override;
