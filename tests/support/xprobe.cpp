@@ -9,10 +9,10 @@
 namespace {
 // Prints the process ids of the clients that own the resource (None: of all clients); returns how many.
 int PrintClientPids(Display* display, XID resource) {
-    XResClientIdSpec spec{resource, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec client{resource, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* ids = nullptr;
-    if (XResQueryClientIds(display, 1, &spec, &count, &ids) != Success) return 0;
+    if (XResQueryClientIds(display, 1, &client, &count, &ids) != Success) return 0;
     int printed = 0;
     for (long i = 0; i < count; ++i) {
         if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID && XResGetClientPid(&ids[i]) > 0) {

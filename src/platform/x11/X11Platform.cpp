@@ -58,10 +58,10 @@ qint64 ClientProcessId(Display* display, Window window) {
     int eventBase = 0;
     int errorBase = 0;
     if (!XResQueryExtension(display, &eventBase, &errorBase)) return 0;
-    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec client{window, XRES_CLIENT_ID_PID_MASK};
     long idCount = 0;
     XResClientIdValue* ids = nullptr;
-    if (XResQueryClientIds(display, 1, &spec, &idCount, &ids) != Success) return 0;
+    if (XResQueryClientIds(display, 1, &client, &idCount, &ids) != Success) return 0;
     qint64 pid = 0;
     for (long i = 0; i < idCount && pid <= 0; ++i) {
         if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) pid = XResGetClientPid(&ids[i]);
