@@ -20,6 +20,10 @@ source "$root/tests/e2e/harness.sh"
 
 for spacing in "${spacings[@]}"; do
     app=$(make_app_folder)
+    # BENCH_SETTINGS: settings lines for the run, e.g. "StartMinimize=1" to measure with the window put away.
+    if [[ -n "${BENCH_SETTINGS:-}" ]]; then
+        printf '[General Settings]\n%s\n' "$BENCH_SETTINGS" | write_settings "$app/data/BrimoraSettings/BrimoraSettings.stm"
+    fi
     start_brimora "$app"
     wait_for 30 test -d "$app/data/BrimoraSettings"
     python3 "$root/bench/capture/capture_bench.py" --pid "$BRIMORA_PID" --data "$app/data" --cli "$BRIMORA_CLI" \
