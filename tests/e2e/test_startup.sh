@@ -21,11 +21,17 @@ geometry=$(xdotool getwindowgeometry --shell "$(main_window)")
 grep -q '^WIDTH=1000$' <<<"$geometry" || fail "window width: $geometry"
 grep -q '^HEIGHT=700$' <<<"$geometry" || fail "window height: $geometry"
 
-# A second start on the same folder changes no file and ends at once.
+# A second start on the same folder changes no file, brings the running window back and ends at once.
+minimized() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
+shown_again() { ! minimized "$window"; }
+window=$(main_window)
+xdotool windowminimize --sync "$window"
+wait_for 10 minimized "$window"
 before=$(find "$app/data" -printf '%p %s %T@\n' | sort)
 timeout 20 "$app/brimora" >"$HARNESS_DIR/second.log" 2>&1 || fail "second instance failed: $(cat "$HARNESS_DIR/second.log")"
 after=$(find "$app/data" -printf '%p %s %T@\n' | sort)
 [[ "$before" == "$after" ]] || fail "the second instance touched the data folder"
+wait_for 10 shown_again
 
 # SIGTERM closes like a logout, even with ConfirmExit on: no question, placement written.
 stop_brimora
