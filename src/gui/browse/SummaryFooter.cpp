@@ -29,17 +29,24 @@ void SummaryFooter::setSummaries(const QList<SummaryItem>& summaries) {
 }
 
 QString SummaryFooter::textUnder(int column) const {
+    computeTexts();
     return m_texts.value(column);
 }
 
 void SummaryFooter::refresh() {
+    m_textsStale = true;
+    update();
+}
+
+void SummaryFooter::computeTexts() const {
+    if (!m_textsStale) return;
     m_texts.clear();
     for (const SummaryItem& s : m_summaries) {
         QString& text = m_texts[s.column];
         if (!text.isEmpty()) text += QStringLiteral("  ");
         text += m_proxy.summaryText(s);
     }
-    update();
+    m_textsStale = false;
 }
 
 QSize SummaryFooter::sizeHint() const {
@@ -47,6 +54,7 @@ QSize SummaryFooter::sizeHint() const {
 }
 
 void SummaryFooter::paintEvent(QPaintEvent*) {
+    computeTexts();
     QPainter p(this);
     const QPalette& pal = palette();
     p.fillRect(rect(), pal.color(QPalette::Window));

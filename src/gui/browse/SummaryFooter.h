@@ -26,10 +26,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Marks the texts stale; they are summed again when next painted or asked for, so a burst of changes
+    // (or changes while the window is put away) costs one pass over the rows, not one per change.
     void refresh();
+    void computeTexts() const;
 
     GridTableView& m_view;
     GroupingProxyModel& m_proxy;
     QList<SummaryItem> m_summaries;
-    QHash<int, QString> m_texts; // column -> text
+    mutable QHash<int, QString> m_texts; // column -> text
+    mutable bool m_textsStale = true;
 };
