@@ -5,7 +5,6 @@
 #include "main/SingleInstance.h"
 #include "main/fMain.h"
 #include "online/UpdaterHandOver.h"
-#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -73,14 +72,11 @@ int main(int argc, char** argv) {
     if (QDir::currentPath() + QStringLiteral("/") != ctx.folders.AppFolder)
         RemoveUpdaterLeftovers(ctx.folders.AppFolder);
 
-    const SettingsReadResult read = LoadSettings(ctx.folders.SettingsFile(), ctx.settings);
     TfrmMain window(ctx);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &TfrmMain::bringToFront);
     QObject::connect(&sessionEnd, &SessionEndWatcher::sessionEnding, &window, &TfrmMain::closeForSessionEnd);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.closeForSessionEnd(); });
     window.startUp();
     window.show();
-    if (!read.error.isEmpty())
-        QMessageBox::warning(&window, QStringLiteral("Brimora"), read.error);
     return app.exec();
 }

@@ -56,6 +56,17 @@ TEST(AppFolders, CurrentWorkingFolderFallsBackWhenMissing) {
     ASSERT_TRUE(WriteSettingsFile({"[General Settings]", "CurrentWorkingFolder=/no/such/folder/"},
                                   folders.HomeSettingsFile()));
     EXPECT_EQ(ReadCurrentWorkingFolder(folders), folders.AppFolder + "data/");
+
+    // Only looking: a damaged home file stays where it is, for the settings load to set aside and report.
+    {
+        QFile damaged(folders.HomeSettingsFile());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a settings file");
+    }
+    EXPECT_EQ(ReadCurrentWorkingFolder(folders), folders.AppFolder + "data/");
+    QFile kept(folders.HomeSettingsFile());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("not a settings file"));
 }
 
 TEST(AppFolders, EmptyFolderRemovesEverythingBelow) {

@@ -54,6 +54,20 @@ text=$(read_settings "$settings")
 grep -q '^ConfirmExit=1$' <<<"$text" || fail "settings lost ConfirmExit: $text"
 grep -q '^Left=0$' <<<"$text" || fail "negative Left not reset to 0: $text"
 
+# A damaged settings file: the user is told, the file is kept aside, the program starts with defaults.
+head -c 100 /dev/urandom >"$settings"
+damaged=$(cat "$settings" | od -An -tx1)
+start_brimora "$app"
+message_box() { xdotool search --onlyvisible --name '^Brimora$' | head -n 1; }
+message_shown() { [[ -n "$(message_box)" ]]; }
+wait_for 20 message_shown
+kept=$(ls "$app/data/BrimoraSettings/" | grep '^BrimoraSettings\.stm\.broken-' | head -n 1)
+[[ -n "$kept" ]] || fail "the damaged settings file was not kept aside"
+[[ $(od -An -tx1 <"$app/data/BrimoraSettings/$kept") == "$damaged" ]] || fail "the kept file differs"
+xdotool windowactivate --sync "$(message_box)" key --clearmodifiers Return
+stop_brimora
+[[ "$BRIMORA_EXIT" == 0 ]] || fail "exit status after a damaged settings file: $BRIMORA_EXIT"
+
 # The updater personality: replaces the program by NewVersion, starts it, writes no data.
 updater=$(mktemp -d "$HARNESS_DIR/updater.XXXXXX")
 cp "$BRIMORA_BIN" "$updater/BrUp"
@@ -70,8 +84,6 @@ touch "$blocked/data"
 "$blocked/brimora" >"$HARNESS_DIR/blocked.log" 2>&1 &
 blocked_pid=$!
 wait_for 20 grep -q "cannot create its data folder $blocked/data/" "$HARNESS_DIR/blocked.log"
-message_box() { xdotool search --onlyvisible --name '^Brimora$' | head -n 1; }
-message_shown() { [[ -n "$(message_box)" ]]; }
 wait_for 20 message_shown
 xdotool windowactivate --sync "$(message_box)" key --clearmodifiers Return
 status=0

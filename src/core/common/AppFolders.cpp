@@ -21,7 +21,8 @@ QString ResolveAppFolder(const QString& executableFolder) {
 
 QString ReadCurrentWorkingFolder(const Folders& folders) {
     const QString fallback = folders.AppFolder + QStringLiteral("data/");
-    const SettingsReadResult home = ReadSettingsFile(folders.HomeSettingsFile());
+    // Only looked at: a damaged file is set aside, and reported, when the settings are loaded.
+    const SettingsReadResult home = ReadSettingsFile(folders.HomeSettingsFile(), false);
     IniObject ini;
     ini.setLines(home.lines);
     const QString recorded = ini.readString("General Settings", "CurrentWorkingFolder", fallback).trimmed();

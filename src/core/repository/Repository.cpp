@@ -95,7 +95,7 @@ void Repository::UpdateEmptyLabel() {
 }
 
 bool Repository::LoadRepository(bool reload, QString* error) {
-    LoadSettings(m_folders.SettingsFile(), m_settings);
+    loadSettingsFile();
     const QString recorded = ReadCurrentWorkingFolder(m_folders);
     if (recorded != m_folders.WorkingFolder && QFileInfo(recorded).isDir() &&
         QFileInfo(WithSlash(recorded) + QStringLiteral("BrimoraSettings")).isDir()) {
@@ -103,7 +103,7 @@ bool Repository::LoadRepository(bool reload, QString* error) {
         // A folder prepared elsewhere may lack the scratch and versions folders.
         QDir().mkpath(m_folders.TempFolder);
         QDir().mkpath(m_folders.VersionsFolder);
-        LoadSettings(m_folders.SettingsFile(), m_settings);
+        loadSettingsFile();
         reload = true;
         emit workingFolderSwitched(m_folders.WorkingFolder);
     }
@@ -113,6 +113,12 @@ bool Repository::LoadRepository(bool reload, QString* error) {
     ConvertContent();
     UpdateEmptyLabel();
     return ok;
+}
+
+void Repository::loadSettingsFile() {
+    // A damaged file has been set aside and reads as defaults: say so rather than start silently reset.
+    const SettingsReadResult read = LoadSettings(m_folders.SettingsFile(), m_settings);
+    if (!read.error.isEmpty()) emit problem(read.error);
 }
 
 ContainerLoadResult Repository::ReadItemTable(const QString& folder) {

@@ -82,6 +82,7 @@ signals:
     void problem(const QString& message);
 
 private:
+    void loadSettingsFile();
     void openContainer();
     void LoadIcons();
     void RebuildIcons();

@@ -42,7 +42,7 @@ bool DecodeSettingsText(const QByteArray& plain, QStringList* lines) {
     return true;
 }
 
-SettingsReadResult ReadSettingsFile(const QString& path) {
+SettingsReadResult ReadSettingsFile(const QString& path, bool keepAside) {
     SettingsReadResult result;
     QFile file(path);
     if (!file.exists())
@@ -58,6 +58,10 @@ SettingsReadResult ReadSettingsFile(const QString& path) {
         return result;
 
     result.lines.clear();
+    if (!keepAside) {
+        result.error = QStringLiteral("The settings file %1 is damaged.").arg(path);
+        return result;
+    }
     result.keptAsidePath =
         path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QFile::rename(path, result.keptAsidePath);

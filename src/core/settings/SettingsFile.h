@@ -15,9 +15,9 @@ struct SettingsReadResult {
     QString keptAsidePath;
 };
 
-// Reads and deciphers a settings file. A file that is not a valid settings file is renamed aside
-// (never overwritten later) and reads as empty.
-SettingsReadResult ReadSettingsFile(const QString& path);
+// Reads and deciphers a settings file. A file that is not a valid settings file reads as empty and, when
+// keepAside is set (loading the settings to use them), is renamed aside so the next save cannot overwrite it.
+SettingsReadResult ReadSettingsFile(const QString& path, bool keepAside = true);
 bool WriteSettingsFile(const QStringList& lines, const QString& path, QString* errorText = nullptr);
 
 QByteArray EncodeSettingsText(const QStringList& lines);

@@ -209,6 +209,12 @@ void TfrmMain::formActivateOnce() {
     if (Read(m_ctx.settings, Keys::CheckVersionStartup))
         CheckVersionAtStart();
     m_statusPanel0->clear();
+    if (!m_startProblems.isEmpty()) {
+        m_statusPanel0->setText(m_startProblems.last());
+        const QString text = m_startProblems.join('\n');
+        m_startProblems.clear();
+        QMessageBox::warning(this, QStringLiteral("Brimora"), text);
+    }
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
@@ -305,8 +311,11 @@ void TfrmMain::updateEmptyLabel() {
 void TfrmMain::LoadRepositoryTable() {
     m_sourceInfo = std::make_unique<PlatformSourceInfo>(*m_ctx.platform);
     m_repository = std::make_unique<Repository>(m_ctx.folders, m_ctx.settings, m_clock, *m_sourceInfo);
-    connect(m_repository.get(), &Repository::problem, this,
-            [this](const QString& message) { m_statusPanel0->setText(message); });
+    connect(m_repository.get(), &Repository::problem, this, [this](const QString& message) {
+        if (!VersionChecked)
+            m_startProblems << message; // the first activation clears the status bar: told again then
+        m_statusPanel0->setText(message);
+    });
     connect(m_repository.get(), &Repository::emptyLabelChanged, this, [this] { updateEmptyLabel(); });
     // LoadRepository reads the settings file again; without a file (first run) it would drop what the
     // program holds in memory already.

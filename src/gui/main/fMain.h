@@ -106,6 +106,7 @@ private:
     std::unique_ptr<UpdaterHandOver> m_handOver;
 
     bool VersionChecked = false;
+    QStringList m_startProblems; // problems met while starting, shown once the window is up
     int fCurrentDay = 0;
     int fCurrentSelectedRow = -1;
     bool fCloseForUpdate = false;
