@@ -46,9 +46,7 @@ int main(int argc, char** argv) {
     }
 
     // The working folder recorded in the home settings file, when it still holds its settings folder.
-    const QString recorded = ReadCurrentWorkingFolder(ctx.folders);
-    if (recorded != ctx.folders.WorkingFolder && QDir(recorded + QStringLiteral("BrimoraSettings")).exists())
-        ctx.folders.SwitchWorkingFolder(recorded);
+    ctx.folders.SwitchWorkingFolder(SettledWorkingFolder(ctx.folders));
 
     // A second start on the same folder touches nothing: the lock is tried before any folder is created
     // when the folders exist already.

@@ -160,8 +160,7 @@ count_before=$(item_count)
 copy_text 'while inactive'
 clip_set image/png "$WORK/picture.png"
 copy_text 'last while inactive'
-settings_text() { "$BRIMORA_CLI" decipher "$settings" | iconv -f UTF-16 -t UTF-8 | tr -d '\r'; }
-active_saved() { settings_text | grep -q '^BrimoraActive=1$'; }
+active_saved() { read_settings "$settings" | grep -q '^BrimoraActive=1$'; }
 window=$(xdotool search --sync --onlyvisible --name '^Brimora 1\.7\.0$' | head -n 1)
 xdotool mousemove --window "$window" 25 15 click 1
 wait_for 20 active_saved

@@ -14,6 +14,11 @@
 #include <gtest/gtest.h>
 
 namespace {
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // A main window on a fresh data folder with the fake platform.
 struct MainWindowFixture : ::testing::Test {
     QTemporaryDir dir;
@@ -29,7 +34,9 @@ struct MainWindowFixture : ::testing::Test {
         platform = fake.get();
         ctx.platform = std::move(fake);
     }
+    // The window reads its settings from the file, as at every start.
     void start() {
+        ASSERT_TRUE(SaveSettings(ctx.folders.SettingsFolder, ctx.settings));
         window = std::make_unique<TfrmMain>(ctx);
         window->startUp();
         window->show();
@@ -93,9 +100,10 @@ TEST_F(MainWindowFixture, TrayClickShowsACoveredWindowAndPutsAVisibleOneAway) {
 TEST_F(MainWindowFixture, CloseButtonMinimisesWithMinimizeXButExitCloses) {
     Write(ctx.settings, Keys::MinimizeX, true);
     start();
+    const QByteArray before = ReadBytes(ctx.folders.SettingsFile());
     window->close();
     EXPECT_TRUE(window->isMinimized()) << "the close button minimises";
-    EXPECT_FALSE(QFile::exists(ctx.folders.SettingsFile())) << "nothing was written: the program still runs";
+    EXPECT_EQ(ReadBytes(ctx.folders.SettingsFile()), before) << "nothing was written: the program still runs";
     window->findChild<QAction*>("Exit1")->trigger();
     EXPECT_FALSE(window->isVisible());
     const IniObject saved = savedSettings();

@@ -31,6 +31,13 @@ QString ReadCurrentWorkingFolder(const Folders& folders) {
     return WithSlash(QDir::fromNativeSeparators(recorded));
 }
 
+QString SettledWorkingFolder(const Folders& folders) {
+    const QString recorded = ReadCurrentWorkingFolder(folders);
+    if (recorded != folders.WorkingFolder && QFileInfo(recorded + QStringLiteral("BrimoraSettings")).isDir())
+        return recorded;
+    return folders.WorkingFolder;
+}
+
 bool CreateDataFolders(const Folders& folders, QString* errorText) {
     const QStringList wanted{folders.WorkingFolder, folders.SettingsFolder, folders.TempFolder, folders.VersionsFolder,
                              folders.SettingsFolder + QStringLiteral("unziptoclip/")};

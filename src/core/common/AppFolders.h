@@ -13,6 +13,10 @@ QString ResolveAppFolder(const QString& executableFolder);
 // or when the recorded folder does not exist.
 QString ReadCurrentWorkingFolder(const Folders& folders);
 
+// The working folder to use: the recorded one when it differs and holds its "BrimoraSettings" folder,
+// else the present one.
+QString SettledWorkingFolder(const Folders& folders);
+
 // Creates, with their parents, the working, settings, temp and versions folders and "unziptoclip".
 // False with a message naming the folder when one cannot be created or written.
 bool CreateDataFolders(const Folders& folders, QString* errorText);

@@ -96,10 +96,9 @@ void Repository::UpdateEmptyLabel() {
 
 bool Repository::LoadRepository(bool reload, QString* error) {
     loadSettingsFile();
-    const QString recorded = ReadCurrentWorkingFolder(m_folders);
-    if (recorded != m_folders.WorkingFolder && QFileInfo(recorded).isDir() &&
-        QFileInfo(WithSlash(recorded) + QStringLiteral("BrimoraSettings")).isDir()) {
-        m_folders.SwitchWorkingFolder(recorded);
+    const QString settled = SettledWorkingFolder(m_folders);
+    if (settled != m_folders.WorkingFolder) {
+        m_folders.SwitchWorkingFolder(settled);
         // A folder prepared elsewhere may lack the scratch and versions folders.
         QDir().mkpath(m_folders.TempFolder);
         QDir().mkpath(m_folders.VersionsFolder);

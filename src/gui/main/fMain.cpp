@@ -26,7 +26,6 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QMenu>
@@ -317,14 +316,9 @@ void TfrmMain::LoadRepositoryTable() {
         m_statusPanel0->setText(message);
     });
     connect(m_repository.get(), &Repository::emptyLabelChanged, this, [this] { updateEmptyLabel(); });
-    // LoadRepository reads the settings file again; without a file (first run) it would drop what the
-    // program holds in memory already.
-    const QStringList settingsBefore = m_ctx.settings.lines();
     QString error;
     if (!m_repository->LoadRepository(true, &error) && !error.isEmpty())
         m_statusPanel0->setText(error);
-    if (!QFileInfo::exists(m_ctx.folders.SettingsFile()))
-        m_ctx.settings.setLines(settingsBefore);
     buildGrid();
     m_grid->setIconList(&m_repository->icons());
     m_grid->setLayoutFile(m_repository->layoutPath());
