@@ -6,6 +6,9 @@
 //   insert     one new item joining a grouped grid
 //   sort, group by caption   for reference (no target)
 //   bytes/row  what the model and the grouping proxy hold beyond the table (counter "model_bytes_per_row")
+//   capture/*  what one clipboard change costs the shown grid at 1,000 / 100,000 / 1,000,000 items: a new text
+//              item, a stored item used again (it moves to the top of a grid sorted by Last Used), a new
+//              icon (a picture or a file), a deleted item, the day change; each with the repaint after it
 //   brimora_grid_bench [benchmark options]
 #include "browse/FilterBox.h"
 #include "browse/GridColumns.h"
@@ -13,6 +16,7 @@
 #include "browse/GroupingProxyModel.h"
 #include "browse/ItemGrid.h"
 #include "browse/ItemTableModel.h"
+#include "repository/IconList.h"
 #include "repository/ItemTable.h"
 #include "settings/IniObject.h"
 
@@ -20,6 +24,7 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <map>
 
 namespace {
 constexpr int Rows = 100000;
@@ -170,6 +175,132 @@ void BM_InsertIntoGroupedGrid(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InsertIntoGroupedGrid)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// A shown grid over a table of state.range(0) rows (made once per size), as the window shows it.
+struct CaptureGrid {
+    ItemTable table;
+    IniObject settings;
+    IconList icons;
+    std::unique_ptr<ItemGrid> grid;
+    explicit CaptureGrid(int rows) {
+        table.reset(MakeRows(rows), rows + 1);
+        icons.IconIndexForFile(); // the built-in icons
+        grid = ShownGrid(table, settings);
+        grid->setIconList(&icons);
+        grid->FocusFirstRecord();
+        PaintNow(*grid);
+    }
+};
+
+CaptureGrid& GridOf(int rows) {
+    static std::map<int, std::unique_ptr<CaptureGrid>> grids;
+    auto& g = grids[rows];
+    if (!g) {
+        grids.clear(); // one size alive at a time
+        grids[rows] = std::make_unique<CaptureGrid>(rows);
+        return *grids[rows];
+    }
+    return *g;
+}
+
+void BM_CaptureNewText(benchmark::State& state) {
+    CaptureGrid& g = GridOf(int(state.range(0)));
+    g.grid->proxy().setSorting({});
+    ItemRecord r = MakeRows(1).front();
+    for (auto _ : state) {
+        r.Caption = QStringLiteral("new %1").arg(g.table.nextId());
+        r.TheContent = r.Caption;
+        r.LastUsed = QDateTime::currentDateTime();
+        g.table.append(r);
+        PaintNow(*g.grid);
+    }
+}
+BENCHMARK(BM_CaptureNewText)
+    ->Name("capture/new_text")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+void BM_CaptureUsedAgain(benchmark::State& state) {
+    CaptureGrid& g = GridOf(int(state.range(0)));
+    g.grid->proxy().setSorting({{GridCol::LastUsed, Qt::DescendingOrder}});
+    PaintNow(*g.grid);
+    int k = 0;
+    for (auto _ : state) {
+        // An old item copied again: TouchCurrentItem gives it today's time, it moves to the top.
+        ItemRecord r = g.table.row((k++ * 7919) % g.table.rowCount());
+        r.LastUsed = QDateTime::currentDateTime().addSecs(k);
+        r.TimesUsed += 1;
+        g.table.post(r);
+        PaintNow(*g.grid);
+    }
+    g.grid->proxy().setSorting({});
+}
+BENCHMARK(BM_CaptureUsedAgain)
+    ->Name("capture/used_again")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+void BM_CaptureNewIcon(benchmark::State& state) {
+    CaptureGrid& g = GridOf(int(state.range(0)));
+    QImage thumbnail(24, 24, QImage::Format_ARGB32);
+    int k = 0;
+    for (auto _ : state) {
+        // A picture or file item: its thumbnail joins the icon list, then the item joins the table.
+        thumbnail.fill(qRgb(k * 13 % 255, 90, 200));
+        ItemRecord r = MakeRows(1).front();
+        r.Caption = QStringLiteral("image%1.jpg").arg(++k);
+        r.TheContent = r.Caption;
+        r.ContentType = g.icons.append(thumbnail);
+        g.table.append(r);
+        PaintNow(*g.grid);
+    }
+}
+BENCHMARK(BM_CaptureNewIcon)
+    ->Name("capture/new_icon")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+void BM_DeleteOne(benchmark::State& state) {
+    CaptureGrid& g = GridOf(int(state.range(0)));
+    for (auto _ : state) {
+        g.table.remove(g.table.row(g.table.rowCount() / 2).ID);
+        PaintNow(*g.grid);
+    }
+}
+BENCHMARK(BM_DeleteOne)
+    ->Name("capture/delete_one")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+void BM_DayChange(benchmark::State& state) {
+    CaptureGrid& g = GridOf(int(state.range(0)));
+    QDate day = QDate::currentDate();
+    for (auto _ : state) {
+        day = day.addDays(1);
+        g.grid->dayChanged(day);
+        PaintNow(*g.grid);
+    }
+    g.grid->dayChanged(QDate::currentDate());
+}
+BENCHMARK(BM_DayChange)
+    ->Name("capture/day_change")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 std::size_t HeapInUse() {
     return mallinfo2().uordblks;

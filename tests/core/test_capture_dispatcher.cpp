@@ -359,6 +359,31 @@ TEST(CaptureDispatcher, ChangesArrivingDuringARetryWaitAreHandledAfterItInOrder)
     EXPECT_FALSE(f.dispatcher.busy());
 }
 
+TEST(CaptureDispatcher, ChangesWaitingBehindALongOneAreCappedOldestFirst) {
+    Fixture f;
+    std::vector<std::function<void()>> timers;
+    f.dispatcher.setWait([&](int, std::function<void()> then) { timers.push_back(std::move(then)); });
+    f.store.failuresToRaise = 1;
+    f.dispatcher.enqueue(Text(QStringLiteral("first"))); // waits for its retry
+    // Many small changes: only the newest MaxQueued wait.
+    const int many = int(CaptureDispatcher::MaxQueued) + 5;
+    for (int i = 0; i < many; ++i)
+        f.dispatcher.enqueue(Text(QStringLiteral("small %1").arg(i)));
+    EXPECT_EQ(f.dispatcher.pending(), CaptureDispatcher::MaxQueued);
+    EXPECT_EQ(f.dispatcher.droppedChanges(), 5);
+    // Large changes: their bytes are capped too, and the newest always stays.
+    f.dispatcher.setMaxQueuedBytes(3'000'000);
+    const QString large(500'000, u'x'); // a third of the cap each (two bytes a character)
+    for (int i = 0; i < 4; ++i)
+        f.dispatcher.enqueue(Text(large + QString::number(i)));
+    EXPECT_LE(f.dispatcher.pending(), 3u);
+    timers.front()();
+    ASSERT_FALSE(f.store.items.empty());
+    EXPECT_EQ(f.store.items.front().content, QStringLiteral("first\r\n"));
+    EXPECT_TRUE(f.store.items.back().content.startsWith(large + u'3')) << "the newest change is stored";
+    EXPECT_EQ(f.dispatcher.pending(), 0u);
+}
+
 TEST(CaptureDispatcher, TheDefaultWaitUsesTheEventLoop) {
     IniObject settings;
     FakeCaptureStore store;

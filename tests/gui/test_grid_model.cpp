@@ -1,10 +1,12 @@
 #include "browse/GridColumns.h"
 #include "browse/GroupingProxyModel.h"
 #include "browse/ItemTableModel.h"
+#include "repository/IconList.h"
 #include "repository/ItemTable.h"
 #include "test_grid_print.h"
 
 #include <QAbstractItemModelTester>
+#include <QPixmap>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -73,7 +75,12 @@ QString Fresh(Grid& g) {
     fresh.setFilter(g.proxy.filter());
     fresh.setGrouping(g.proxy.grouping());
     fresh.setSorting(g.proxy.sorting());
-    return Dump(fresh);
+    QString dump = Dump(fresh);
+    // The footer's running sum must equal one counted from scratch.
+    const SummaryItem size{GridCol::ItemSize, SummaryItem::Kind::Sum, FieldItemSize, {}};
+    if (qAbs(fresh.summaryValue(size) - g.proxy.summaryValue(size)) > 1e-6)
+        dump += QString(" sum %1 != %2").arg(fresh.summaryValue(size)).arg(g.proxy.summaryValue(size));
+    return dump;
 }
 } // namespace
 
@@ -286,4 +293,29 @@ TEST(GridModel, FilterAndSummaries) {
     r.Caption = "renamed";
     g.table.post(r);
     EXPECT_EQ(Dump(g.proxy), "2 4");
+}
+
+TEST(GridModel, NewIconsAndTheDayChangeSignalNoRows) {
+    Grid g;
+    for (int i = 0; i < 50; ++i)
+        g.table.append(Item(QString("item %1").arg(i), {}, i % 10));
+    IconList icons;
+    icons.IconIndexForFile(); // the built-in icons
+    g.model.setIconList(&icons);
+    QSignalSpy modelChanged(&g.model, &QAbstractItemModel::dataChanged);
+    QSignalSpy proxyChanged(&g.proxy, &QAbstractItemModel::dataChanged);
+    QSignalSpy proxyReset(&g.proxy, &QAbstractItemModel::modelReset);
+    QSignalSpy repaint(&g.model, &ItemTableModel::decorationsChanged);
+    QImage thumbnail(24, 24, QImage::Format_ARGB32);
+    thumbnail.fill(Qt::red);
+    const int code = icons.append(thumbnail);
+    EXPECT_EQ(repaint.count(), 1) << "views paint what they show again";
+    EXPECT_EQ(g.model.contentTypeIcon(code).pixmap(24, 24).toImage().pixelColor(12, 12), QColor(Qt::red));
+    // Not grouped by a date and no filter on today: the day change changes no row.
+    DisplaySettings s = g.model.displaySettings();
+    s.today = kToday.addDays(1);
+    g.model.setDisplaySettings(s);
+    EXPECT_EQ(modelChanged.count(), 0);
+    EXPECT_EQ(proxyChanged.count(), 0);
+    EXPECT_EQ(proxyReset.count(), 0);
 }

@@ -14,12 +14,17 @@
 #include "settings/SettingsKeys.h"
 #include "test_grid_print.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -284,4 +289,150 @@ TEST_F(GridFixture, NewItemsAndMovesKeepTheFocus) {
     EXPECT_EQ(grid->focusedItemId(), 4);
     grid->focusItem(added);
     EXPECT_EQ(grid->focusedItemId(), added);
+}
+
+namespace {
+// A click on a column's header (away from its filter button), with the keys held.
+void ClickHeader(GridHeaderView* header, int column, Qt::KeyboardModifiers keys = {}) {
+    const QPoint at(header->sectionViewportPosition(column) + 8, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, keys, at);
+}
+} // namespace
+
+TEST_F(GridFixture, HeaderClicksSortAsEveryDesktopGrid) {
+    GridHeaderView* header = view()->gridHeader();
+    using Sorting = QList<SortColumn>;
+    ClickHeader(header, GridCol::Caption);
+    EXPECT_EQ(proxy().sorting(), Sorting({{GridCol::Caption, Qt::AscendingOrder}}));
+    EXPECT_EQ(shownCaptions(), QStringList({" the word ", "Quarterly report", "shopping list", "wordy"}));
+    EXPECT_EQ(header->sortColumns(), proxy().sorting()) << "the sorted column shows its arrow";
+    ClickHeader(header, GridCol::Caption);
+    EXPECT_EQ(proxy().sorting(), Sorting({{GridCol::Caption, Qt::DescendingOrder}})) << "a second click reverses";
+
+    // Shift+click adds a column (and reverses it when clicked again); Ctrl+click takes one out.
+    ClickHeader(header, GridCol::Group);
+    ClickHeader(header, GridCol::Caption, Qt::ShiftModifier);
+    EXPECT_EQ(proxy().sorting(),
+              Sorting({{GridCol::Group, Qt::AscendingOrder}, {GridCol::Caption, Qt::AscendingOrder}}));
+    EXPECT_EQ(shownCaptions(), QStringList({"shopping list", " the word ", "Quarterly report", "wordy"}))
+        << "no group first; Work and work are one value, then by caption";
+    EXPECT_EQ(header->sortColumns().size(), 2) << "both sorted columns show their arrows";
+    ClickHeader(header, GridCol::Caption, Qt::ShiftModifier);
+    EXPECT_EQ(proxy().sorting().last().order, Qt::DescendingOrder);
+    ClickHeader(header, GridCol::Group, Qt::ControlModifier);
+    EXPECT_EQ(proxy().sorting(), Sorting({{GridCol::Caption, Qt::DescendingOrder}}));
+    ClickHeader(header, GridCol::Caption, Qt::ControlModifier);
+    EXPECT_TRUE(proxy().sorting().isEmpty());
+    EXPECT_TRUE(header->sortColumns().isEmpty());
+    // A column that cannot be sorted ignores the click.
+    EXPECT_FALSE(ColumnDef(GridCol::ID).sortable);
+}
+
+TEST_F(GridFixture, FocusedRowStaysFocusedAndInSightAfterSortFilterAndGrouping) {
+    // Enough rows that the focused one can leave the screen.
+    for (int i = 0; i < 200; ++i)
+        table.append(Item(QString("filler %1").arg(i, 3, 10, QChar(u'0')), "Misc", 2));
+    const qint32 wordy = 4;
+    grid->focusItem(wordy);
+    ASSERT_EQ(grid->focusedItemId(), wordy);
+    const auto inSight = [this] {
+        const QRect row = view()->visualRect(view()->currentIndex());
+        return row.isValid() && view()->viewport()->rect().contains(row);
+    };
+
+    proxy().setSorting({{GridCol::Caption, Qt::DescendingOrder}});
+    EXPECT_EQ(grid->focusedItemId(), wordy);
+    EXPECT_TRUE(inSight());
+    proxy().setSorting({{GridCol::Caption, Qt::AscendingOrder}});
+    EXPECT_EQ(grid->focusedItemId(), wordy);
+    EXPECT_TRUE(inSight()) << "it moved to the end of the list";
+
+    typeInBox("word");
+    EXPECT_EQ(grid->focusedItemId(), wordy) << "still shown after the filter";
+    QTest::keyClick(box(), Qt::Key_Escape);
+    EXPECT_EQ(grid->focusedItemId(), wordy);
+    EXPECT_TRUE(inSight());
+
+    proxy().setGrouping({{GridCol::Group, Qt::AscendingOrder}});
+    EXPECT_EQ(grid->focusedItemId(), wordy) << "its group is opened";
+    EXPECT_TRUE(inSight());
+
+    // When the focused item goes away, the first row is focused.
+    typeInBox("filler");
+    EXPECT_EQ(view()->currentIndex().row(), 0);
+    EXPECT_FALSE(view()->currentIndex().parent().isValid());
+}
+
+TEST_F(GridFixture, DateGroupsNewestFirstWithRowsFollowingTheDate) {
+    // Two more items of today, used later in the day than the first.
+    ItemRecord later = Item("later today");
+    later.LastUsed = QDateTime(QDate::currentDate(), QTime(10, 0));
+    const qint32 laterId = table.append(later);
+    ItemRecord latest = Item("latest today");
+    latest.LastUsed = QDateTime(QDate::currentDate(), QTime(11, 0));
+    const qint32 latestId = table.append(latest);
+
+    // Grouping by Last Used from the header menu (the action that the menu offers).
+    QTimer::singleShot(0, [this] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        menu->findChild<QAction*>("GroupByColumn")->trigger();
+        menu->close();
+    });
+    const QPoint at(view()->gridHeader()->sectionViewportPosition(GridCol::LastUsed) + 8, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view()->gridHeader()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view()->gridHeader(), &event);
+    ASSERT_EQ(proxy().grouping(), QList<SortColumn>({{GridCol::LastUsed, Qt::DescendingOrder}}))
+        << "date groups come newest first";
+    const QModelIndex today = proxy().index(0, 0);
+    EXPECT_EQ(today.data(GroupingProxyModel::GroupValueTextRole).toString(), "Today");
+    view()->expand(today);
+    QList<qint32> ids;
+    for (int r = 0; r < proxy().rowCount(today); ++r)
+        ids.append(proxy().itemId(proxy().index(r, 0, today)));
+    EXPECT_EQ(ids, QList<qint32>({latestId, laterId, 1})) << "inside the group, newest first too";
+}
+
+TEST_F(GridFixture, ShownRowsFollowEveryChangeWithoutALayoutOfAllRows) {
+    // Every shown row is where the view says it is, through inserts, removals, moves and open groups.
+    const auto checkRows = [this](const char* when) {
+        int shown = 0;
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < proxy().rowCount(parent); ++r) {
+                const QModelIndex index = proxy().index(r, GridCol::Caption, parent);
+                const QRect rect = view()->visualRect(index);
+                ASSERT_TRUE(rect.isValid()) << when;
+                EXPECT_EQ(rect.top() + view()->verticalScrollBar()->value(), shown * view()->rowHeight()) << when;
+                ++shown;
+                if (proxy().isGroupRow(index) && view()->isExpanded(index)) walk(index.siblingAtColumn(0));
+            }
+        };
+        walk({});
+        EXPECT_EQ(view()->shownRowCount(), shown) << when;
+    };
+    for (int i = 0; i < 40; ++i)
+        table.append(Item(QString("row %1").arg(i), i % 3 ? "Work" : "Home", i % 4));
+    checkRows("flat");
+    proxy().setGrouping({{GridCol::Group, Qt::AscendingOrder}});
+    view()->expand(proxy().index(1, 0));
+    checkRows("one group open");
+    view()->expandAll();
+    proxy().setSorting({{GridCol::Caption, Qt::DescendingOrder}});
+    checkRows("sorted");
+    table.append(Item("zzz new", "Home"));
+    table.append(Item("in a new group", "Travel"));
+    table.remove(table.row(5).ID);
+    ItemRecord r = table.row(7);
+    r.Group = "Home"; // moves to another group
+    table.post(r);
+    checkRows("after changes");
+    // A click finds the row under it; the selection covers whole rows.
+    const QModelIndex target = proxy().index(2, GridCol::Caption, proxy().index(0, 0));
+    view()->scrollTo(target);
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(target).center());
+    EXPECT_EQ(view()->currentIndex().siblingAtColumn(GridCol::Caption), target);
+    EXPECT_TRUE(view()->selectionModel()->isRowSelected(target.row(), target.parent()));
+    view()->collapseAll();
+    checkRows("all shut");
+    EXPECT_EQ(view()->shownRowCount(), proxy().rowCount());
 }

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -77,8 +78,7 @@ TEST_F(MainWindowFixture, TrayMenuOffersLaterFeaturesDisabled) {
     ASSERT_TRUE(menu);
     QStringList enabled, disabled;
     for (QAction* a : menu->actions())
-        if (!a->isSeparator())
-            (a->isEnabled() ? enabled : disabled) << a->text();
+        if (!a->isSeparator()) (a->isEnabled() ? enabled : disabled) << a->text();
     EXPECT_EQ(enabled, QStringList({"Exit"})) << "Site needs a product address in the configuration";
     EXPECT_EQ(disabled, QStringList({"Show sidebar", "Settings", "Site", "Update"}));
 }
@@ -130,4 +130,37 @@ TEST(RunAtStartup, QueryWriteAndRemoveThroughTheAutostartEntry) {
     EXPECT_TRUE(SetRunAtStartup(platform, false, false, exe, nullptr));
     EXPECT_FALSE(SetRunAtStartup(platform, false, false, exe, nullptr)) << "nothing left to remove";
     EXPECT_EQ(platform.autostartWrites.size(), 2);
+}
+
+TEST_F(MainWindowFixture, SplitterHeightComesBackExactlyAfterARestart) {
+    Write(ctx.settings, Keys::MainSplitter, 321);
+    start();
+    auto* panel = window->findChild<QWidget*>("Panel1");
+    auto* splitter = window->findChild<QSplitter*>("MainSplitter");
+    ASSERT_TRUE(panel && splitter);
+    EXPECT_EQ(panel->height(), 321) << "the stored height, not a share of a guessed total";
+
+    // The user drags the handle down by 37 pixels: the new height is stored.
+    QWidget* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(0, 20));
+    QTest::mouseMove(handle, grip + QPoint(0, 37));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 37));
+    const int moved = panel->height();
+    EXPECT_EQ(moved, 358);
+    EXPECT_EQ(Read(savedSettings(), Keys::MainSplitter), moved);
+
+    // Three restarts later it is still exactly that height, also after the window was resized.
+    for (int start = 0; start < 3; ++start) {
+        window->findChild<QAction*>("Exit1")->trigger();
+        window.reset();
+        ctx.settings = savedSettings();
+        this->start();
+        panel = window->findChild<QWidget*>("Panel1");
+        EXPECT_EQ(panel->height(), moved) << "start " << start;
+        window->resize(window->width(), window->height() + 50);
+        QTest::qWait(10);
+        EXPECT_EQ(panel->height(), moved) << "the window's growth goes to the preview";
+    }
 }

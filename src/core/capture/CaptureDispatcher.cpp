@@ -23,7 +23,15 @@ bool CaptureDispatcher::capturing() const {
 
 void CaptureDispatcher::enqueue(ClipboardSnapshot snapshot) {
     snapshot.copyFromWithin = snapshot.copyFromWithin || std::exchange(m_copyFromWithin, false);
+    m_queuedBytes += snapshot.heldBytes();
     m_queue.push_back(std::move(snapshot));
+    // Changes waiting behind a long one (a question, a file copy) are capped in number and in bytes: the
+    // oldest waiting ones go, as a change replaced before it was read is never seen. The newest stays.
+    while (m_queue.size() > 1 && (m_queue.size() > MaxQueued || m_queuedBytes > m_maxQueuedBytes)) {
+        m_queuedBytes -= m_queue.front().heldBytes();
+        m_queue.pop_front();
+        ++m_droppedChanges;
+    }
     pump();
 }
 
@@ -31,6 +39,7 @@ void CaptureDispatcher::pump() {
     // A change handled now may let events run (file copies, the failure message): a change arriving then
     // only joins the queue.
     while (!m_busy && !m_queue.empty()) {
+        m_queuedBytes -= m_queue.front().heldBytes();
         m_current = std::move(m_queue.front());
         m_queue.pop_front();
         startChange();

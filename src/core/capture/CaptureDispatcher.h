@@ -42,6 +42,13 @@ public:
     bool busy() const { return m_busy; }
     std::size_t pending() const { return m_queue.size(); }
 
+    // Changes dropped because too many, or too large ones, waited.
+    int droppedChanges() const { return m_droppedChanges; }
+
+    static constexpr std::size_t MaxQueued = 32;
+    static constexpr qint64 MaxQueuedBytes = 256LL * 1024 * 1024;
+    // Tests use a smaller cap of bytes.
+    void setMaxQueuedBytes(qint64 bytes) { m_maxQueuedBytes = bytes; }
     static constexpr int MaxAttempts = 3;
     static constexpr int RetryDelayMs = 500;
 
@@ -70,6 +77,9 @@ private:
     Wait m_wait;
 
     std::deque<ClipboardSnapshot> m_queue;
+    qint64 m_queuedBytes = 0;
+    qint64 m_maxQueuedBytes = MaxQueuedBytes;
+    int m_droppedChanges = 0;
     ClipboardSnapshot m_current;
     bool m_busy = false;
     bool m_copyFromWithin = false;

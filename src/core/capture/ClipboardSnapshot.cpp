@@ -94,6 +94,15 @@ bool IsProtocolTarget(const QString& format) {
     return targets.contains(format);
 }
 
+qint64 ClipboardSnapshot::heldBytes() const {
+    qint64 bytes = 2 * (qint64(text.size()) + htmlBlock.size()) + rtf.size() + image.sizeInBytes();
+    for (const QString& f : files)
+        bytes += 2 * f.size();
+    for (const auto& [format, data] : formats)
+        bytes += data.size();
+    return bytes;
+}
+
 ClipboardSnapshot ReadClipboardSnapshot(const QMimeData& mime) {
     ClipboardSnapshot s;
     QStringList formats;

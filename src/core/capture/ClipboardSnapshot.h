@@ -39,6 +39,8 @@ struct ClipboardSnapshot {
 
     // Whether text, HTML, rich text, a picture or a file list is offered.
     bool hasContentOfInterest() const { return hasText || hasHtml || hasRtf || hasImage || hasFiles; }
+    // About how many bytes the snapshot holds (shared copies counted once each place they are held).
+    qint64 heldBytes() const;
 };
 
 // The X11 protocol targets that every owner lists and that carry no content.

@@ -95,8 +95,10 @@ bool ImageItems::AddImageItem(const QImage& picture, QString* error) {
         if (!ZipItemFile(folders.WorkingFolder, path, error)) return false;
     }
     const QString stored = zipped ? name + ZipSuffix : name;
-    const QFileInfo info(folders.WorkingFolder + stored);
-    m_known.insert(stored, {info.size(), info.lastModified(), name, Hash(jpeg)});
+    if (folders.WorkingFolder == m_folder && zipped == m_zipped) {
+        const QFileInfo info(folders.WorkingFolder + stored);
+        remember({stored, info.size(), info.lastModified(), name, Hash(jpeg)});
+    }
 
     const Repository::AddResult added = m_repository.AddItem(name, icon, sizePath);
     if (!added.error.isEmpty()) {
@@ -106,51 +108,139 @@ bool ImageItems::AddImageItem(const QImage& picture, QString* error) {
     return true;
 }
 
-bool ImageItems::FindStoredImage(const QByteArray& jpeg) {
-    const QString folder = m_repository.folders().WorkingFolder;
-    if (folder != m_folder) {
-        m_known.clear();
-        m_folder = folder;
-    }
-    const bool zipped = Read(m_settings, Keys::ZipFolder);
-    const QByteArray hash = Hash(jpeg);
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    const QSet<QString> present(names.begin(), names.end());
-    for (auto it = m_known.begin(); it != m_known.end();)
-        it = present.contains(it.key()) ? std::next(it) : m_known.erase(it);
-
-    for (const QString& name : names) {
-        const StoredPicture* stored = storedPicture(name, zipped);
-        if (!stored || stored->hash != hash || !sameContent(name, zipped, jpeg)) continue;
-        // A picture whose item was deleted while its file stayed is passed over, so that a later copy of
-        // it still finds the item it was stored under anew.
-        if (makeCurrentByCaption(stored->candidateName)) return true;
-    }
-    return false;
-}
-
-const ImageItems::StoredPicture* ImageItems::storedPicture(const QString& fileName, bool zipped) {
-    if (zipped) {
-        if (!fileName.endsWith(ZipSuffix) || !HasJpgExtension(fileName.chopped(ZipSuffix.size()))) return nullptr;
-    } else if (!HasJpgExtension(fileName)) {
-        return nullptr;
-    }
-    const QFileInfo info(m_folder + fileName);
-    auto it = m_known.find(fileName);
-    if (it != m_known.end() && it->size == info.size() && it->modified == info.lastModified()) return &*it;
-
-    StoredPicture picture{info.size(), info.lastModified(), fileName, {}};
+namespace {
+// The hash of one stored picture file, with the size and time it had when read; no hash when unreadable.
+StoredPicture ReadStoredPicture(const QString& folder, const QString& name, bool zipped) {
+    const QFileInfo info(folder + name);
+    StoredPicture picture{name, info.size(), info.lastModified(), name, {}};
     bool ok = false;
     QByteArray bytes;
     if (zipped) {
         QString entryName;
-        ok = ReadFirstZipEntry(info.filePath(), &entryName, &bytes);
+        ok = ReadFirstZipEntry(folder + name, &entryName, &bytes);
         picture.candidateName = QFileInfo(entryName).fileName();
     } else {
-        bytes = ReadAll(info.filePath(), &ok);
+        bytes = ReadAll(folder + name, &ok);
     }
     if (ok) picture.hash = Hash(bytes);
-    return &*m_known.insert(fileName, picture);
+    return picture;
+}
+
+// Every stored picture of a working folder, by file name; runs on a worker.
+ImageHashScan ScanPictures(const QString& folder, bool zipped) {
+    ImageHashScan scan;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& name : names) {
+        if (IsStoredPictureName(name, zipped)) scan.insert(name, ReadStoredPicture(folder, name, zipped));
+    }
+    return scan;
+}
+} // namespace
+
+bool IsStoredPictureName(const QString& fileName, bool zipped) {
+    if (zipped) return fileName.endsWith(ZipSuffix) && HasJpgExtension(fileName.chopped(ZipSuffix.size()));
+    return HasJpgExtension(fileName);
+}
+
+ImageItems::~ImageItems() {
+    if (m_scan.valid()) m_scan.wait(); // the worker reads the folder: it ends before the folder may go
+}
+
+void ImageItems::startIndexing() {
+    const QString folder = m_repository.folders().WorkingFolder;
+    const bool zipped = Read(m_settings, Keys::ZipFolder);
+    if (folder == m_folder && zipped == m_zipped && (m_scan.valid() || m_indexReady)) return;
+    if (m_scan.valid()) m_scan.wait();
+    m_folder = folder;
+    m_zipped = zipped;
+    m_pictures.clear();
+    m_byHash.clear();
+    m_indexReady = false;
+    m_checkedUpToId = m_repository.table().nextId() - 1; // items after it are looked at when met
+    m_scan = std::async(std::launch::async, ScanPictures, folder, zipped);
+}
+
+void ImageItems::remember(const StoredPicture& picture) {
+    forgetPicture(picture.fileName);
+    m_pictures.insert(picture.fileName, picture);
+    if (!picture.hash.isEmpty()) m_byHash.insert(picture.hash, picture.fileName);
+}
+
+void ImageItems::forgetPicture(const QString& fileName) {
+    const auto it = m_pictures.find(fileName);
+    if (it == m_pictures.end()) return;
+    m_byHash.remove(it->hash, fileName);
+    m_pictures.erase(it);
+}
+
+bool ImageItems::indexReady() {
+    if (m_indexReady) return true;
+    if (!m_scan.valid() || m_scan.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    // What was stored while the worker ran is known already; the scan adds the rest.
+    const ImageHashScan scanned = m_scan.get();
+    for (const StoredPicture& picture : scanned) {
+        if (!m_pictures.contains(picture.fileName)) remember(picture);
+    }
+    m_indexReady = true;
+    return true;
+}
+
+void ImageItems::refreshIndex() {
+    // Pictures changed or deleted since they were read (edited in another program) are read again or go:
+    // a look at each file's size and time, no reading.
+    QStringList gone;
+    QList<QString> changed;
+    for (const StoredPicture& picture : std::as_const(m_pictures)) {
+        const QFileInfo info(m_folder + picture.fileName);
+        if (!info.exists())
+            gone.append(picture.fileName);
+        else if (info.size() != picture.size || info.lastModified() != picture.modified)
+            changed.append(picture.fileName);
+    }
+    for (const QString& name : gone)
+        forgetPicture(name);
+    for (const QString& name : changed)
+        remember(ReadStoredPicture(m_folder, name, m_zipped));
+    // Items stored since the index was made (file items holding a picture) join it.
+    const ItemTable& table = m_repository.table();
+    int row = table.rowCount();
+    while (row > 0 && table.row(row - 1).ID > m_checkedUpToId)
+        --row;
+    for (; row < table.rowCount(); ++row) {
+        const QString name = m_zipped ? table.row(row).Caption + ZipSuffix : table.row(row).Caption;
+        if (IsStoredPictureName(name, m_zipped) && !m_pictures.contains(name) && QFileInfo::exists(m_folder + name))
+            remember(ReadStoredPicture(m_folder, name, m_zipped));
+    }
+    if (table.rowCount() > 0) m_checkedUpToId = std::max(m_checkedUpToId, table.row(table.rowCount() - 1).ID);
+}
+
+bool ImageItems::FindStoredImage(const QByteArray& jpeg) {
+    startIndexing(); // nothing when the index of this folder is made or being made
+    if (!indexReady()) {
+        // The index is still being made: only stored files of the picture's exact size can hold it (an
+        // archive's size says nothing of its picture, so zipped folders wait for the index).
+        if (!m_zipped) return findBySize(jpeg);
+        m_scan.wait();
+        indexReady();
+    }
+    refreshIndex();
+    const QStringList candidates = m_byHash.values(Hash(jpeg));
+    for (const QString& name : candidates) {
+        if (!sameContent(name, m_zipped, jpeg)) continue;
+        // A picture whose item was deleted while its file stayed is passed over, so that a later copy of
+        // it still finds the item it was stored under anew.
+        if (makeCurrentByCaption(m_pictures.value(name).candidateName)) return true;
+    }
+    return false;
+}
+
+bool ImageItems::findBySize(const QByteArray& jpeg) {
+    const QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& name : names) {
+        if (!IsStoredPictureName(name, false) || QFileInfo(m_folder + name).size() != jpeg.size()) continue;
+        if (sameContent(name, false, jpeg) && makeCurrentByCaption(name)) return true;
+    }
+    return false;
 }
 
 bool ImageItems::sameContent(const QString& fileName, bool zipped, const QByteArray& jpeg) const {

@@ -64,6 +64,7 @@ qint32 ItemTable::append(ItemRecord record) {
 bool ItemTable::post(const ItemRecord& record) {
     const int r = rowOfId(record.ID);
     if (r < 0) return false;
+    emit rowAboutToChange(r);
     ItemRecord& old = *m_rows[static_cast<std::size_t>(r)];
     if (old.TheContent != record.TheContent) {
         m_byContent.remove(old.TheContent, old.ID);

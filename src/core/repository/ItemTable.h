@@ -69,6 +69,8 @@ signals:
     void rowsInserted(int first, int last);
     void rowsAboutToBeRemoved(int first, int last);
     void rowsRemoved(int first, int last);
+    // The row is about to take new values (still readable as it was); rowChanged follows.
+    void rowAboutToChange(int row);
     void rowChanged(int row);
     void modelAboutToBeReset();
     void modelReset();

@@ -13,7 +13,7 @@ GridHeaderView::GridHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
     setSectionsMovable(true);
     setSectionsClickable(true);
     setHighlightSections(false);
-    setSortIndicatorShown(true);
+    setSortIndicatorShown(false); // several columns can be sorted: each draws its own arrow
     setStretchLastSection(false);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setMinimumSectionSize(20);
@@ -43,6 +43,7 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
     painter->restore();
+    paintSortArrow(painter, rect, logicalIndex);
     if (logicalIndex < 0 || logicalIndex >= GridCol::Count || !ColumnDef(logicalIndex).filterable) return;
     const bool filtered = m_filtered && m_filtered(logicalIndex);
     if (!filtered && logicalIndex != m_hovered) return;
@@ -63,6 +64,49 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     painter->setPen(Qt::NoPen);
     painter->setBrush(colour);
     painter->drawPath(funnel);
+    painter->restore();
+}
+
+void GridHeaderView::setSortColumns(const QList<SortColumn>& sorting) {
+    if (sorting == m_sorting) return;
+    m_sorting = sorting;
+    viewport()->update();
+}
+
+void GridHeaderView::paintSortArrow(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    qsizetype place = -1;
+    for (qsizetype i = 0; i < m_sorting.size(); ++i) {
+        if (m_sorting[i].column == logicalIndex) place = i;
+    }
+    if (place < 0) return;
+    const bool ascending = m_sorting[place].order == Qt::AscendingOrder;
+    // Left of the filter button: a triangle pointing up (ascending) or down, and the key's place.
+    const int right = rect.right() - ButtonWidth - 3;
+    const QPointF c(right - 5, rect.center().y());
+    QPainterPath arrow;
+    if (ascending) {
+        arrow.moveTo(c.x() - 4, c.y() + 2);
+        arrow.lineTo(c.x() + 4, c.y() + 2);
+        arrow.lineTo(c.x(), c.y() - 3);
+    } else {
+        arrow.moveTo(c.x() - 4, c.y() - 2);
+        arrow.lineTo(c.x() + 4, c.y() - 2);
+        arrow.lineTo(c.x(), c.y() + 3);
+    }
+    arrow.closeSubpath();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(palette().color(QPalette::Text));
+    painter->drawPath(arrow);
+    if (m_sorting.size() > 1) {
+        QFont small = font();
+        small.setPixelSize(9);
+        painter->setFont(small);
+        painter->setPen(palette().color(QPalette::Text));
+        painter->drawText(QRect(right - 22, rect.top(), 12, rect.height()), Qt::AlignRight | Qt::AlignVCenter,
+                          QString::number(place + 1));
+    }
     painter->restore();
 }
 
@@ -89,6 +133,7 @@ void GridHeaderView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void GridHeaderView::mouseReleaseEvent(QMouseEvent* event) {
     m_mouseDown = false;
+    m_clickModifiers = event->modifiers();
     if (m_pressOnButton) {
         m_pressOnButton = false;
         event->accept();

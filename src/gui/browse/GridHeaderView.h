@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browse/GridLayout.h"
+
 #include <QHeaderView>
 #include <functional>
 
@@ -13,10 +15,15 @@ public:
 
     // Which columns have a filter condition now.
     void setFilteredTest(std::function<bool(int)> filtered) { m_filtered = std::move(filtered); }
+    // The sorted columns, first key first: each shows its arrow (and its place when there are several).
+    void setSortColumns(const QList<SortColumn>& sorting);
+    const QList<SortColumn>& sortColumns() const { return m_sorting; }
     // The button's rectangle in a section, in header coordinates.
     QRect filterButtonRect(int logicalIndex) const;
     // A mouse button is down in the header: sections resized now are sized by the user.
     bool isMouseDown() const { return m_mouseDown; }
+    // The keys held at the last click on a section (Shift adds the column to the sort, Ctrl takes it out).
+    Qt::KeyboardModifiers clickModifiers() const { return m_clickModifiers; }
 
 signals:
     void filterButtonClicked(int logicalIndex, const QPoint& globalBottomLeft);
@@ -35,8 +42,11 @@ protected:
 private:
     static constexpr int ButtonWidth = 14;
     QRect buttonRectIn(const QRect& section) const;
+    void paintSortArrow(QPainter* painter, const QRect& rect, int logicalIndex) const;
     bool m_pressOnButton = false;
     bool m_mouseDown = false;
+    Qt::KeyboardModifiers m_clickModifiers;
     int m_hovered = -1; // the section under the mouse, whose filter button shows
     std::function<bool(int)> m_filtered;
+    QList<SortColumn> m_sorting;
 };

@@ -32,6 +32,10 @@ double NumericField(const ItemRecord& r, int field) {
     }
 }
 
+// The fields a summary can add up.
+constexpr std::array<int, 6> SummedFields{FieldID,       FieldContentType,  FieldTimesUsed,
+                                          FieldItemSize, FieldWithReminder, FieldEventType};
+
 // Columns whose group text already names the column.
 bool GroupTextNamesColumn(int column) {
     return column == GridCol::Protected || column == GridCol::Favorite || column == GridCol::WithReminder ||
@@ -65,6 +69,13 @@ void GroupingProxyModel::setSourceModel(QAbstractItemModel* source) {
             emit summariesChanged();
         });
         connect(m_source, &ItemTableModel::displaySettingsChanged, this, &GroupingProxyModel::onDisplaySettingsChanged);
+        // The footer sums follow each change: the old values of a row leave them before it changes.
+        connect(&m_source->table(), &ItemTable::rowAboutToChange, this, [this](int sourceRow) {
+            m_changingRow = -1;
+            if (m_sumsStale || positionOfSourceRow(sourceRow) < 0) return;
+            addToSums(sourceRow, -1);
+            m_changingRow = sourceRow;
+        });
         connect(m_source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
     }
     rebuild();
@@ -228,8 +239,28 @@ int GroupingProxyModel::leafAt(int position) const {
 }
 
 int GroupingProxyModel::positionOfSourceRow(int sourceRow) const {
+    if (m_grouping.isEmpty() && m_sorting.isEmpty()) { // the table's own order: a binary search
+        const auto it = std::lower_bound(m_order.begin(), m_order.end(), sourceRow);
+        return it == m_order.end() || *it != sourceRow ? -1 : static_cast<int>(it - m_order.begin());
+    }
     const auto it = std::find(m_order.begin(), m_order.end(), sourceRow);
     return it == m_order.end() ? -1 : static_cast<int>(it - m_order.begin());
+}
+
+void GroupingProxyModel::addToSums(int sourceRow, int sign) {
+    const ItemRecord& r = table().row(sourceRow);
+    for (int field : SummedFields)
+        m_sums[std::size_t(field)] += sign * NumericField(r, field);
+}
+
+void GroupingProxyModel::recountSums() const {
+    m_sums.fill(0);
+    for (int row : m_order) {
+        const ItemRecord& r = table().row(row);
+        for (int field : SummedFields)
+            m_sums[std::size_t(field)] += NumericField(r, field);
+    }
+    m_sumsStale = false;
 }
 
 std::vector<int> GroupingProxyModel::pathTo(int id) const {
@@ -260,6 +291,12 @@ int GroupingProxyModel::compareRows(int a, int b) const {
     for (const SortColumn& s : m_sorting) {
         const int c = CompareByColumn(table().row(a), table().row(b), s.column);
         if (c) return s.order == Qt::DescendingOrder ? -c : c;
+    }
+    // Inside a date group ("Today", "Last week"), rows follow the date in the group's direction.
+    for (const SortColumn& g : m_grouping) {
+        if (ItemFields()[ColumnDef(g.column).field].type != FieldType::DateTime) continue;
+        const int c = CompareByColumn(table().row(a), table().row(b), g.column);
+        if (c) return g.order == Qt::DescendingOrder ? -c : c;
     }
     return a < b ? -1 : (a > b ? 1 : 0); // the table's natural order
 }
@@ -349,6 +386,7 @@ void GroupingProxyModel::rebuild() {
     m_nodes.push_back(root);
     buildChildren(0);
     m_keyCache.clear(); // only the rebuild uses them; later changes compare the rows themselves
+    m_sumsStale = true; // counted again when next asked
 }
 
 void GroupingProxyModel::buildChildren(int id) {
@@ -370,6 +408,7 @@ void GroupingProxyModel::buildChildren(int id) {
 // ---- changes of the table
 
 void GroupingProxyModel::insertSourceRow(int r) {
+    if (!m_sumsStale) addToSums(r, +1);
     std::vector<int> path{0};
     int id = 0;
     while (!isLeaf(id)) {
@@ -419,6 +458,10 @@ void GroupingProxyModel::removeRun(int firstPos, int lastPos) {
         while (node(top).parent > 0 && node(node(top).parent).count == length)
             top = node(top).parent;
     }
+    if (!m_sumsStale) {
+        for (int p = firstPos; p <= lastPos; ++p)
+            addToSums(m_order[std::size_t(p)], -1);
+    }
     const auto eraseRange = [&] { m_order.erase(m_order.begin() + firstPos, m_order.begin() + lastPos + 1); };
     if (top != 0 && node(top).count == length) { // the groups that would be left empty go
         const int parent = node(top).parent;
@@ -467,6 +510,12 @@ bool GroupingProxyModel::stillInPlace(int position) const {
 
 void GroupingProxyModel::sourceRowChanged(int r) {
     const int p = positionOfSourceRow(r);
+    if (m_changingRow == r) { // its old values left the sums: the new ones come in
+        if (p >= 0 && !m_sumsStale) addToSums(r, +1);
+    } else {
+        m_sumsStale = true;
+    }
+    m_changingRow = -1;
     const bool accepted = accepts(r);
     if (p < 0) {
         if (accepted) insertSourceRow(r);
@@ -493,8 +542,10 @@ void GroupingProxyModel::sourceRowChanged(int r) {
 
 void GroupingProxyModel::onRowsInserted(const QModelIndex&, int first, int last) {
     const int n = last - first + 1;
-    for (int& e : m_order) {
-        if (e >= first) e += n;
+    if (first < table().rowCount() - n) { // not appended: the table rows after them moved on
+        for (int& e : m_order) {
+            if (e >= first) e += n;
+        }
     }
     for (int r = first; r <= last; ++r) {
         if (accepts(r)) insertSourceRow(r);
@@ -504,8 +555,15 @@ void GroupingProxyModel::onRowsInserted(const QModelIndex&, int first, int last)
 
 void GroupingProxyModel::onRowsAboutToBeRemoved(const QModelIndex&, int first, int last) {
     std::vector<int> positions;
-    for (std::size_t p = 0; p < m_order.size(); ++p) {
-        if (m_order[p] >= first && m_order[p] <= last) positions.push_back(static_cast<int>(p));
+    if (last - first < int(MaxRemovalRuns)) { // a few rows: found one by one
+        for (int r = first; r <= last; ++r) {
+            if (const int p = positionOfSourceRow(r); p >= 0) positions.push_back(p);
+        }
+        std::sort(positions.begin(), positions.end());
+    } else {
+        for (std::size_t p = 0; p < m_order.size(); ++p) {
+            if (m_order[p] >= first && m_order[p] <= last) positions.push_back(static_cast<int>(p));
+        }
     }
     if (positions.empty()) return;
     std::vector<std::pair<int, int>> runs;
@@ -533,7 +591,7 @@ void GroupingProxyModel::onRowsRemoved(const QModelIndex&, int first, int last) 
         m_resetPending = false;
         rebuild();
         endResetModel();
-    } else {
+    } else if (first < table().rowCount()) { // not the last rows: the table rows after them moved back
         const int n = last - first + 1;
         for (int& e : m_order) {
             if (e > last) e -= n;
@@ -581,10 +639,9 @@ QModelIndex GroupingProxyModel::indexOfId(qint32 id, int column) const {
 
 double GroupingProxyModel::summaryValue(const SummaryItem& summary) const {
     if (summary.kind == SummaryItem::Kind::Count) return double(m_order.size());
-    double sum = 0;
-    for (int r : m_order)
-        sum += NumericField(table().row(r), summary.field);
-    return sum;
+    if (std::find(SummedFields.begin(), SummedFields.end(), summary.field) == SummedFields.end()) return 0;
+    if (m_sumsStale) recountSums();
+    return m_sums[std::size_t(summary.field)];
 }
 
 QString GroupingProxyModel::summaryText(const SummaryItem& summary) const {

@@ -2,8 +2,10 @@
 
 #include "browse/GridFilter.h"
 #include "browse/GridLayout.h"
+#include "repository/ItemRecord.h"
 
 #include <QAbstractProxyModel>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -144,6 +146,13 @@ private:
     std::vector<Node> m_nodes; // node 0 is the root
     std::vector<int> m_freeNodes;
     bool m_resetPending = false;
+    // Running sums of the numeric fields over the rows that pass the filter (the footer's sums), kept up to
+    // date by every insert, removal and change; counted again only after a rebuild.
+    void addToSums(int sourceRow, int sign);
+    void recountSums() const;
+    mutable std::array<double, ItemFieldCount> m_sums{};
+    mutable bool m_sumsStale = true;
+    int m_changingRow = -1; // a row whose old values already left the sums
     // While rebuilding: the numeric group keys of every table row, per grouping level (empty for text).
     std::vector<std::vector<qint64>> m_keyCache;
 };

@@ -90,6 +90,14 @@ ItemGrid::ItemGrid(ItemTable& table, IniObject& settings, QWidget* parent) : QWi
     m_originalLayout = currentLayout();
     buildToolItems();
 
+    // Texts and pictures that changed without a change of the rows: the views paint again what they show.
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_table), static_cast<QAbstractItemView*>(m_cards)}) {
+        const auto repaint = [view] { view->viewport()->update(); };
+        connect(m_model, &ItemTableModel::displaySettingsChanged, view, repaint);
+        connect(m_model, &ItemTableModel::decorationsChanged, view, repaint);
+    }
+
     // The table view's presses, keys and clicks.
     connect(m_table, &GridTableView::mousePressed, this,
             [this](Qt::MouseButton button, const QModelIndex& index) { mouseDown(button, true, index); });
@@ -120,7 +128,14 @@ ItemGrid::ItemGrid(ItemTable& table, IniObject& settings, QWidget* parent) : QWi
 
     connect(m_proxy, &GroupingProxyModel::filterChanged, this, &ItemGrid::filterOrGroupingChanged);
     connect(m_proxy, &GroupingProxyModel::groupingChanged, this, &ItemGrid::filterOrGroupingChanged);
-    connect(m_proxy, &GroupingProxyModel::sortingChanged, this, &ItemGrid::refreshHeaderState);
+    connect(m_proxy, &GroupingProxyModel::sortingChanged, this, [this] {
+        refreshHeaderState();
+        keepCurrentInSight(); // the focused row moved with the sort: it stays focused, and in sight
+    });
+    // The focused item before a change of the filter or grouping (which rebuilds the rows).
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (!m_focusBeforeChange) m_focusBeforeChange = focusedItemId();
+    });
     // A row that moves (its values changed its place) keeps the focus.
     connect(m_proxy, &GroupingProxyModel::rowMoving, this,
             [this](qint32 id) { m_refocusId = isTableShown() && focusedItemId() == id ? id : 0; });
@@ -331,7 +346,21 @@ void ItemGrid::clearFilterBox() {
 
 void ItemGrid::filterOrGroupingChanged() {
     refreshHeaderState();
-    if (!m_applyingLayout) FocusFirstRecord();
+    if (m_applyingLayout) return;
+    // The focused item stays focused and in sight when it is still shown; otherwise the first row.
+    const qint32 kept = m_focusBeforeChange;
+    m_focusBeforeChange = 0;
+    if (kept && isTableShown() && m_proxy->indexOfId(kept).isValid()) {
+        focusItem(kept, true);
+        ShowFocusedItem();
+        return;
+    }
+    FocusFirstRecord();
+}
+
+void ItemGrid::keepCurrentInSight() {
+    const QModelIndex current = m_table->currentIndex();
+    if (current.isValid()) m_table->scrollTo(current, QAbstractItemView::PositionAtCenter);
 }
 
 void ItemGrid::refreshHeaderState() {
@@ -341,6 +370,7 @@ void ItemGrid::refreshHeaderState() {
         header->setSortIndicator(-1, Qt::AscendingOrder);
     else
         header->setSortIndicator(sorting.first().column, sorting.first().order);
+    header->setSortColumns(sorting);
     header->viewport()->update();
     m_groupBar->setGrouping(m_proxy->grouping());
 }
@@ -351,7 +381,7 @@ void ItemGrid::headerClicked(int column) {
         toggleGroupOrder(column);
         return;
     }
-    const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers mods = m_table->gridHeader()->clickModifiers();
     QList<SortColumn> sorting = m_proxy->sorting();
     const auto it =
         std::find_if(sorting.begin(), sorting.end(), [column](const SortColumn& s) { return s.column == column; });
@@ -390,7 +420,9 @@ void ItemGrid::groupBy(int column) {
     if (!ColumnDef(column).groupable || m_proxy->isGroupedBy(column)) return;
     // A sorted column takes its sort order into the grouping.
     QList<SortColumn> sorting = m_proxy->sorting();
-    Qt::SortOrder order = Qt::AscendingOrder;
+    // Date groups come newest first ("Today" on top) unless the column was sorted the other way.
+    const bool dateColumn = ItemFields()[ColumnDef(column).field].type == FieldType::DateTime;
+    Qt::SortOrder order = dateColumn ? Qt::DescendingOrder : Qt::AscendingOrder;
     for (qsizetype i = 0; i < sorting.size(); ++i) {
         if (sorting[i].column == column) {
             order = sorting[i].order;
@@ -570,8 +602,8 @@ int ItemGrid::selectedRowCount() const {
                           : int(m_cards->selectionModel()->selectedIndexes().size());
 }
 
-void ItemGrid::focusItem(qint32 id) {
-    if (!id || focusedItemId() == id) return;
+void ItemGrid::focusItem(qint32 id, bool evenWhenFocused) {
+    if (!id || (!evenWhenFocused && focusedItemId() == id)) return;
     if (isTableShown()) {
         const QModelIndex index = m_proxy->indexOfId(id, FocusColumn);
         if (!index.isValid()) return; // filtered out
@@ -579,7 +611,8 @@ void ItemGrid::focusItem(qint32 id) {
             m_table->expand(p);
         m_table->selectionModel()->setCurrentIndex(index,
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_table->scrollTo(index);
+        m_table->scrollTo(index,
+                          evenWhenFocused ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
         return;
     }
     const int row = m_model->table().rowOfId(id);

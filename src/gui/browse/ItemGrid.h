@@ -86,7 +86,8 @@ public:
     bool selectionHasGroupRows() const;
     int selectedRowCount() const;
     // Focuses and selects the item's row (or card), opening its groups.
-    void focusItem(qint32 id);
+    // evenWhenFocused: also when it is focused already, and scrolled to the middle of the view.
+    void focusItem(qint32 id, bool evenWhenFocused = false);
 
 signals:
     void rebuildPreviewRequested();
@@ -120,6 +121,7 @@ private:
     void setSortOrder(int column, Qt::SortOrder order);
     void refreshHeaderState();
     void filterOrGroupingChanged();
+    void keepCurrentInSight();
 
     IniObject& m_settings;
     ItemTableModel* m_model = nullptr;
@@ -140,4 +142,5 @@ private:
     QString m_layoutPath;
     bool m_applyingLayout = false;
     qint32 m_refocusId = 0;
+    qint32 m_focusBeforeChange = 0;
 };

@@ -30,11 +30,11 @@ void ItemTableModel::setIconList(const IconList* icons) {
     m_icons = icons;
     m_iconCache.clear();
     if (m_icons) {
+        // A new icon changes no row's value: rows showing a code the list did not hold yet (the new item's,
+        // drawn with the generic picture) show it when painted again. Nothing walks or signals every row.
         const auto refresh = [this] {
             m_iconCache.clear();
-            if (rowCount() > 0)
-                emit dataChanged(index(0, GridCol::ContentType), index(rowCount() - 1, GridCol::ContentType),
-                                 {Qt::DecorationRole});
+            emit decorationsChanged();
         };
         connect(m_icons, &IconList::cleared, this, refresh);
         connect(m_icons, &IconList::iconsAppended, this, refresh);
@@ -57,7 +57,7 @@ QIcon ItemTableModel::contentTypeIcon(qint32 contentType) const {
 
 void ItemTableModel::setDisplaySettings(const DisplaySettings& settings) {
     m_display = settings;
-    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, GridCol::Count - 1), {Qt::DisplayRole});
+    // Texts change, values do not: views paint again what they show (the proxy regroups where needed).
     emit displaySettingsChanged();
 }
 

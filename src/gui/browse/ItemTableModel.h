@@ -44,6 +44,8 @@ public:
 signals:
     // Texts that depend on the display settings may have changed (date format, today).
     void displaySettingsChanged();
+    // The pictures of the ContentType column changed (the icon list grew or was loaded again).
+    void decorationsChanged();
 
 private:
     ItemTable& m_table;
