@@ -81,8 +81,14 @@ class App:
         self.folder = tempfile.mkdtemp(prefix="app.", dir=args.work)
         shutil.copy(os.environ["BRIMORA_BIN"], os.path.join(self.folder, "brimora"))
         self.data = os.path.join(self.folder, "data")
-        os.makedirs(self.data)
-        self.restore(items, pictures)
+        # Restored once per size; each run starts from a copy.
+        template = os.path.join(args.work, f"template-{items}-{pictures}")
+        if not os.path.isdir(template):
+            os.makedirs(template)
+            self.data = template
+            self.restore(items, pictures)
+            self.data = os.path.join(self.folder, "data")
+        shutil.copytree(template, self.data)
         self.proc = None
         self.owners = []
 
@@ -90,7 +96,8 @@ class App:
         random.seed(20261216)
         now = datetime.datetime.now().replace(microsecond=0)
         words = ["report", "meeting", "invoice", "letter", "notes", "budget", "travel", "photo"]
-        path = os.path.join(self.folder, "items.json")
+        os.makedirs(os.path.join(self.data, "BrimoraSettings"), exist_ok=True)
+        path = os.path.join(self.args.work, "items.json")
         with open(path, "w") as f:
             f.write("[")
             for i in range(count):
@@ -173,6 +180,7 @@ class App:
             self.proc.terminate()
             self.proc.wait(timeout=60)
             self.proc = None
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def busy_cores(n):
@@ -284,11 +292,22 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--only", choices=["core", "grid", "e2e"])
     args = parser.parse_args()
     args.pictures = 3 if args.quick else 5
     args.texts = 100 if args.quick else 300
     args.stored_pictures = 300
 
+    if args.only in (None, "core"):
+        core_part(args)
+    if args.only in (None, "grid"):
+        grid_part(args)
+    if args.only in (None, "e2e"):
+        e2e_part(args)
+    return report()
+
+
+def core_part(args):
     print("core benchmarks", file=sys.stderr)
     core = google_bench(os.path.join(args.build, "bench", "brimora_core_bench"),
                         "BM_AddItemWithSave/.*/200$|BM_ContentExists|BM_LoadRepository|BM_Limit")
@@ -302,6 +321,9 @@ def main():
             row("LoadRepository 100k items", f"{ms(b):.0f} ms", "< 1 s", ms(b) < 1000)
         elif name.startswith("BM_Limit"):
             row("limits: LimitItems 1,000 over 100k", f"{ms(b):.0f} ms")
+
+
+def grid_part(args):
     print("grid benchmarks", file=sys.stderr)
     grid = google_bench(os.path.join(args.build, "bench", "grid", "brimora_grid_bench"),
                         "capture/.*/(1000|100000)/" if args.quick else None)
@@ -315,6 +337,9 @@ def main():
         elif name.startswith("BM_"):
             row(f"grid: {name[3:].split('/')[0]} at 100,000 items", f"{ms(b):.1f} ms")
 
+
+
+def e2e_part(args):
     print("end-to-end at 100,000 items", file=sys.stderr)
     e2e(args, 100_000, True)
     first_picture(args)
@@ -322,6 +347,8 @@ def main():
         print("end-to-end at 1,000,000 items (report only)", file=sys.stderr)
         e2e(args, 1_000_000, False)
 
+
+def report():
     width = max(len(r[0]) for r in ROWS)
     print(f"\n{'figure':<{width}}  {'measured':<38}  {'target':<10}  result")
     for figure, measured, target, verdict in ROWS:

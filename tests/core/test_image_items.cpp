@@ -152,6 +152,34 @@ TEST(ImageItems, AStoredPictureReplacedOnDiskIsComparedByItsNewContent) {
     EXPECT_EQ(f.current()->Caption, QStringLiteral("image3.jpg"));
 }
 
+TEST(ImageItems, TheIndexMadeOnceFollowsStoredAndDeletedPictures) {
+    for (const bool zipped : {false, true}) {
+        SCOPED_TRACE(zipped ? "zipped" : "plain");
+        ImageFixture f(zipped);
+        const QImage a = Picture(qRgb(200, 10, 10));
+        const QImage b = Picture(qRgb(10, 200, 10));
+        f.images.startIndexing(); // as the window does once it is up
+        f.add(a);
+        f.add(b);
+        f.add(a);
+        EXPECT_EQ(f.repository.table().rowCount(), 2);
+        EXPECT_EQ(f.current()->Caption, QStringLiteral("image1.jpg"));
+        // The item of a is deleted with its file: a copied again is a new item, and takes the free number.
+        const qint32 first = f.current()->ID;
+        QString error;
+        ASSERT_TRUE(f.repository.DeleteItemFiles(f.current()->ContentType, f.current()->Caption, &error))
+            << error.toStdString();
+        ASSERT_TRUE(f.repository.table().remove(first));
+        f.add(a);
+        EXPECT_EQ(f.repository.table().rowCount(), 2);
+        EXPECT_NE(f.current()->ID, first);
+        EXPECT_EQ(f.current()->Caption, QStringLiteral("image1.jpg"));
+        f.add(b);
+        EXPECT_EQ(f.current()->Caption, QStringLiteral("image2.jpg"));
+        EXPECT_EQ(f.repository.table().rowCount(), 2);
+    }
+}
+
 TEST(ZipItemFile, ReplacesTheFileByItsArchive) {
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/");

@@ -107,6 +107,7 @@ TEST_F(GridFixture, FilterBoxAppliesLikePatternsOnRelease) {
 TEST_F(GridFixture, FocusFirstRecordOnAGroupRowEmptiesThePreview) {
     QSignalSpy clear(grid.get(), &ItemGrid::clearPreviewRequested);
     QSignalSpy rebuild(grid.get(), &ItemGrid::rebuildPreviewRequested);
+    view()->selectionModel()->clearCurrentIndex(); // nothing focused: the first row is
     proxy().setGrouping({{GridCol::Group, Qt::AscendingOrder}});
     EXPECT_TRUE(proxy().isGroupRow(view()->currentIndex()));
     EXPECT_EQ(view()->currentIndex().row(), 0);
@@ -381,7 +382,7 @@ TEST_F(GridFixture, DateGroupsNewestFirstWithRowsFollowingTheDate) {
     });
     const QPoint at(view()->gridHeader()->sectionViewportPosition(GridCol::LastUsed) + 8, 5);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view()->gridHeader()->mapToGlobal(at));
-    QCoreApplication::sendEvent(view()->gridHeader(), &event);
+    QCoreApplication::sendEvent(view()->gridHeader()->viewport(), &event);
     ASSERT_EQ(proxy().grouping(), QList<SortColumn>({{GridCol::LastUsed, Qt::DescendingOrder}}))
         << "date groups come newest first";
     const QModelIndex today = proxy().index(0, 0);

@@ -107,10 +107,18 @@ void CaptureDispatcher::storeHtml() {
         m_store.AddItem(html, ContentKind::Html);
 }
 
+namespace {
+constexpr qsizetype MaxAddressLength = 1 << 16;
+} // namespace
+
 void CaptureDispatcher::storeText() {
-    const QString text = NormaliseToLines(TrimBlanksAndControls(m_current.text));
+    // The change's text is replaced by its stored form (a retry reads it again unchanged), so a large text
+    // is held once, not once as offered and once as stored.
+    m_current.text = NormaliseToLines(TrimBlanksAndControls(m_current.text));
+    const QString& text = m_current.text;
     if (!text.isEmpty() && !m_store.ContentExists(text)) {
-        const QString trimmed = TrimBlanksAndControls(text);
+        // Addresses are short: a text of megabytes is not looked at as one (nor copied to be).
+        const QString trimmed = text.size() <= MaxAddressLength ? TrimBlanksAndControls(text) : QString();
         const auto storeIf = [this, &text](bool allowed, qint32 kind) {
             if (allowed)
                 m_store.AddItem(text, kind);

@@ -52,10 +52,21 @@ QStringList SplitLines(const QString& text) {
 }
 
 QString NormaliseToLines(const QString& text) {
+    // The lines of SplitLines, each ended by CR LF, written straight into one string (a large text is not
+    // held a third time as a list of lines).
     QString result;
     result.reserve(text.size() + 2);
-    for (const QString& line : SplitLines(text))
-        result += line + QStringLiteral("\r\n");
+    const QStringView all(text);
+    qsizetype pos = 0;
+    while (pos < all.size()) {
+        const qsizetype start = pos;
+        while (pos < all.size() && all[pos] != u'\r' && all[pos] != u'\n')
+            ++pos;
+        result += all.sliced(start, pos - start);
+        result += QLatin1String("\r\n");
+        if (pos < all.size() && all[pos] == u'\r') ++pos;
+        if (pos < all.size() && all[pos] == u'\n') ++pos;
+    }
     return result;
 }
 

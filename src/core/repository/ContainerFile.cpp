@@ -367,10 +367,11 @@ bool ContainerFile::append(const std::vector<Change>& changes, QString* error) {
         plain.append(c.record ? EncodePut(*c.record) : EncodeDelete(c.id));
         sizes.push_back(plain.size() - before);
     }
+    // Enciphered in place: a large record is held once more at most (its encoding), not twice.
     CipherState state = m_state;
-    QByteArray cipher(plain.size(), Qt::Uninitialized);
-    state.encrypt(plain.constData(), cipher.data(), static_cast<std::size_t>(plain.size()));
-    if (!m_writer->append(m_path, m_size, cipher, error)) return false;
+    char* bytes = plain.data();
+    state.encrypt(bytes, bytes, static_cast<std::size_t>(plain.size()));
+    if (!m_writer->append(m_path, m_size, plain, error)) return false;
     m_state = state;
     m_size += plain.size();
     for (std::size_t i = 0; i < changes.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include "repository/Crc32.h"
 
+#include <QStringEncoder>
 #include <QtEndian>
 #include <cstring>
 #include <limits>
@@ -18,10 +19,15 @@ template <typename T> void Put(QByteArray& out, T value) {
     out.append(bytes, sizeof(T));
 }
 
+// Length and UTF-8 bytes, encoded straight into the record (a large text is not held once more).
 void PutText(QByteArray& out, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    Put<quint32>(out, static_cast<quint32>(utf8.size()));
-    out.append(utf8);
+    const qsizetype at = out.size();
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    out.resize(at + 4 + encoder.requiredSpace(text.size()));
+    char* const begin = out.data() + at + 4;
+    const qsizetype size = encoder.appendToBuffer(begin, text) - begin;
+    out.resize(at + 4 + size);
+    qToLittleEndian(static_cast<quint32>(size), out.data() + at);
 }
 
 void PutDouble(QByteArray& out, double value) {
@@ -160,8 +166,9 @@ QByteArray EncodeRecord(Operation op, const QByteArray& payload) {
 }
 
 QByteArray EncodePut(const ItemRecord& r) {
-    QByteArray p;
-    p.reserve(64 + 3 * (r.Caption.size() + r.TheContent.size() + r.CopiedFrom.size()));
+    // The record is written in one buffer: the header's room first, the fields, then header and check.
+    QByteArray p(RecordHeaderSize, '\0');
+    p.reserve(RecordHeaderSize + 256 + r.Caption.size() + r.TheContent.size() + RecordTrailerSize);
     Put<qint32>(p, r.ID);
     PutText(p, r.Caption.left(255));
     PutText(p, r.TheContent);
@@ -177,7 +184,13 @@ QByteArray EncodePut(const ItemRecord& r) {
     PutDouble(p, r.ItemSize);
     Put<qint32>(p, r.WithReminder);
     Put<qint32>(p, r.EventType);
-    return EncodeRecord(Operation::Put, p);
+    const qsizetype payload = p.size() - RecordHeaderSize;
+    char* head = p.data();
+    head[0] = static_cast<char>(Operation::Put);
+    qToLittleEndian(static_cast<quint32>(payload), head + 1);
+    qToLittleEndian(static_cast<quint16>(Crc32(head, 5)), head + 5);
+    Put<quint32>(p, Crc32(p.constData() + RecordHeaderSize, static_cast<std::size_t>(payload)));
+    return p;
 }
 
 QByteArray EncodeDelete(qint32 id) {

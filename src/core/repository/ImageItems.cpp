@@ -127,10 +127,11 @@ StoredPicture ReadStoredPicture(const QString& folder, const QString& name, bool
 }
 
 // Every stored picture of a working folder, by file name; runs on a worker.
-ImageHashScan ScanPictures(const QString& folder, bool zipped) {
+ImageHashScan ScanPictures(const QString& folder, bool zipped, std::shared_ptr<std::atomic<bool>> cancelled) {
     ImageHashScan scan;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QString& name : names) {
+        if (*cancelled) return {};
         if (IsStoredPictureName(name, zipped)) scan.insert(name, ReadStoredPicture(folder, name, zipped));
     }
     return scan;
@@ -143,6 +144,7 @@ bool IsStoredPictureName(const QString& fileName, bool zipped) {
 }
 
 ImageItems::~ImageItems() {
+    *m_cancelScan = true;
     if (m_scan.valid()) m_scan.wait(); // the worker reads the folder: it ends before the folder may go
 }
 
@@ -150,14 +152,18 @@ void ImageItems::startIndexing() {
     const QString folder = m_repository.folders().WorkingFolder;
     const bool zipped = Read(m_settings, Keys::ZipFolder);
     if (folder == m_folder && zipped == m_zipped && (m_scan.valid() || m_indexReady)) return;
-    if (m_scan.valid()) m_scan.wait();
+    if (m_scan.valid()) {
+        *m_cancelScan = true;
+        m_scan.wait();
+    }
+    m_cancelScan = std::make_shared<std::atomic<bool>>(false);
     m_folder = folder;
     m_zipped = zipped;
     m_pictures.clear();
     m_byHash.clear();
     m_indexReady = false;
     m_checkedUpToId = m_repository.table().nextId() - 1; // items after it are looked at when met
-    m_scan = std::async(std::launch::async, ScanPictures, folder, zipped);
+    m_scan = std::async(std::launch::async, ScanPictures, folder, zipped, m_cancelScan);
 }
 
 void ImageItems::remember(const StoredPicture& picture) {

@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <future>
+#include <memory>
 
 class IniObject;
 class Repository;
@@ -73,6 +75,7 @@ private:
     qint32 m_checkedUpToId = 0;
     bool m_indexReady = false;
     std::future<ImageHashScan> m_scan;
+    std::shared_ptr<std::atomic<bool>> m_cancelScan = std::make_shared<std::atomic<bool>>(false);
 };
 
 // True when both files can be read and hold the same bytes.

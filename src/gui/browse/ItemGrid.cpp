@@ -346,12 +346,13 @@ void ItemGrid::clearFilterBox() {
 
 void ItemGrid::filterOrGroupingChanged() {
     refreshHeaderState();
-    if (m_applyingLayout) return;
-    // The focused item stays focused and in sight when it is still shown; otherwise the first row.
-    const qint32 kept = m_focusBeforeChange;
+    // The focused item (before a rebuild of the rows, or still focused after a reordering of the groups)
+    // stays focused and in sight when it is still shown; otherwise the first row is focused.
+    const qint32 kept = m_focusBeforeChange ? m_focusBeforeChange : focusedItemId();
     m_focusBeforeChange = 0;
+    if (m_applyingLayout) return;
     if (kept && isTableShown() && m_proxy->indexOfId(kept).isValid()) {
-        focusItem(kept, true);
+        focusItemAt(kept, true);
         ShowFocusedItem();
         return;
     }
@@ -602,7 +603,7 @@ int ItemGrid::selectedRowCount() const {
                           : int(m_cards->selectionModel()->selectedIndexes().size());
 }
 
-void ItemGrid::focusItem(qint32 id, bool evenWhenFocused) {
+void ItemGrid::focusItemAt(qint32 id, bool evenWhenFocused) {
     if (!id || (!evenWhenFocused && focusedItemId() == id)) return;
     if (isTableShown()) {
         const QModelIndex index = m_proxy->indexOfId(id, FocusColumn);

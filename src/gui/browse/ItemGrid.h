@@ -86,8 +86,7 @@ public:
     bool selectionHasGroupRows() const;
     int selectedRowCount() const;
     // Focuses and selects the item's row (or card), opening its groups.
-    // evenWhenFocused: also when it is focused already, and scrolled to the middle of the view.
-    void focusItem(qint32 id, bool evenWhenFocused = false);
+    void focusItem(qint32 id) { focusItemAt(id, false); }
 
 signals:
     void rebuildPreviewRequested();
@@ -122,6 +121,8 @@ private:
     void refreshHeaderState();
     void filterOrGroupingChanged();
     void keepCurrentInSight();
+    // evenWhenFocused: also when it is focused already, and scrolled to the middle of the view.
+    void focusItemAt(qint32 id, bool evenWhenFocused);
 
     IniObject& m_settings;
     ItemTableModel* m_model = nullptr;
