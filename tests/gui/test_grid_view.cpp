@@ -428,7 +428,12 @@ TEST_F(GridFixture, ShownRowsFollowEveryChangeWithoutALayoutOfAllRows) {
     table.post(r);
     checkRows("after changes");
     // A click finds the row under it; the selection covers whole rows.
-    const QModelIndex target = proxy().index(2, GridCol::Caption, proxy().index(0, 0));
+    QModelIndex group = proxy().index(0, 0);
+    for (int g = 0; g < proxy().rowCount(); ++g) {
+        if (proxy().rowCount(proxy().index(g, 0)) > proxy().rowCount(group)) group = proxy().index(g, 0);
+    }
+    const QModelIndex target = proxy().index(2, GridCol::Caption, group);
+    ASSERT_TRUE(target.isValid());
     view()->scrollTo(target);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(target).center());
     EXPECT_EQ(view()->currentIndex().siblingAtColumn(GridCol::Caption), target);
