@@ -204,6 +204,12 @@ def e2e(args, count, targets):
     row(f"resident memory after start, {label}", f"{rss:.0f} MB", "<= 150 MB" if targets else None,
         rss <= 150 if targets else None)
 
+    # What the machine alone costs the answers (other programs running): the floor of the figures below.
+    stop = app.watch()
+    time.sleep(3)
+    idle = stop()
+    row(f"window answer delay while idle (machine noise), {label}", f"max {idle['max_ms']:.0f} ms, median "
+        f"{idle['median_ms']:.1f} ms")
     # Pictures and files copied: how long the window stops answering.
     stop = app.watch()
     for k in range(args.pictures):
