@@ -46,8 +46,8 @@ shot() { [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA
 click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
 
 # Rows of the table in window coordinates: the tool bar, the group-by bar and the header lie above them.
-FIRST_ROW_Y=${FIRST_ROW_Y:-103}
-ROW_HEIGHT=${ROW_HEIGHT:-26}
+FIRST_ROW_Y=${FIRST_ROW_Y:-76}
+ROW_HEIGHT=${ROW_HEIGHT:-28}
 CAPTION_X=300
 
 start_brimora "$APP"

@@ -112,6 +112,7 @@ struct ItemCommandsFixture : ::testing::Test {
 } // namespace
 
 TEST_F(ItemCommandsFixture, DeletingThreeRowsKeepsTheProtectedOneAndSurvivesARestart) {
+    const qint32 first = addText("first");
     const qint32 a = addText("alpha"), b = addText("beta", true), c = addText("gamma"), d = addText("delta");
     QSignalSpy quickLists(commands.get(), &ItemCommands::quickListsChanged);
     QSignalSpy status(commands.get(), &ItemCommands::statusMessage);
@@ -123,14 +124,14 @@ TEST_F(ItemCommandsFixture, DeletingThreeRowsKeepsTheProtectedOneAndSurvivesARes
     EXPECT_TRUE(row(b));
     EXPECT_FALSE(row(c));
     EXPECT_TRUE(row(d));
-    EXPECT_FALSE(grid->selectedItemIds().contains(b)) << "the protected row is no longer selected";
+    EXPECT_EQ(grid->selectedItemIds(), QList<qint32>({first})) << "the protected row is no longer selected";
     EXPECT_EQ(quickLists.count(), 1);
     ASSERT_FALSE(status.isEmpty());
     EXPECT_EQ(status.last().at(0).toString(), "2 items deleted, 1 kept because they are protected");
 
     reopen();
-    EXPECT_EQ(repo->table().rowCount(), 2);
-    EXPECT_TRUE(row(b) && row(d));
+    EXPECT_EQ(repo->table().rowCount(), 3);
+    EXPECT_TRUE(row(first) && row(b) && row(d));
 }
 
 TEST_F(ItemCommandsFixture, NoAnswerOrOnlyProtectedOrGroupRowsDeleteNothing) {

@@ -438,6 +438,7 @@ void TfrmMain::btnCalendarClick(bool down) {
         m_mainSplitter->hide();
         frmCal = new TfrmCalendar(m_repository->table(), *m_launcher, services, this);
         setCentralWidget(frmCal);
+        frmCal->show();
     } else if (!down && frmCal) {
         frmCal->close();
         setCentralWidget(m_mainSplitter); // frees the panel

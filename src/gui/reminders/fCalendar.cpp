@@ -71,7 +71,7 @@ void TfrmCalendar::showDate(const QDate& date) {
         const QDate month = QDate(date.year(), date.month(), 1).addMonths(i);
         if (i == 0 || m_months[i]->yearShown() != month.year() || m_months[i]->monthShown() != month.month())
             m_months[i]->setCurrentPage(month.year(), month.month());
-        m_months[i]->setSelectedDate(i == 0 ? date : QDate(month.year(), month.month(), 1));
+        if (i == 0) m_months[i]->setSelectedDate(date); // the months below keep no day of their own
     }
     m_syncing = false;
 }
