@@ -88,11 +88,14 @@ void Delete(benchmark::State& state, bool scattered) {
         ItemCommands commands(grid, *repo, &grid);
         commands.setAskYesNo([](const QString&) { return true; });
         QItemSelectionModel* selection = grid.tableView()->selectionModel();
-        QItemSelection chosen;
-        for (int i = 0; i < Doomed; ++i) {
-            const int row = scattered ? i * (Rows / Doomed) : 5000 + i;
-            const QModelIndex index = grid.proxy().index(row, 0);
-            chosen.select(index, index);
+        QItemSelection chosen; // Shift+click: one block; Ctrl+clicks: one range a row
+        if (scattered) {
+            for (int i = 0; i < Doomed; ++i) {
+                const QModelIndex index = grid.proxy().index(i * (Rows / Doomed), 0);
+                chosen.select(index, index);
+            }
+        } else {
+            chosen.select(grid.proxy().index(5000, 0), grid.proxy().index(5000 + Doomed - 1, 0));
         }
         selection->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         state.ResumeTiming();

@@ -223,9 +223,10 @@ TEST_F(RemindersFixture, CalendarShowsTheDayAndOpensTheFourCases) {
     const QRect urlBox = calendar.dayView()->eventRect(url);
     ASSERT_FALSE(urlBox.isEmpty());
     EXPECT_EQ(calendar.dayView()->idAt(urlBox.center()), url);
-    QTimer::singleShot(0, [&calendar] { calendar.eventMenu()->close(); });
     QTest::mouseClick(calendar.dayView()->viewport(), Qt::RightButton, {}, urlBox.center());
     EXPECT_EQ(calendar.dayView()->selectedId(), url);
+    EXPECT_TRUE(calendar.eventMenu()->isVisible());
+    calendar.eventMenu()->close();
 }
 
 TEST_F(RemindersFixture, ADayOfManyItemsIsARangeOfTheLastUsedOrder) {

@@ -67,7 +67,7 @@ void ItemCommands::deselect(const QList<qint32>& ids) {
     QItemSelectionModel* selection = m_grid.tableView()->selectionModel();
     const QModelIndex current = selection->currentIndex();
     QItemSelection out;
-    for (const QModelIndex& row : selection->selectedRows()) {
+    for (const QModelIndex& row : m_grid.selectedTableRows()) {
         if (m_grid.proxy().isGroupRow(row)) out.select(row, row);
     }
     for (qint32 id : ids) {
