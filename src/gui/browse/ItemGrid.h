@@ -3,6 +3,7 @@
 #include "browse/GridLayout.h"
 #include "browse/GroupList.h"
 
+#include <QModelIndexList>
 #include <QWidget>
 
 class FilterBox;
