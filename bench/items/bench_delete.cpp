@@ -6,7 +6,7 @@
 //   brimora_items_bench [benchmark options]
 #include "browse/GridTableView.h"
 #include "browse/GroupingProxyModel.h"
-#include "browse/ItemCommands.h"
+#include "browse/SelectionCommands.h"
 #include "browse/ItemGrid.h"
 #include "common/AppFolders.h"
 #include "repository/Repository.h"
@@ -85,7 +85,7 @@ void Delete(benchmark::State& state, bool scattered) {
         grid.resize(1000, 700);
         grid.show();
         PaintNow(grid);
-        ItemCommands commands(grid, *repo, &grid);
+        SelectionCommands commands(grid, *repo, &grid);
         commands.setAskYesNo([](const QString&) { return true; });
         QItemSelectionModel* selection = grid.tableView()->selectionModel();
         QItemSelection chosen; // Shift+click: one block; Ctrl+clicks: one range a row

@@ -1,6 +1,6 @@
 #include "browse/ItemMenu.h"
 
-#include "browse/ItemCommands.h"
+#include "browse/SelectionCommands.h"
 #include "browse/ItemGrid.h"
 #include "browse/ItemTableModel.h"
 #include "browse/SmallImages.h"
@@ -23,7 +23,7 @@ QString FileNamePart(const QString& caption) {
 }
 } // namespace
 
-ItemMenu::ItemMenu(ItemGrid& grid, Repository& repository, ItemCommands& commands, DesktopLauncher& launcher,
+ItemMenu::ItemMenu(ItemGrid& grid, Repository& repository, SelectionCommands& commands, DesktopLauncher& launcher,
                    QWidget* parent)
     : QObject(parent), m_grid(grid), m_repository(repository), m_commands(commands), m_launcher(launcher) {
     m_menu = new QMenu(parent);
@@ -44,9 +44,9 @@ ItemMenu::ItemMenu(ItemGrid& grid, Repository& repository, ItemCommands& command
     SetGroupName1->setObjectName(QStringLiteral("SetGroupName1"));
     SetGroupName1->menuAction()->setObjectName(QStringLiteral("SetGroupName1Action"));
     NewGroup1 = NamedAction(SetGroupName1, "NewGroup1", QStringLiteral("New Group"), 9);
-    connect(NewGroup1, &QAction::triggered, &m_commands, &ItemCommands::NewGroup1Click);
+    connect(NewGroup1, &QAction::triggered, &m_commands, &SelectionCommands::NewGroup1Click);
     ClearGroup1 = NamedAction(SetGroupName1, "ClearGroup1", QStringLiteral("Clear Group"), 10);
-    connect(ClearGroup1, &QAction::triggered, &m_commands, &ItemCommands::ClearGroup1Click);
+    connect(ClearGroup1, &QAction::triggered, &m_commands, &SelectionCommands::ClearGroup1Click);
     SetGroupName1->addSeparator()->setObjectName(QStringLiteral("N3"));
     Protect1 = NamedAction(m_menu, "Protect1", QStringLiteral("Protect"), 7);
     connect(Protect1, &QAction::triggered, this, [this] { m_commands.SetProtection(true); });

@@ -4,7 +4,7 @@
 #include <QPoint>
 
 class DesktopLauncher;
-class ItemCommands;
+class SelectionCommands;
 class ItemGrid;
 class QAction;
 class QMenu;
@@ -20,7 +20,7 @@ class ItemMenu : public QObject {
 public:
     enum class Command { Copy, Open, Reminder, ShareOnFacebook };
 
-    ItemMenu(ItemGrid& grid, Repository& repository, ItemCommands& commands, DesktopLauncher& launcher,
+    ItemMenu(ItemGrid& grid, Repository& repository, SelectionCommands& commands, DesktopLauncher& launcher,
              QWidget* parent);
 
     QMenu* menu() const { return m_menu; }
@@ -42,7 +42,7 @@ private:
 
     ItemGrid& m_grid;
     Repository& m_repository;
-    ItemCommands& m_commands;
+    SelectionCommands& m_commands;
     DesktopLauncher& m_launcher;
     QMenu* m_menu = nullptr;
     QAction* Copytoclipboard1 = nullptr;

@@ -7,7 +7,7 @@
 #include "capture/FileDrop.h"
 #include "browse/FilterBox.h"
 #include "browse/GridColumns.h"
-#include "browse/ItemCommands.h"
+#include "browse/SelectionCommands.h"
 #include "browse/ItemGrid.h"
 #include "browse/ItemMenu.h"
 #include "browse/ItemTableModel.h"
@@ -372,7 +372,7 @@ void TfrmMain::buildGrid() {
     m_toolBar->addSeparator();
     m_toolBar->addWidget(m_grid->filterBox())->setVisible(true);
 
-    buildItemCommands();
+    buildSelectionCommands();
 
     connect(m_grid, &ItemGrid::statusMessage, m_statusPanel0, &QLabel::setText);
     connect(m_grid, &ItemGrid::tableMouseDown, m_statusPanel0, &QLabel::clear);
@@ -382,23 +382,23 @@ void TfrmMain::buildGrid() {
     connect(m_repository.get(), &Repository::currentChanged, m_grid, &ItemGrid::focusItem);
 }
 
-void TfrmMain::buildItemCommands() {
+void TfrmMain::buildSelectionCommands() {
     m_launcher = CreateDesktopLauncher();
-    m_itemCommands = new ItemCommands(*m_grid, *m_repository, this, this);
-    m_itemMenu = new ItemMenu(*m_grid, *m_repository, *m_itemCommands, *m_launcher, this);
+    m_selectionCommands = new SelectionCommands(*m_grid, *m_repository, this, this);
+    m_itemMenu = new ItemMenu(*m_grid, *m_repository, *m_selectionCommands, *m_launcher, this);
     connect(m_grid, &ItemGrid::itemMenuRequested, m_itemMenu, &ItemMenu::popup);
-    connect(btnDeleteSelected, &QToolButton::clicked, m_itemCommands, &ItemCommands::btnDeleteSelectedClick);
-    connect(m_grid, &ItemGrid::deleteRequested, m_itemCommands, &ItemCommands::btnDeleteSelectedClick);
-    connect(m_itemCommands, &ItemCommands::statusMessage, m_statusPanel0, &QLabel::setText);
-    connect(m_itemCommands, &ItemCommands::quickListsChanged, this, &TfrmMain::quickListsChanged);
+    connect(btnDeleteSelected, &QToolButton::clicked, m_selectionCommands, &SelectionCommands::btnDeleteSelectedClick);
+    connect(m_grid, &ItemGrid::deleteRequested, m_selectionCommands, &SelectionCommands::btnDeleteSelectedClick);
+    connect(m_selectionCommands, &SelectionCommands::statusMessage, m_statusPanel0, &QLabel::setText);
+    connect(m_selectionCommands, &SelectionCommands::quickListsChanged, this, &TfrmMain::quickListsChanged);
     // The cell toggles run after the grid's own click handling (posted, as the window's messages are).
     connect(
         m_grid, &ItemGrid::cellClicked, this,
         [this](int column, qint32 id) {
             if (column == GridCol::Protected)
-                m_itemCommands->toggleProtected(id);
+                m_selectionCommands->toggleProtected(id);
             else if (column == GridCol::Favorite)
-                m_itemCommands->toggleFavorite(id);
+                m_selectionCommands->toggleFavorite(id);
         },
         Qt::QueuedConnection);
 }

@@ -16,7 +16,7 @@ class FileCopyJob;
 class FileDrop;
 class FileItems;
 class DesktopLauncher;
-class ItemCommands;
+class SelectionCommands;
 class ItemGrid;
 class ItemMenu;
 class ReminderCommand;
@@ -86,7 +86,7 @@ private:
     // The grid in Panel1, its tool bar buttons and filter box, and its wiring to the repository.
     void buildGrid();
     // The item commands (delete, groups, protection, favourites) and the item menu.
-    void buildItemCommands();
+    void buildSelectionCommands();
     // UpdateHKMenu and RefreshQuickLists after a change of the quick lists' items.
     void quickListsChanged();
     // The reminder scheduler, its window and the set/cancel command.
@@ -110,7 +110,7 @@ private:
     QToolButton* btnCalendar = nullptr;
     QToolButton* btnDeleteSelected = nullptr;
     std::unique_ptr<DesktopLauncher> m_launcher;
-    ItemCommands* m_itemCommands = nullptr;
+    SelectionCommands* m_selectionCommands = nullptr;
     ItemMenu* m_itemMenu = nullptr;           // pmItem
     ReminderScheduler* m_scheduler = nullptr; // the reminders of the item table, for the whole run
     ReminderCommand* m_reminderCommand = nullptr;

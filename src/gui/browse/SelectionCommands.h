@@ -12,10 +12,10 @@ class Repository;
 
 // The commands that manage items as a collection: deleting the selection, groups, protection and
 // favourites. They act on the grid's selection and change the rows through the repository.
-class ItemCommands : public QObject {
+class SelectionCommands : public QObject {
     Q_OBJECT
 public:
-    ItemCommands(ItemGrid& grid, Repository& repository, QWidget* dialogParent, QObject* parent = nullptr);
+    SelectionCommands(ItemGrid& grid, Repository& repository, QWidget* dialogParent, QObject* parent = nullptr);
 
     // How the commands ask the user; tests answer instead of a person.
     using AskYesNo = std::function<bool(const QString& question)>;

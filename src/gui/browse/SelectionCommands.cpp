@@ -1,4 +1,4 @@
-#include "browse/ItemCommands.h"
+#include "browse/SelectionCommands.h"
 
 #include "browse/GridTableView.h"
 #include "browse/GroupName.h"
@@ -10,7 +10,7 @@
 #include <QItemSelectionModel>
 #include <QMessageBox>
 
-ItemCommands::ItemCommands(ItemGrid& grid, Repository& repository, QWidget* dialogParent, QObject* parent)
+SelectionCommands::SelectionCommands(ItemGrid& grid, Repository& repository, QWidget* dialogParent, QObject* parent)
     : QObject(parent), m_grid(grid), m_repository(repository), m_dialogParent(dialogParent) {
     m_askYesNo = [this](const QString& question) {
         return QMessageBox::question(m_dialogParent, QStringLiteral("Brimora"), question,
@@ -28,7 +28,7 @@ ItemCommands::ItemCommands(ItemGrid& grid, Repository& repository, QWidget* dial
     };
 }
 
-void ItemCommands::btnDeleteSelectedClick() {
+void SelectionCommands::btnDeleteSelectedClick() {
     if (m_grid.selectedRowCount() == 0) return;
     const QString question = QStringLiteral("Are you sure") + u'?' + QStringLiteral("\r\n") +
                              QStringLiteral("Protected items will remain") + QStringLiteral("\r\n") +
@@ -62,7 +62,7 @@ void ItemCommands::btnDeleteSelectedClick() {
     emit quickListsChanged();
 }
 
-void ItemCommands::deselect(const QList<qint32>& ids) {
+void SelectionCommands::deselect(const QList<qint32>& ids) {
     if (!m_grid.isTableShown()) return; // cards have no group rows; their selection is redone by the focus
     QItemSelectionModel* selection = m_grid.tableView()->selectionModel();
     const QModelIndex current = selection->currentIndex();
@@ -78,24 +78,24 @@ void ItemCommands::deselect(const QList<qint32>& ids) {
     selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
 }
 
-void ItemCommands::SetProtection(bool on) {
+void SelectionCommands::SetProtection(bool on) {
     QString error;
     if (!m_repository.UpdateItems(
             m_grid.selectedItemIds(), [on](ItemRecord& r) { r.Protected = on; }, &error))
         emit statusMessage(error);
 }
 
-void ItemCommands::NewGroup1Click() {
+void SelectionCommands::NewGroup1Click() {
     const std::optional<QString> typed = m_askText(QStringLiteral("Group name") + u':');
     if (!typed) return;
     AssignGroup(CleanGroupName(*typed), true);
 }
 
-void ItemCommands::ClearGroup1Click() {
+void SelectionCommands::ClearGroup1Click() {
     AssignGroup({}, false);
 }
 
-void ItemCommands::AssignGroup(const QString& name, bool newGroup) {
+void SelectionCommands::AssignGroup(const QString& name, bool newGroup) {
     const QString group = CleanGroupName(name);
     const QList<qint32> ids = m_grid.selectedItemIds(); // group rows are skipped
     QString error;
@@ -108,11 +108,11 @@ void ItemCommands::AssignGroup(const QString& name, bool newGroup) {
         m_grid.SaveGroupList();
 }
 
-void ItemCommands::toggleProtected(qint32 id) {
+void SelectionCommands::toggleProtected(qint32 id) {
     m_repository.UpdateItems({id}, [](ItemRecord& r) { r.Protected = !r.Protected; });
 }
 
-void ItemCommands::toggleFavorite(qint32 id) {
+void SelectionCommands::toggleFavorite(qint32 id) {
     m_repository.UpdateItems({id}, [](ItemRecord& r) { r.Favorite = !r.Favorite; });
     emit quickListsChanged();
 }

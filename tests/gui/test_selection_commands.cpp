@@ -3,7 +3,7 @@
 #include "browse/GridColumns.h"
 #include "browse/GridTableView.h"
 #include "browse/GroupingProxyModel.h"
-#include "browse/ItemCommands.h"
+#include "browse/SelectionCommands.h"
 #include "browse/ItemGrid.h"
 #include "browse/ItemMenu.h"
 #include "platform/fake/FakeDesktopLauncher.h"
@@ -21,7 +21,7 @@
 namespace {
 // A repository on a temporary folder, its grid, the item commands and the item menu, with the
 // questions answered by the test.
-struct ItemCommandsFixture : ::testing::Test {
+struct SelectionCommandsFixture : ::testing::Test {
     TempWorkingFolder t;
     IniObject settings;
     FakeClock clock;
@@ -29,7 +29,7 @@ struct ItemCommandsFixture : ::testing::Test {
     FakeDesktopLauncher launcher;
     std::unique_ptr<Repository> repo;
     std::unique_ptr<ItemGrid> grid;
-    std::unique_ptr<ItemCommands> commands;
+    std::unique_ptr<SelectionCommands> commands;
     std::unique_ptr<ItemMenu> menu;
     QStringList asked, told;
     bool answer = true;
@@ -47,7 +47,7 @@ struct ItemCommandsFixture : ::testing::Test {
         grid->resize(900, 400);
         grid->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
-        commands = std::make_unique<ItemCommands>(*grid, *repo, grid.get());
+        commands = std::make_unique<SelectionCommands>(*grid, *repo, grid.get());
         commands->setAskYesNo([this](const QString& q) {
             asked << q;
             return answer;
@@ -111,11 +111,11 @@ struct ItemCommandsFixture : ::testing::Test {
 };
 } // namespace
 
-TEST_F(ItemCommandsFixture, DeletingThreeRowsKeepsTheProtectedOneAndSurvivesARestart) {
+TEST_F(SelectionCommandsFixture, DeletingThreeRowsKeepsTheProtectedOneAndSurvivesARestart) {
     const qint32 first = addText("first");
     const qint32 a = addText("alpha"), b = addText("beta", true), c = addText("gamma"), d = addText("delta");
-    QSignalSpy quickLists(commands.get(), &ItemCommands::quickListsChanged);
-    QSignalSpy status(commands.get(), &ItemCommands::statusMessage);
+    QSignalSpy quickLists(commands.get(), &SelectionCommands::quickListsChanged);
+    QSignalSpy status(commands.get(), &SelectionCommands::statusMessage);
     select({a, b, c});
     commands->btnDeleteSelectedClick();
     ASSERT_EQ(asked.size(), 1);
@@ -134,7 +134,7 @@ TEST_F(ItemCommandsFixture, DeletingThreeRowsKeepsTheProtectedOneAndSurvivesARes
     EXPECT_TRUE(row(first) && row(b) && row(d));
 }
 
-TEST_F(ItemCommandsFixture, NoAnswerOrOnlyProtectedOrGroupRowsDeleteNothing) {
+TEST_F(SelectionCommandsFixture, NoAnswerOrOnlyProtectedOrGroupRowsDeleteNothing) {
     const qint32 a = addText("alpha", true, "Work"), b = addText("beta", true, "Work"), c = addText("gamma");
     // "No" changes nothing.
     answer = false;
@@ -171,10 +171,10 @@ TEST_F(ItemCommandsFixture, NoAnswerOrOnlyProtectedOrGroupRowsDeleteNothing) {
     EXPECT_TRUE(asked.isEmpty());
 }
 
-TEST_F(ItemCommandsFixture, DeletingTheLastRowsEmptiesThePreviewAndShowsTheLabel) {
+TEST_F(SelectionCommandsFixture, DeletingTheLastRowsEmptiesThePreviewAndShowsTheLabel) {
     const qint32 a = addText("alpha"), b = addText("beta");
     QSignalSpy empty(repo.get(), &Repository::emptyLabelChanged);
-    QSignalSpy cleared(commands.get(), &ItemCommands::clearPreviewRequested);
+    QSignalSpy cleared(commands.get(), &SelectionCommands::clearPreviewRequested);
     select({a, b});
     commands->btnDeleteSelectedClick();
     EXPECT_TRUE(repo->table().isEmpty());
@@ -183,7 +183,7 @@ TEST_F(ItemCommandsFixture, DeletingTheLastRowsEmptiesThePreviewAndShowsTheLabel
     EXPECT_TRUE(empty.last().at(0).toBool()) << "\"There are no items in the repository\" shows";
 }
 
-TEST_F(ItemCommandsFixture, AFolderThatRefusesDeletionDeletesNothingAndIsNamed) {
+TEST_F(SelectionCommandsFixture, AFolderThatRefusesDeletionDeletesNothingAndIsNamed) {
     const qint32 file = addOwned("notes.txt", ContentKind::File);
     const qint32 folder = addOwned("project", ContentKind::Folder);
     const qint32 text = addText("plain");
@@ -206,7 +206,7 @@ TEST_F(ItemCommandsFixture, AFolderThatRefusesDeletionDeletesNothingAndIsNamed) 
     EXPECT_FALSE(QFileInfo::exists(t.folders.WorkingFolder + "project"));
 }
 
-TEST_F(ItemCommandsFixture, GroupsAreCreatedReusedAndClearedAndTheListIsKept) {
+TEST_F(SelectionCommandsFixture, GroupsAreCreatedReusedAndClearedAndTheListIsKept) {
     const qint32 a = addText("alpha", false, "Home"), b = addText("beta"), c = addText("gamma");
     select({a, b});
     typed = QString("Work");
@@ -275,7 +275,7 @@ TEST_F(ItemCommandsFixture, GroupsAreCreatedReusedAndClearedAndTheListIsKept) {
     EXPECT_EQ(grid->groupList().names(), before);
 }
 
-TEST_F(ItemCommandsFixture, ProtectionAndFavouriteToggles) {
+TEST_F(SelectionCommandsFixture, ProtectionAndFavouriteToggles) {
     const qint32 a = addText("alpha"), b = addText("beta");
     select({a, b});
     commands->SetProtection(true);
@@ -287,7 +287,7 @@ TEST_F(ItemCommandsFixture, ProtectionAndFavouriteToggles) {
     commands->toggleProtected(a);
     commands->toggleProtected(a);
     EXPECT_TRUE(row(a)->Protected) << "two clicks leave it as it was";
-    QSignalSpy quickLists(commands.get(), &ItemCommands::quickListsChanged);
+    QSignalSpy quickLists(commands.get(), &SelectionCommands::quickListsChanged);
     commands->toggleFavorite(b);
     EXPECT_TRUE(row(b)->Favorite);
     EXPECT_EQ(quickLists.count(), 1);
@@ -296,7 +296,7 @@ TEST_F(ItemCommandsFixture, ProtectionAndFavouriteToggles) {
     EXPECT_TRUE(row(b)->Favorite);
 }
 
-TEST_F(ItemCommandsFixture, MenuEnablingFollowsTheSelection) {
+TEST_F(SelectionCommandsFixture, MenuEnablingFollowsTheSelection) {
     const qint32 a = addText("alpha", false, "G"), b = addText("beta", false, "G");
     menu->setCommandAvailable(ItemMenu::Command::Copy, true);
     menu->setCommandAvailable(ItemMenu::Command::Reminder, true);
@@ -326,7 +326,7 @@ TEST_F(ItemCommandsFixture, MenuEnablingFollowsTheSelection) {
     EXPECT_FALSE(menu->menu()->findChild<QMenu*>("SetGroupName1")->menuAction()->isEnabled());
 }
 
-TEST_F(ItemCommandsFixture, VersionsListTheStoredVersionsOfAFileItemAndOpenThem) {
+TEST_F(SelectionCommandsFixture, VersionsListTheStoredVersionsOfAFileItemAndOpenThem) {
     const qint32 file = addOwned("report.txt", ContentKind::File);
     TempWorkingFolder::WriteFile(t.folders.VersionsFolder + "1;report.txt", 5);
     TempWorkingFolder::WriteFile(t.folders.VersionsFolder + "2;report.txt", 5);
