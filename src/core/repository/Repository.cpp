@@ -4,6 +4,7 @@
 #include "capture/HtmlText.h"
 #include "capture/TextLines.h"
 #include "common/AppFolders.h"
+#include "common/Deletable.h"
 #include "common/FileSizes.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <zip.h>
 
 namespace {
@@ -282,19 +284,22 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
     return result;
 }
 
-bool Repository::DeleteItemFiles(qint32 kind, const QString& caption, QString* error) {
+QString Repository::OwnedPath(qint32 kind, const QString& caption) const {
     const bool fileKind = ContentKind::IsFileKind(kind), folderKind = ContentKind::IsFolderKind(kind);
-    if ((!fileKind && !folderKind) || !IsPlainName(caption)) return true;
+    if ((!fileKind && !folderKind) || !IsPlainName(caption)) return {};
     const QString path = m_folders.WorkingFolder + caption;
     const QString zip = path + (fileKind ? QStringLiteral("-File.zip") : QStringLiteral("-Folder.zip"));
-    QString target;
-    if (Read(m_settings, Keys::ZipFolder) && QFileInfo::exists(zip))
-        target = zip;
-    else if (fileKind ? QFileInfo(path).isFile() || QFileInfo(path).isSymLink() : QFileInfo(path).isDir())
-        target = path;
-    if (target.isEmpty()) return true;
+    if (Read(m_settings, Keys::ZipFolder) && QFileInfo::exists(zip)) return zip;
+    if (fileKind ? QFileInfo(path).isFile() || QFileInfo(path).isSymLink() : QFileInfo(path).isDir()) return path;
+    return {};
+}
 
-    const bool folder = target == path && folderKind && !QFileInfo(path).isSymLink();
+bool Repository::DeleteItemFiles(qint32 kind, const QString& caption, QString* error) {
+    const QString target = OwnedPath(kind, caption);
+    if (target.isEmpty()) return true;
+    const QString path = m_folders.WorkingFolder + caption;
+
+    const bool folder = target == path && ContentKind::IsFolderKind(kind) && !QFileInfo(path).isSymLink();
     const qint64 kb = folder ? FolderSizeKB(target, 0) : std::max<qint64>(0, FileSizeKB(target));
     if (folder)
         EmptyFolder(target, true);
@@ -307,6 +312,64 @@ bool Repository::DeleteItemFiles(qint32 kind, const QString& caption, QString* e
     }
     m_folderSize.add(-kb);
     return true;
+}
+
+Repository::DeleteOutcome Repository::DeleteItems(const QList<qint32>& ids) {
+    DeleteOutcome outcome;
+    QList<qint32> doomed;
+    QSet<qint32> seen;
+    for (qint32 id : ids) {
+        const ItemRecord* row = m_table.findById(id);
+        if (!row || seen.contains(id)) continue;
+        seen.insert(id);
+        if (row->Protected)
+            ++outcome.keptProtected;
+        else
+            doomed.append(id);
+    }
+    // Every file and folder the batch owns must be deletable before the first one goes.
+    for (qint32 id : doomed) {
+        const ItemRecord* row = m_table.findById(id);
+        const QString owned = OwnedPath(row->ContentType, row->Caption);
+        if (owned.isEmpty()) continue;
+        const QString refusing = FirstUndeletablePath(owned);
+        if (!refusing.isEmpty()) {
+            outcome.error = QStringLiteral("%1 cannot be deleted; nothing was deleted.").arg(refusing);
+            return outcome;
+        }
+    }
+    QList<qint32> gone;
+    gone.reserve(doomed.size());
+    for (qint32 id : doomed) {
+        const ItemRecord* row = m_table.findById(id);
+        QString error;
+        if (!DeleteItemFiles(row->ContentType, row->Caption, &error)) {
+            outcome.error = error; // refused after the check (changed meanwhile): stop; rows whose files went go
+            break;
+        }
+        gone.append(id);
+    }
+    const int rowsBefore = m_table.rowCount();
+    // A large batch leaves a fresh file rather than a log of deletions to replay at every start.
+    if (gone.size() > 1 && qint64(gone.size()) * 20 >= rowsBefore) m_store->requestRewrite();
+    QString saveError;
+    if (!DeleteRows(gone, &saveError) && outcome.error.isEmpty()) outcome.error = saveError;
+    outcome.deleted = int(rowsBefore - m_table.rowCount());
+    return outcome;
+}
+
+bool Repository::UpdateItems(const QList<qint32>& ids, const std::function<void(ItemRecord&)>& change, QString* error) {
+    const bool autoSave = m_store->autoSave();
+    m_store->setAutoSave(false);
+    for (qint32 id : ids) {
+        const ItemRecord* row = m_table.findById(id);
+        if (!row) continue;
+        ItemRecord changed = *row;
+        change(changed);
+        if (!(changed == *row)) m_table.post(changed);
+    }
+    m_store->setAutoSave(autoSave);
+    return m_store->save(error);
 }
 
 bool Repository::DeleteRows(const QList<qint32>& ids, QString* error) {

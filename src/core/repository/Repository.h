@@ -11,6 +11,7 @@
 #include "settings/IniObject.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 // The item repository of one working folder: the item table with its log, the icon list, the way new
@@ -58,6 +59,21 @@ public:
     void TouchCurrentItem(bool showLastCopied);
     // Deletes what an item owns in the working folder.
     bool DeleteItemFiles(qint32 kind, const QString& caption, QString* error = nullptr);
+    // The file, folder or zip an item owns in the working folder; empty when it owns none (or it is gone).
+    QString OwnedPath(qint32 kind, const QString& caption) const;
+
+    struct DeleteOutcome {
+        int deleted = 0;       // rows deleted
+        int keptProtected = 0; // rows asked for but kept because they are protected
+        QString error;         // why nothing (or not everything) was deleted
+    };
+    // Deletes the unprotected items among ids with their files, as one batch: every owned file and folder
+    // is checked first and, when one cannot be deleted, nothing is deleted and the error names it; the
+    // rows then go in one change of the table and one save (a fresh file when many rows went).
+    DeleteOutcome DeleteItems(const QList<qint32>& ids);
+    // Changes many rows with one save of the table; rows the change leaves as they were are not written.
+    bool UpdateItems(const QList<qint32>& ids, const std::function<void(ItemRecord&)>& change,
+                     QString* error = nullptr);
     // Deletes the least recently used unprotected rows until the limits hold.
     bool ApplyLimits(QString* error = nullptr);
     // Deletes unprotected rows not used for OlderThanDays days; saves once. Returns how many.

@@ -1,6 +1,7 @@
 #include "browse/GroupComboDelegate.h"
 
 #include "browse/GroupList.h"
+#include "browse/GroupName.h"
 #include "repository/ItemRecord.h"
 
 #include <QComboBox>
@@ -35,7 +36,8 @@ void GroupComboDelegate::setEditorData(QWidget* editor, const QModelIndex& index
 }
 
 void GroupComboDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-    const QString name = static_cast<QComboBox*>(editor)->currentText();
+    // One line of at most 50 characters, however it was typed or pasted.
+    const QString name = CleanGroupName(static_cast<QComboBox*>(editor)->currentText());
     if (name == index.data(Qt::EditRole).toString()) return; // nothing changed, nothing to post
     if (model->setData(index, name, Qt::EditRole)) emit committed(name);
 }

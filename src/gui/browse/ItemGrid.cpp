@@ -22,6 +22,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -579,10 +580,27 @@ bool ItemGrid::isFocusedGroupRow() const {
     return isTableShown() && m_proxy->isGroupRow(m_table->currentIndex());
 }
 
+// The selected rows of the table view, in selection order, read from the selection's ranges: the view
+// selects whole rows, and QItemSelectionModel::selectedRows() tests every row against every range, which
+// takes seconds for thousands of Ctrl-clicked rows.
+QModelIndexList ItemGrid::selectedTableRows() const {
+    QModelIndexList rows;
+    QSet<QPersistentModelIndex> seen;
+    for (const QItemSelectionRange& range : m_table->selectionModel()->selection()) {
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            const QModelIndex row = m_proxy->index(r, FocusColumn, range.parent());
+            if (seen.contains(row)) continue;
+            seen.insert(row);
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
 QList<qint32> ItemGrid::selectedItemIds() const {
     QList<qint32> ids;
     if (isTableShown()) {
-        for (const QModelIndex& row : m_table->selectionModel()->selectedRows(FocusColumn)) {
+        for (const QModelIndex& row : selectedTableRows()) {
             if (const qint32 id = m_proxy->itemId(row)) ids.append(id);
         }
     } else {
@@ -594,12 +612,12 @@ QList<qint32> ItemGrid::selectedItemIds() const {
 
 bool ItemGrid::selectionHasGroupRows() const {
     if (!isTableShown()) return false;
-    const QModelIndexList rows = m_table->selectionModel()->selectedRows(FocusColumn);
+    const QModelIndexList rows = selectedTableRows();
     return std::any_of(rows.begin(), rows.end(), [this](const QModelIndex& i) { return m_proxy->isGroupRow(i); });
 }
 
 int ItemGrid::selectedRowCount() const {
-    return isTableShown() ? int(m_table->selectionModel()->selectedRows(FocusColumn).size())
+    return isTableShown() ? int(selectedTableRows().size())
                           : int(m_cards->selectionModel()->selectedIndexes().size());
 }
 

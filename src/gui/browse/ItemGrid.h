@@ -3,6 +3,7 @@
 #include "browse/GridLayout.h"
 #include "browse/GroupList.h"
 
+#include <QModelIndexList>
 #include <QWidget>
 
 class FilterBox;
@@ -84,6 +85,8 @@ public:
     // The selected items in selection order (group rows left out), and whether group rows are selected.
     QList<qint32> selectedItemIds() const;
     bool selectionHasGroupRows() const;
+    // The selected rows of the table view (group rows too), in selection order.
+    QModelIndexList selectedTableRows() const;
     int selectedRowCount() const;
     // Focuses and selects the item's row (or card), opening its groups.
     void focusItem(qint32 id) { focusItemAt(id, false); }

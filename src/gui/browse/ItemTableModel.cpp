@@ -2,6 +2,7 @@
 
 #include "browse/GridColumns.h"
 #include "browse/GridFilter.h"
+#include "browse/GroupName.h"
 #include "browse/SmallImages.h"
 #include "repository/BuiltInIcons.h"
 #include "repository/IconList.h"
@@ -112,7 +113,7 @@ bool ItemTableModel::setData(const QModelIndex& index, const QVariant& value, in
         !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
     ItemRecord r = m_table.row(index.row());
-    const QString group = CutToField(value.toString(), ItemFields()[FieldGroup].size);
+    const QString group = CleanGroupName(value.toString());
     if (r.Group == group) return true;
     r.Group = group;
     return m_table.post(r); // the table announces the change (and keeps itself on disk)

@@ -1,7 +1,11 @@
 #include "main/fMain.h"
 
 #include "browse/FilterBox.h"
+#include "browse/GridColumns.h"
 #include "browse/ItemGrid.h"
+#include "browse/ItemMenu.h"
+#include "browse/ItemTableModel.h"
+#include "browse/SelectionCommands.h"
 #include "browse/SmallImages.h"
 #include "capture/AlertWindowManager.h"
 #include "capture/CaptureUi.h"
@@ -15,7 +19,12 @@
 #include "common/WindowPlacement.h"
 #include "main/PanelHeightKeeper.h"
 #include "online/UpdaterHandOver.h"
+#include "platform/DesktopLauncher.h"
 #include "platform/FileWatcher.h"
+#include "reminders/ReminderCommand.h"
+#include "reminders/ReminderScheduler.h"
+#include "reminders/ReminderWindow.h"
+#include "reminders/fCalendar.h"
 #include "repository/FileItems.h"
 #include "repository/Repository.h"
 #include "settings/SettingsFile.h"
@@ -33,6 +42,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -49,12 +59,14 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 }
 
 TfrmMain::~TfrmMain() {
+    delete m_reminderWindow;
     delete cn; // file work stops before the capture and the repository it reports to
     delete m_fileCopyJob;
     delete m_capture; // before the repository it stores into
     m_capture = nullptr;
     delete m_grid; // before the repository whose table it shows
     m_grid = nullptr;
+    if (frmCal) delete m_mainSplitter; // taken out of the window while the calendar shows
 }
 
 QString TfrmMain::TrayTip(bool active) {
@@ -173,6 +185,7 @@ void TfrmMain::startUp() {
     m_grid->FocusFirstRecord();
     if (Read(m_ctx.settings, Keys::ShellAsSource)) // step 27
         StartShellWatcher();
+    m_scheduler->start(); // reminders that fell due while the program was not running show now
     Timer3.start();
 }
 
@@ -311,6 +324,7 @@ void TfrmMain::LoadRepositoryTable() {
     m_grid->setLayoutFile(m_repository->layoutPath());
     m_grid->loadFromSettings(); // the group list and the "Last Used" format
     m_grid->LoadGridLayout();
+    buildReminders();
 }
 
 void TfrmMain::buildGrid() {
@@ -322,6 +336,14 @@ void TfrmMain::buildGrid() {
     auto* spacer = new QWidget(m_toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolBar->addWidget(spacer);
+    btnDeleteSelected = new QToolButton(m_toolBar);
+    btnDeleteSelected->setObjectName(QStringLiteral("btnDeleteSelected"));
+    btnDeleteSelected->setToolTip(QStringLiteral("Delete Selected"));
+    btnDeleteSelected->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    btnDeleteSelected->setIconSize(QSize(24, 24));
+    btnDeleteSelected->setFixedSize(31, 35);
+    btnDeleteSelected->setAutoRaise(true);
+    m_toolBar->addWidget(btnDeleteSelected);
     btnCalendar = new QToolButton(m_toolBar);
     btnCalendar->setObjectName(QStringLiteral("btnCalendar"));
     btnCalendar->setToolTip(QStringLiteral("Show/Hide calendar"));
@@ -329,7 +351,7 @@ void TfrmMain::buildGrid() {
     btnCalendar->setIconSize(QSize(24, 24));
     btnCalendar->setFixedSize(31, 35);
     btnCalendar->setAutoRaise(true);
-    btnCalendar->setCheckable(true); // the calendar panel comes later
+    btnCalendar->setCheckable(true);
     m_toolBar->addWidget(btnCalendar);
     // The grid made its buttons hidden; their tool bar actions show them.
     m_toolBar->addWidget(m_grid->cardsButton())->setVisible(true);
@@ -337,19 +359,87 @@ void TfrmMain::buildGrid() {
     m_toolBar->addSeparator();
     m_toolBar->addWidget(m_grid->filterBox())->setVisible(true);
 
-    pmItem = new QMenu(this); // the item commands join it with their features
-    pmItem->setObjectName(QStringLiteral("pmItem"));
-    pmItem->addSeparator()->setObjectName(QStringLiteral("N4"));
-    pmItem->addAction(m_grid->saveLayoutAction());
-    pmItem->addAction(m_grid->defaultLayoutAction());
+    buildSelectionCommands();
 
     connect(m_grid, &ItemGrid::statusMessage, m_statusPanel0, &QLabel::setText);
     connect(m_grid, &ItemGrid::tableMouseDown, m_statusPanel0, &QLabel::clear);
     connect(m_grid, &ItemGrid::settingsChanged, this, &TfrmMain::saveSettings);
     connect(m_grid, &ItemGrid::tableShownChanged, btnCalendar, &QWidget::setEnabled);
-    connect(m_grid, &ItemGrid::itemMenuRequested, pmItem, [this](const QPoint& at) { pmItem->popup(at); });
     connect(m_grid, &ItemGrid::currentItemChanged, m_repository.get(), &Repository::setCurrentId);
     connect(m_repository.get(), &Repository::currentChanged, m_grid, &ItemGrid::focusItem);
+}
+
+void TfrmMain::buildSelectionCommands() {
+    m_launcher = CreateDesktopLauncher();
+    m_selectionCommands = new SelectionCommands(*m_grid, *m_repository, this, this);
+    m_itemMenu = new ItemMenu(*m_grid, *m_repository, *m_selectionCommands, *m_launcher, this);
+    connect(m_grid, &ItemGrid::itemMenuRequested, m_itemMenu, &ItemMenu::popup);
+    connect(btnDeleteSelected, &QToolButton::clicked, m_selectionCommands, &SelectionCommands::btnDeleteSelectedClick);
+    connect(m_grid, &ItemGrid::deleteRequested, m_selectionCommands, &SelectionCommands::btnDeleteSelectedClick);
+    connect(m_selectionCommands, &SelectionCommands::statusMessage, m_statusPanel0, &QLabel::setText);
+    connect(m_selectionCommands, &SelectionCommands::quickListsChanged, this, &TfrmMain::quickListsChanged);
+    // The cell toggles run after the grid's own click handling (posted, as the window's messages are).
+    connect(
+        m_grid, &ItemGrid::cellClicked, this,
+        [this](int column, qint32 id) {
+            if (column == GridCol::Protected)
+                m_selectionCommands->toggleProtected(id);
+            else if (column == GridCol::Favorite)
+                m_selectionCommands->toggleFavorite(id);
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmMain::buildReminders() {
+    m_scheduler = new ReminderScheduler(*m_repository, m_clock, this);
+    m_reminderCommand = new ReminderCommand(*m_repository, m_clock, this, this);
+    m_reminderWindow = new ReminderWindow(*m_scheduler, *m_repository);
+    m_reminderWindow->setWindowIcon(windowIcon());
+    connect(m_reminderWindow, &ReminderWindow::notify, this, [this](const QString& title, const QString& text) {
+        if (m_tray && m_tray->isVisible()) m_tray->showMessage(title, text, windowIcon());
+    });
+    connect(m_reminderWindow, &ReminderWindow::openItemRequested, this, [this](qint32 id) {
+        bringToFront();
+        m_grid->focusItem(id);
+    });
+    m_itemMenu->setCommandAvailable(ItemMenu::Command::Reminder, true);
+    connect(m_itemMenu, &ItemMenu::reminderRequested, this, [this] {
+        if (const qint32 id = m_grid->focusedItemId()) m_reminderCommand->setOrCancel(id);
+    });
+    connect(
+        m_grid, &ItemGrid::cellClicked, this,
+        [this](int column, qint32 id) {
+            if (column == GridCol::WithReminder) m_reminderCommand->setOrCancel(id);
+        },
+        Qt::QueuedConnection);
+    connect(btnCalendar, &QToolButton::toggled, this, &TfrmMain::btnCalendarClick);
+}
+
+void TfrmMain::btnCalendarClick(bool down) {
+    if (down && !frmCal) {
+        TfrmCalendar::Services services;
+        services.iconFor = [this](qint32 contentType) { return m_grid->model().contentTypeIcon(contentType); };
+        services.workingFolder = [this] { return m_ctx.folders.WorkingFolder; };
+        services.isTextFile = LooksLikeTextFile;
+        takeCentralWidget(); // the grid and the preview stay as they are, hidden
+        m_mainSplitter->hide();
+        frmCal = new TfrmCalendar(m_repository->table(), *m_launcher, services, this);
+        setCentralWidget(frmCal);
+        frmCal->show();
+    } else if (!down && frmCal) {
+        frmCal->close();
+        setCentralWidget(m_mainSplitter); // frees the panel
+        frmCal = nullptr;
+        m_mainSplitter->show();
+        updateEmptyLabel();
+    }
+    m_grid->cardsButton()->setEnabled(!down);
+}
+
+void TfrmMain::quickListsChanged() {
+    if (!m_capture) return;
+    m_capture->ui().UpdateHKMenu();
+    m_capture->ui().RefreshQuickLists();
 }
 
 void TfrmMain::startClipboardCapture() {

@@ -15,7 +15,14 @@ class ClipboardCapture;
 class FileCopyJob;
 class FileDrop;
 class FileItems;
+class DesktopLauncher;
+class SelectionCommands;
 class ItemGrid;
+class ItemMenu;
+class ReminderCommand;
+class ReminderScheduler;
+class ReminderWindow;
+class TfrmCalendar;
 class ShellSource;
 class PlatformSourceInfo;
 class QCheckBox;
@@ -78,6 +85,13 @@ private:
     void startClipboardCapture();
     // The grid in Panel1, its tool bar buttons and filter box, and its wiring to the repository.
     void buildGrid();
+    // The item commands (delete, groups, protection, favourites) and the item menu.
+    void buildSelectionCommands();
+    // UpdateHKMenu and RefreshQuickLists after a change of the quick lists' items.
+    void quickListsChanged();
+    // The reminder scheduler, its window and the set/cancel command.
+    void buildReminders();
+    void btnCalendarClick(bool down);
 
     AppContext& m_ctx;
     QCheckBox* cbActive = nullptr;
@@ -94,7 +108,14 @@ private:
     ItemGrid* m_grid = nullptr;
     QToolBar* m_toolBar = nullptr;
     QToolButton* btnCalendar = nullptr;
-    QMenu* pmItem = nullptr;
+    QToolButton* btnDeleteSelected = nullptr;
+    std::unique_ptr<DesktopLauncher> m_launcher;
+    SelectionCommands* m_selectionCommands = nullptr;
+    ItemMenu* m_itemMenu = nullptr;           // pmItem
+    ReminderScheduler* m_scheduler = nullptr; // the reminders of the item table, for the whole run
+    ReminderCommand* m_reminderCommand = nullptr;
+    ReminderWindow* m_reminderWindow = nullptr; // a window of its own (no parent): shown while we are hidden
+    TfrmCalendar* frmCal = nullptr;
     QSplitter* m_mainSplitter = nullptr;
     QWidget* Panel1 = nullptr;
     QLabel* lblNoItems1 = nullptr;

@@ -1,0 +1,153 @@
+#include "reminders/ReminderWindow.h"
+
+#include "reminders/ReminderScheduler.h"
+#include "repository/Repository.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int IdRole = Qt::UserRole + 1;
+}
+
+const QList<QPair<QString, qint64>>& ReminderWindow::SnoozeChoices() {
+    static const QList<QPair<QString, qint64>> choices = {
+        {QStringLiteral("5 minutes"), 5 * 60},   {QStringLiteral("10 minutes"), 10 * 60},
+        {QStringLiteral("15 minutes"), 15 * 60}, {QStringLiteral("30 minutes"), 30 * 60},
+        {QStringLiteral("1 hour"), 60 * 60},     {QStringLiteral("4 hours"), 4 * 60 * 60},
+        {QStringLiteral("1 day"), 24 * 60 * 60},
+    };
+    return choices;
+}
+
+ReminderWindow::ReminderWindow(ReminderScheduler& scheduler, Repository& repository, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_scheduler(scheduler), m_repository(repository) {
+    setObjectName(QStringLiteral("frmReminders"));
+    setWindowTitle(QStringLiteral("Reminders"));
+    // Shown without taking the focus: the keyboard stays with the program in front.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("lvReminders"));
+    m_list->setHeaderLabels({QStringLiteral("Subject"), QStringLiteral("Start time"), QStringLiteral("Due in")});
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->header()->setStretchLastSection(false);
+    layout->addWidget(m_list, 1);
+    auto* row = new QHBoxLayout;
+    m_btnDismissAll = new QPushButton(QStringLiteral("Dismiss All"), this);
+    m_btnDismissAll->setObjectName(QStringLiteral("btnDismissAll"));
+    row->addWidget(m_btnDismissAll);
+    row->addStretch(1);
+    m_btnDismiss = new QPushButton(QStringLiteral("Dismiss"), this);
+    m_btnDismiss->setObjectName(QStringLiteral("btnDismiss"));
+    row->addWidget(m_btnDismiss);
+    layout->addLayout(row);
+    auto* snoozeRow = new QHBoxLayout;
+    snoozeRow->addWidget(new QLabel(QStringLiteral("Click Snooze to be reminded again in:"), this));
+    snoozeRow->addStretch(1);
+    layout->addLayout(snoozeRow);
+    auto* snoozeRow2 = new QHBoxLayout;
+    m_snoozeTime = new QComboBox(this);
+    m_snoozeTime->setObjectName(QStringLiteral("cbSnoozeTime"));
+    for (const auto& [text, seconds] : SnoozeChoices())
+        m_snoozeTime->addItem(text, seconds);
+    snoozeRow2->addWidget(m_snoozeTime, 1);
+    m_btnSnooze = new QPushButton(QStringLiteral("Snooze"), this);
+    m_btnSnooze->setObjectName(QStringLiteral("btnSnooze"));
+    snoozeRow2->addWidget(m_btnSnooze);
+    layout->addLayout(snoozeRow2);
+    resize(460, 260);
+
+    connect(m_btnDismiss, &QPushButton::clicked, this, &ReminderWindow::Dismiss);
+    connect(m_btnDismissAll, &QPushButton::clicked, this, &ReminderWindow::DismissAll);
+    connect(m_btnSnooze, &QPushButton::clicked, this, &ReminderWindow::Snooze);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { emit openItemRequested(item->data(0, IdRole).toInt()); });
+    connect(&m_scheduler, &ReminderScheduler::remindersDue, this, &ReminderWindow::addDue);
+    // A reminder cancelled, moved or deleted elsewhere leaves the list.
+    connect(&m_repository.table(), &ItemTable::afterPost, this, [this](qint32 id) {
+        const ItemRecord* r = m_repository.table().findById(id);
+        if (r && !m_scheduler.announced().contains(id)) removeIds({id});
+        if (r) refreshTexts();
+    });
+    connect(&m_repository.table(), &ItemTable::afterDelete, this, [this](qint32 id) { removeIds({id}); });
+}
+
+void ReminderWindow::addDue(const QList<qint32>& ids) {
+    const QList<qint32> listed = listedIds();
+    QStringList captions;
+    for (qint32 id : ids) {
+        const ItemRecord* r = m_repository.table().findById(id);
+        if (!r || listed.contains(id)) continue;
+        auto* item = new QTreeWidgetItem(m_list);
+        item->setData(0, IdRole, id);
+        captions << r->Caption;
+    }
+    refreshTexts();
+    if (m_list->topLevelItemCount() > 0 && !m_list->currentItem()) m_list->setCurrentItem(m_list->topLevelItem(0));
+    setWindowTitle(QStringLiteral("%1 Reminders").arg(m_list->topLevelItemCount()));
+    show();
+    raise(); // on top, not activated
+    if (!captions.isEmpty()) emit notify(QStringLiteral("Reminder"), captions.join(u'\n'));
+}
+
+void ReminderWindow::refreshTexts() {
+    const QLocale locale;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_list->topLevelItem(i);
+        const ItemRecord* r = m_repository.table().findById(item->data(0, IdRole).toInt());
+        if (!r) continue;
+        item->setText(0, r->Caption);
+        item->setText(1, locale.toString(r->LastUsed, QLocale::ShortFormat));
+        item->setText(2, QStringLiteral("Now"));
+    }
+}
+
+QList<qint32> ReminderWindow::listedIds() const {
+    QList<qint32> ids;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        ids.append(m_list->topLevelItem(i)->data(0, IdRole).toInt());
+    return ids;
+}
+
+QList<qint32> ReminderWindow::chosenIds() const {
+    QList<qint32> ids;
+    for (QTreeWidgetItem* item : m_list->selectedItems())
+        ids.append(item->data(0, IdRole).toInt());
+    if (ids.isEmpty() && m_list->currentItem()) ids.append(m_list->currentItem()->data(0, IdRole).toInt());
+    return ids;
+}
+
+void ReminderWindow::removeIds(const QList<qint32>& ids) {
+    for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i) {
+        if (ids.contains(m_list->topLevelItem(i)->data(0, IdRole).toInt())) delete m_list->takeTopLevelItem(i);
+    }
+    setWindowTitle(QStringLiteral("%1 Reminders").arg(m_list->topLevelItemCount()));
+    if (m_list->topLevelItemCount() == 0) hide();
+}
+
+void ReminderWindow::Dismiss() {
+    const QList<qint32> ids = chosenIds();
+    m_scheduler.dismiss(ids);
+    removeIds(ids);
+}
+
+void ReminderWindow::DismissAll() {
+    const QList<qint32> ids = listedIds();
+    m_scheduler.dismiss(ids);
+    removeIds(ids);
+}
+
+void ReminderWindow::Snooze() {
+    const QList<qint32> ids = chosenIds();
+    m_scheduler.snooze(ids, m_snoozeTime->currentData().toLongLong());
+    removeIds(ids);
+}

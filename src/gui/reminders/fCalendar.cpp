@@ -1,0 +1,114 @@
+#include "reminders/fCalendar.h"
+
+#include "platform/DesktopLauncher.h"
+#include "reminders/DayView.h"
+#include "reminders/OpenTarget.h"
+#include "repository/ItemTable.h"
+
+#include <QCalendarWidget>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <QTextCharFormat>
+#include <QVBoxLayout>
+
+bool LooksLikeTextFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) return false;
+    return QMimeDatabase().mimeTypeForFile(path).inherits(QStringLiteral("text/plain"));
+}
+
+TfrmCalendar::TfrmCalendar(const ItemTable& table, DesktopLauncher& launcher, Services services, QWidget* parent)
+    : QWidget(parent), m_table(table), m_launcher(launcher), m_services(std::move(services)) {
+    setObjectName(QStringLiteral("frmCalendar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_dayView = new DayView(table, m_services.iconFor, this);
+    layout->addWidget(m_dayView, 1);
+    auto* navigator = new QWidget(this);
+    navigator->setObjectName(QStringLiteral("sCalendarNavigator"));
+    auto* column = new QVBoxLayout(navigator);
+    column->setContentsMargins(4, 0, 4, 0);
+    QTextCharFormat nonWorking;
+    nonWorking.setForeground(QColor(0xc0, 0x30, 0x30));
+    QTextCharFormat working;
+    working.setForeground(palette().text());
+    for (int i = 0; i < 3; ++i) {
+        auto* month = new QCalendarWidget(navigator);
+        month->setObjectName(QStringLiteral("sCalendarMonth%1").arg(i));
+        month->setFirstDayOfWeek(Qt::Sunday);
+        month->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        month->setGridVisible(false);
+        // Working days Sunday to Friday: Saturday alone is marked as a day off.
+        month->setWeekdayTextFormat(Qt::Saturday, nonWorking);
+        month->setWeekdayTextFormat(Qt::Sunday, working);
+        // The first month steps through the year; the two below follow it.
+        month->setNavigationBarVisible(i == 0);
+        column->addWidget(month);
+        m_months[i] = month;
+        connect(month, &QCalendarWidget::clicked, this, &TfrmCalendar::showDate);
+        connect(month, &QCalendarWidget::currentPageChanged, this, [this, i] { monthShown(i); });
+    }
+    column->addStretch(1);
+    layout->addWidget(navigator);
+
+    pmItem = new QMenu(this);
+    pmItem->setObjectName(QStringLiteral("pmItem"));
+    OpenFileFolder1 = pmItem->addAction(QStringLiteral("Open File/Folder/URL"));
+    OpenFileFolder1->setObjectName(QStringLiteral("OpenFileFolder1"));
+    connect(OpenFileFolder1, &QAction::triggered, this, &TfrmCalendar::OpenFileFolder1Click);
+    connect(m_dayView, &DayView::eventContextMenu, this, [this](qint32 id, const QPoint& at) {
+        if (sCalendarEventPopupMenuPopup(id)) pmItem->popup(at);
+    });
+    showDate(QDate::currentDate());
+    m_dayView->scrollToTime(QTime::currentTime().addSecs(-3600));
+}
+
+void TfrmCalendar::showDate(const QDate& date) {
+    m_dayView->setDate(date);
+    m_syncing = true;
+    for (int i = 0; i < 3; ++i) {
+        const QDate month = QDate(date.year(), date.month(), 1).addMonths(i);
+        if (i == 0 || m_months[i]->yearShown() != month.year() || m_months[i]->monthShown() != month.month())
+            m_months[i]->setCurrentPage(month.year(), month.month());
+        if (i == 0) m_months[i]->setSelectedDate(date); // the months below keep no day of their own
+    }
+    m_syncing = false;
+}
+
+void TfrmCalendar::monthShown(int index) {
+    if (m_syncing || index != 0) return;
+    m_syncing = true;
+    const QDate first(m_months[0]->yearShown(), m_months[0]->monthShown(), 1);
+    for (int i = 1; i < 3; ++i)
+        m_months[i]->setCurrentPage(first.addMonths(i).year(), first.addMonths(i).month());
+    m_syncing = false;
+}
+
+bool TfrmCalendar::sCalendarEventPopupMenuPopup(qint32 id) {
+    const ItemRecord* r = m_table.findById(id);
+    if (!r || r->ContentType == ContentKind::Text || r->ContentType == ContentKind::Html) return false;
+    m_menuId = id;
+    OpenFileFolder1->setIcon(m_services.iconFor(r->ContentType));
+    return true;
+}
+
+void TfrmCalendar::OpenFileFolder1Click() {
+    const ItemRecord* r = m_table.findById(m_menuId);
+    if (!r) return;
+    const OpenTarget target =
+        ChooseOpenTarget(r->Caption, m_services.workingFolder(), m_services.isTextFile,
+                         [this](const QString& extension) { return m_launcher.HasOpenCommand(extension); });
+    switch (target.kind) {
+    case OpenTarget::Kind::TextEditor:
+        m_launcher.OpenInTextEditor(target.target);
+        break;
+    case OpenTarget::Kind::Url:
+    case OpenTarget::Kind::Mail:
+        m_launcher.OpenUrl(target.target);
+        break;
+    case OpenTarget::Kind::Path:
+        m_launcher.OpenPath(target.target);
+        break;
+    }
+}
