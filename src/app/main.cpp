@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
 
     TfrmMain window(ctx);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &TfrmMain::bringToFront);
+    QObject::connect(&instance, &SingleInstance::menuRequested, &window, &TfrmMain::showHotKeyMenu);
+    QObject::connect(&instance, &SingleInstance::pasteRequested, &window, &TfrmMain::pasteItem);
     QObject::connect(&sessionEnd, &SessionEndWatcher::sessionEnding, &window, &TfrmMain::closeForSessionEnd);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.closeForSessionEnd(); });
     window.startUp();

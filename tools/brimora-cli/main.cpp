@@ -3,7 +3,10 @@
 //   restore DATAFOLDER   writes a fresh item table from JSON read on standard input
 //   decipher FILE        prints the plain bytes of an enciphered file
 //   encipher FILE        prints the enciphered bytes of a plain file
+//   menu DATAFOLDER      asks the Brimora running on DATAFOLDER for its hot-key menu at the pointer
+//   paste DATAFOLDER ID  asks it to paste item ID into the window in front, as the hot-key menu does
 #include "common/Folders.h"
+#include "common/InstanceSocket.h"
 #include "repository/ContainerFile.h"
 #include "repository/ItemJson.h"
 #include "repository/Repository.h"
@@ -12,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <algorithm>
 #include <cstdio>
@@ -97,9 +101,36 @@ int Convert(const QString& path, bool encipher) {
     return 0;
 }
 
+// Sends one command line to the Brimora running on the working folder.
+int SendToRunning(const QString& dataFolder, const QByteArray& line) {
+    QString error;
+    const QString settings = SettingsFolderOf(dataFolder, &error);
+    if (settings.isEmpty()) return Fail(error);
+    QLocalSocket socket;
+    socket.connectToServer(InstanceServerName(settings));
+    if (!socket.waitForConnected(2000))
+        return Fail(QStringLiteral("Brimora is not running on %1.").arg(dataFolder));
+    socket.write(line + '\n');
+    if (!socket.waitForBytesWritten(2000))
+        return Fail(QStringLiteral("Brimora on %1 did not take the command.").arg(dataFolder));
+    socket.disconnectFromServer();
+    return 0;
+}
+
+int Menu(const QString& dataFolder) {
+    return SendToRunning(dataFolder, "menu");
+}
+
+int Paste(const QString& dataFolder, const QString& idText) {
+    bool ok = false;
+    const qint32 id = idText.toInt(&ok);
+    if (!ok || id <= 0) return Fail(QStringLiteral("%1 is not an item ID.").arg(idText), 64);
+    return SendToRunning(dataFolder, "paste " + QByteArray::number(id));
+}
+
 int Usage() {
     return Fail(QStringLiteral("usage: brimora-cli dump DATAFOLDER | restore DATAFOLDER | decipher FILE | "
-                               "encipher FILE"),
+                               "encipher FILE | menu DATAFOLDER | paste DATAFOLDER ID"),
                 64);
 }
 
@@ -108,8 +139,10 @@ int Usage() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("paste")) return Paste(args[2], args[3]);
     if (args.size() != 3) return Usage();
     const QString command = args[1], target = args[2];
+    if (command == QLatin1String("menu")) return Menu(target);
     if (command == QLatin1String("dump")) return Dump(target);
     if (command == QLatin1String("restore")) return Restore(target);
     if (command == QLatin1String("decipher") || command == QLatin1String("encipher"))

@@ -1,17 +1,13 @@
 #include "main/SingleInstance.h"
 
-#include <QCryptographicHash>
+#include "common/InstanceSocket.h"
+
 #include <QDir>
 #include <QLocalSocket>
 
-QString SingleInstance::ServerName(const QString& lockPath) {
-    const QByteArray hash = QCryptographicHash::hash(QDir::cleanPath(lockPath).toUtf8(), QCryptographicHash::Sha1);
-    return QStringLiteral("brimora-%1-%2").arg(qEnvironmentVariable("USER"), QString::fromLatin1(hash.toHex().left(16)));
-}
-
 SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
     const QString lockPath = QDir(lockFolder).filePath(LockFileName());
-    const QString name = ServerName(lockPath);
+    const QString name = InstanceServerName(lockFolder);
     auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(0); // a lock whose process is gone is stale, however young
     if (!lock->tryLock(0)) {
@@ -31,14 +27,40 @@ SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = m_server->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                if (peer->readAll().startsWith("show"))
-                    Q_EMIT showRequested();
-                peer->deleteLater();
-            });
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] { readCommands(peer); });
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         }
     });
     m_server->listen(name);
     return Result::Acquired;
+}
+
+void SingleInstance::readCommands(QLocalSocket* peer) {
+    // A command is one line; a peer that ends without the line break sent its last line whole.
+    while (peer->canReadLine())
+        handleCommand(peer->readLine().trimmed());
+    if (peer->state() != QLocalSocket::ConnectedState && peer->bytesAvailable() > 0)
+        handleCommand(peer->readAll().trimmed());
+}
+
+void SingleInstance::handleCommand(const QByteArray& line) {
+    if (line == "show") {
+        Q_EMIT showRequested();
+        return;
+    }
+    handleQuickAccessCommand(line);
+}
+
+bool SingleInstance::handleQuickAccessCommand(const QByteArray& line) {
+    if (line == "menu") {
+        Q_EMIT menuRequested();
+        return true;
+    }
+    if (line.startsWith("paste ")) {
+        bool ok = false;
+        const qint32 id = line.mid(6).trimmed().toInt(&ok);
+        if (ok && id > 0) Q_EMIT pasteRequested(id);
+        return true;
+    }
+    return false;
 }

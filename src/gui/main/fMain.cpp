@@ -1,17 +1,21 @@
 #include "main/fMain.h"
 
 #include "capture/AlertWindowManager.h"
+#include "capture/CaptureDispatcher.h"
 #include "capture/CaptureUi.h"
 #include "capture/ClipboardCapture.h"
 #include "capture/FileCopyJob.h"
 #include "capture/FileDrop.h"
 #include "browse/FilterBox.h"
 #include "browse/ItemGrid.h"
+#include "browse/QuickAccess.h"
 #include "browse/SmallImages.h"
 #include "capture/PlatformSourceInfo.h"
 #include "capture/RepositoryCaptureStore.h"
 #include "capture/ShellSource.h"
 #include "platform/FileWatcher.h"
+#include "platform/GlobalHotKey.h"
+#include "platform/KeySender.h"
 #include "repository/FileItems.h"
 #include "repository/Repository.h"
 #include "common/AppFolders.h"
@@ -23,6 +27,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
@@ -48,6 +54,8 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 }
 
 TfrmMain::~TfrmMain() {
+    delete m_quickAccess; // the sidebar and the menu read the repository's table
+    m_quickAccess = nullptr;
     delete cn; // file work stops before the capture and the repository it reports to
     delete m_fileCopyJob;
     delete m_capture; // before the repository it stores into
@@ -129,7 +137,7 @@ void TfrmMain::buildTray() {
     auto* sidebar = pmMain->addAction(QStringLiteral("Show sidebar"));
     sidebar->setObjectName(QStringLiteral("Showsidebar1"));
     sidebar->setCheckable(true);
-    sidebar->setEnabled(false); // the sidebar comes with the quick lists
+    connect(sidebar, &QAction::triggered, this, [this](bool checked) { m_quickAccess->Showsidebar1Click(checked); });
     auto* settings = pmMain->addAction(QStringLiteral("Settings"));
     settings->setObjectName(QStringLiteral("Settings1"));
     settings->setEnabled(false); // the settings dialog comes later
@@ -208,6 +216,8 @@ void TfrmMain::formActivateOnce() {
     if (Read(m_ctx.settings, Keys::CheckVersionStartup))
         CheckVersionAtStart();
     m_statusPanel0->clear();
+    if (!m_pendingStatus.isEmpty())
+        m_statusPanel0->setText(std::exchange(m_pendingStatus, QString()));
     if (!m_startProblems.isEmpty()) {
         m_statusPanel0->setText(m_startProblems.last());
         const QString text = m_startProblems.join('\n');
@@ -324,6 +334,7 @@ void TfrmMain::LoadRepositoryTable() {
     m_grid->setLayoutFile(m_repository->layoutPath());
     m_grid->loadFromSettings(); // the group list and the "Last Used" format
     m_grid->LoadGridLayout();
+    buildQuickAccess();
 }
 
 void TfrmMain::buildGrid() {
@@ -365,9 +376,62 @@ void TfrmMain::buildGrid() {
     connect(m_repository.get(), &Repository::currentChanged, m_grid, &ItemGrid::focusItem);
 }
 
+void TfrmMain::buildQuickAccess() {
+    m_quickAccess = new QuickAccess(m_ctx.settings, m_repository->table(), CreateGlobalHotKey(), CreateKeySender(),
+                                    [this](qint32 id) { return copyItemForHotKey(id); }, this);
+    m_quickAccess->setIconList(&m_repository->icons());
+    connect(m_quickAccess, &QuickAccess::statusMessage, this, [this](const QString& text) {
+        if (!VersionChecked)
+            m_pendingStatus = text; // the first activation clears the status bar
+        m_statusPanel0->setText(text);
+    });
+    connect(m_quickAccess, &QuickAccess::settingsChanged, this, &TfrmMain::saveSettings);
+    connect(m_quickAccess, &QuickAccess::ShowFocusedItem, m_grid, &ItemGrid::rebuildPreviewRequested);
+    m_quickAccess->recreateSidebar(); // LoadRepository creates the sidebar from the setting
+    // Another working folder: its settings may say otherwise; a new sidebar either way.
+    connect(m_repository.get(), &Repository::workingFolderSwitched, m_quickAccess, &QuickAccess::recreateSidebar,
+            Qt::QueuedConnection);
+}
+
+void TfrmMain::ApplyHotKey() { m_quickAccess->ApplyHotKey(); }
+
+void TfrmMain::showHotKeyMenu() {
+    if (m_quickAccess)
+        m_quickAccess->showMenu();
+}
+
+void TfrmMain::pasteItem(qint32 id) {
+    if (m_quickAccess)
+        m_quickAccess->pasteItem(id);
+}
+
+// Puts an item on the clipboard for the hot-key menu and the sidebar: texts as text, pictures as the image.
+// Stands in for the item copy command until that joins the window.
+bool TfrmMain::copyItemForHotKey(qint32 id) {
+    const ItemRecord* record = m_repository->table().findById(id);
+    if (!record)
+        return false;
+    m_repository->setCurrentId(id);
+    if (record->ContentType == ContentKind::Image) {
+        const QImage image(m_ctx.folders.WorkingFolder + record->Caption);
+        if (image.isNull())
+            return false;
+        m_capture->dispatcher().setCopyFromWithin();
+        QGuiApplication::clipboard()->setImage(image);
+        return true;
+    }
+    QString text = record->TheContent;
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    QGuiApplication::clipboard()->setText(text);
+    return true;
+}
+
 void TfrmMain::startClipboardCapture() {
     // Like joining the viewer chain: the clipboard's content at start is handled as a change.
     m_capture = new ClipboardCapture(*m_repository, m_ctx.settings, this, cbActive, lvSelected, *awProcessing);
+    m_capture->ui().setQuickListHooks([this] { m_quickAccess->UpdateHKMenu(); },
+                                      [this] { m_quickAccess->RefreshQuickLists(); });
     m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
 }
 
@@ -407,6 +471,10 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         }
     }
     m_closed = true;
+    if (m_quickAccess) {
+        m_quickAccess->ReleaseHotKey();
+        m_quickAccess->freeSidebar();
+    }
     if (cn)
         cn->Stop();
     if (m_fileCopyJob)

@@ -18,6 +18,7 @@ class FileItems;
 class ItemGrid;
 class ShellSource;
 class PlatformSourceInfo;
+class QuickAccess;
 class QCheckBox;
 class QListWidget;
 class QToolBar;
@@ -42,6 +43,10 @@ public:
     // Closing without the exit question (desktop session end, update).
     void closeForSessionEnd();
     void bringToFront();
+
+    // The hot-key menu at the pointer, and a paste as if chosen there (`brimora-cli menu`, `paste`).
+    void showHotKeyMenu();
+    void pasteItem(qint32 id);
 
     static QString TrayTip(bool active);
     bool closeForUpdate() const { return fCloseForUpdate; }
@@ -70,7 +75,7 @@ private:
     // Seams for work that comes with later features; each does nothing yet.
     void LoadRepositoryTable();
     void FillLangs() {}
-    void ApplyHotKey() {}
+    void ApplyHotKey();
     void LoadSecureConnectionSupport() {}
     void StartShellWatcher();
     void startFileSources();
@@ -78,6 +83,9 @@ private:
     void startClipboardCapture();
     // The grid in Panel1, its tool bar buttons and filter box, and its wiring to the repository.
     void buildGrid();
+    // The hot key, its menu and the sidebar, over the repository's table.
+    void buildQuickAccess();
+    bool copyItemForHotKey(qint32 id);
 
     AppContext& m_ctx;
     QCheckBox* cbActive = nullptr;
@@ -92,6 +100,8 @@ private:
     FileDrop* m_fileDrop = nullptr;
     ShellSource* cn = nullptr; // the shell change source
     ItemGrid* m_grid = nullptr;
+    QuickAccess* m_quickAccess = nullptr;
+    QString m_pendingStatus; // a status text from start-up, shown once the window is up
     QToolBar* m_toolBar = nullptr;
     QToolButton* btnCalendar = nullptr;
     QMenu* pmItem = nullptr;
