@@ -19,7 +19,7 @@ constexpr int Shift = HotKeySpec::ModShift;
 const HotKeyCase Cases[] = {
     {"++", true, 0, 0, ""}, // no hot key
     {"CTRL+ALT+V", false, Ctrl | Alt, 'V', "CTRL+ALT+V"},
-    {"CTRL++F9", false, Ctrl, 121, "CTRL+F9"}, // one modifier box empty
+    {"CTRL++F9", false, Ctrl, 120, "CTRL+F9"}, // one modifier box empty
     {"+SHIFT+1", false, Shift, '1', "SHIFT+1"},
     {"CTRL+CTRL+V", false, Ctrl, 'V', "CTRL+V"}, // a modifier named twice counts once
     {"CTRL+ALT+F12", false, Ctrl | Alt, 123, "CTRL+ALT+F12"},

@@ -18,7 +18,7 @@ query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print(
 has_item() { [[ $(query "any(i['TheContent'] == sys.argv[1] for i in items)" "$1") == True ]]; }
 id_of() { query "next(i['ID'] for i in items if i['TheContent'] == sys.argv[1])" "$1"; }
 times_used_is() { [[ $(query "next(i['TimesUsed'] for i in items if i['TheContent'] == sys.argv[1])" "$1") == "$2" ]]; }
-has_image_item() { [[ $(query "any(i['ContentType'] == 3 for i in items)") == True ]]; }
+has_image_item() { [[ $(query "any(i['TheContent'].startswith('image') and i['TheContent'].endswith('.jpg') for i in items)") == True ]]; }
 
 screenshot() { [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA_SCREENSHOT_DIR/$1.png"; return 0; }
 
@@ -29,11 +29,12 @@ copy_text() {
     wait_for 20 has_item "$1"$'\r\n'
 }
 
-# The pop-up menus Brimora has on screen (the menu and its open submenus).
+# The pop-up menus Brimora has on screen (the menu and its open submenus): its mapped windows that the
+# window manager does not manage (override-redirect).
 popups() {
     local w count=0
     for w in $(xdotool search --onlyvisible --pid "$BRIMORA_PID" 2>/dev/null); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && count=$((count + 1))
+        xwininfo -id "$w" -all 2>/dev/null | grep -q 'Override Redirect State: yes' && count=$((count + 1))
     done
     echo "$count"
 }

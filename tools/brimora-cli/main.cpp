@@ -108,8 +108,7 @@ int SendToRunning(const QString& dataFolder, const QByteArray& line) {
     if (settings.isEmpty()) return Fail(error);
     QLocalSocket socket;
     socket.connectToServer(InstanceServerName(settings));
-    if (!socket.waitForConnected(2000))
-        return Fail(QStringLiteral("Brimora is not running on %1.").arg(dataFolder));
+    if (!socket.waitForConnected(2000)) return Fail(QStringLiteral("Brimora is not running on %1.").arg(dataFolder));
     socket.write(line + '\n');
     if (!socket.waitForBytesWritten(2000))
         return Fail(QStringLiteral("Brimora on %1 did not take the command.").arg(dataFolder));

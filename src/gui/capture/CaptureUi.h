@@ -30,12 +30,10 @@ public:
     void ClearLastCopied() override;
     void UpdateHKMenu() override {
         m_updateHKMenu = true;
-        if (m_updateHKMenuHook)
-            m_updateHKMenuHook();
+        if (m_updateHKMenuHook) m_updateHKMenuHook();
     }
     void RefreshQuickLists() override {
-        if (m_refreshQuickListsHook)
-            m_refreshQuickListsHook();
+        if (m_refreshQuickListsHook) m_refreshQuickListsHook();
     }
     // Where the two calls above go: the hot-key menu and the sidebar.
     void setQuickListHooks(std::function<void()> updateHKMenu, std::function<void()> refreshQuickLists) {

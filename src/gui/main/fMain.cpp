@@ -3,6 +3,7 @@
 #include "capture/AlertWindowManager.h"
 #include "capture/CaptureDispatcher.h"
 #include "capture/CaptureUi.h"
+#include "capture/Classify.h"
 #include "capture/ClipboardCapture.h"
 #include "capture/FileCopyJob.h"
 #include "capture/FileDrop.h"
@@ -32,6 +33,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QMenu>
@@ -412,7 +414,7 @@ bool TfrmMain::copyItemForHotKey(qint32 id) {
     if (!record)
         return false;
     m_repository->setCurrentId(id);
-    if (record->ContentType == ContentKind::Image) {
+    if (ContentKind::IsFileKind(record->ContentType) && IsImageFile(QLatin1Char('.') + QFileInfo(record->Caption).suffix().toLower())) {
         const QImage image(m_ctx.folders.WorkingFolder + record->Caption);
         if (image.isNull())
             return false;

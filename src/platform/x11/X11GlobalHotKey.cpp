@@ -57,7 +57,7 @@ GlobalHotKey::Result X11GlobalHotKey::grab(const HotKeySpec& spec) {
     const quint16 modifiers = ModifierMask(spec.modifiers);
     bool heldByOther = false;
     for (const quint16 variant : lockVariants()) {
-        const xcb_void_cookie_t cookie = xcb_grab_key_checked(m_connection, 1, m_root, quint16(modifiers | variant),
+        const xcb_void_cookie_t cookie = xcb_grab_key_checked(m_connection, 0, m_root, quint16(modifiers | variant),
                                                               code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
             heldByOther = heldByOther || error->error_code == BadAccess;
@@ -92,6 +92,8 @@ bool X11GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* messa
     const quint8 type = event->response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+    // Grabbed without owner events: the press is reported on the root window even when one of the
+    // program's own windows has the focus.
     if (key->detail != m_keyCode || key->event != m_root || (key->state & SignificantModifiers) != m_modifiers)
         return false;
     if (type == XCB_KEY_PRESS) emit activated();
