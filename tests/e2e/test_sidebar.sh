@@ -32,10 +32,14 @@ start_brimora "$app"
 sidebar=$(xdotool search --sync --onlyvisible --name '^Sidebar$' | head -n 1)
 geometry() { xdotool getwindowgeometry --shell "$sidebar" | grep "^$1=" | cut -d= -f2; }
 left_is() { [[ $(geometry X) == "$1" ]]; }
+# Closed: no more than the 30-pixel tab on the screen, at least the 20 pixels asked for (openbox keeps a few
+# more pixels of a window on the screen when it maps it).
+closed() { local x; x=$(geometry X); ((x >= screen_width - 30 && x <= screen_width - 20)); }
 screen_width=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
 
-# Closed on its tab: only 20 pixels on the screen, vertically centred.
-wait_for 10 left_is $((screen_width - 20))
+# Closed on its tab at the right edge, vertically centred.
+wait_for 10 closed
+[[ $(geometry Y) == $(((1024 - 320) / 2)) ]] || fail "the sidebar is not centred: top $(geometry Y)"
 top=$(geometry Y)
 [[ $(geometry WIDTH)x$(geometry HEIGHT) == 265x320 ]] || fail "the sidebar is $(geometry WIDTH)x$(geometry HEIGHT)"
 
@@ -56,7 +60,7 @@ wait_for 10 clipboard_is "favourite one"
 
 # Again: slides back until only the tab shows.
 xdotool mousemove $((screen_width - 265 + 8)) $((top + 12)) click 1
-wait_for 10 left_is $((screen_width - 20))
+wait_for 10 closed
 
 # Closed by the window manager (Alt+F4 on it): the program forgets it and goes on capturing.
 xdotool windowactivate --sync "$sidebar" key alt+F4
