@@ -50,8 +50,8 @@ bool IsFileManager(const QString& exeName, const QString& windowClass) {
     // A class such as "org.gnome.Nautilus" or "Thunar", or one that calls itself a file manager.
     const QString cls = windowClass.toLower();
     if (cls.isEmpty()) return false;
-    const QString lastPart = cls.section(QLatin1Char('.'), -1);
-    if (Known.contains(lastPart) || Known.contains(cls)) return true;
+    for (const QString& word : cls.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (Known.contains(word) || Known.contains(word.section(QLatin1Char('.'), -1))) return true;
     QString squeezed = cls;
     squeezed.remove(QLatin1Char(' ')).remove(QLatin1Char('-')).remove(QLatin1Char('_'));
     return squeezed.contains(QLatin1String("filemanager"));

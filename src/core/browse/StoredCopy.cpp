@@ -32,8 +32,8 @@ StoredCopyResult MaterialiseStoredCopy(const Folders& folders, bool zipped, bool
     if (!QDir().mkpath(stage))
         return {{}, QStringLiteral("Cannot create the folder %1.").arg(stage)};
     QString error;
-    const bool extracted = isFolder ? ExtractAll(archive, stage + caption + QLatin1Char('/'), &error)
-                                    : ExtractFirstFile(archive, stage + caption, &error);
+    const bool extracted = isFolder ? ZipArchive::ExtractAll(archive, stage + caption + QLatin1Char('/'), &error)
+                                    : ZipArchive::ExtractFirstFile(archive, stage + caption, &error);
     if (!extracted) {
         EmptyFolder(stage, true);
         return {{}, QStringLiteral("The stored archive of \"%1\" cannot be read (%2): %3").arg(caption, archive, error)};

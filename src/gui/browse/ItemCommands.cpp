@@ -10,6 +10,7 @@
 #include "capture/TextLines.h"
 #include "common/SafeWrite.h"
 #include "platform/DesktopOpen.h"
+#include "platform/ForegroundWindowClass.h"
 #include "platform/Platform.h"
 #include "repository/Repository.h"
 #include "settings/SettingsKeys.h"
@@ -25,6 +26,7 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QTextDocumentFragment>
+#include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QUrl>
@@ -195,7 +197,8 @@ CopyResult ItemCommands::CopyToClipboard(qint32 id, CopySender sender) {
 CopyResult ItemCommands::copyPicture(const ItemRecord& record, CopySender sender) {
     const bool fromQuickLists = sender == CopySender::HotKeyMenu || sender == CopySender::Sidebar;
     PictureCopy choice = PictureCopyFor(fromQuickLists, fromQuickLists ? m_platform.ForegroundExeName() : QString(),
-                                        {}, Read(m_settings, Keys::GraphicsStore));
+                                        fromQuickLists ? ForegroundWindowClass() : QString(),
+                                        Read(m_settings, Keys::GraphicsStore));
     if (choice == PictureCopy::Ask) {
         const auto answer = m_askPicture
                                 ? m_askPicture()
@@ -236,7 +239,8 @@ CopyResult ItemCommands::writeClipboard(QMimeData* data, bool fromWithin) {
     if (fromWithin) m_capture.setCopyFromWithin();
     // The capture reads the change this causes at once, taking the flag with it.
     clipboard->setMimeData(data, QClipboard::Clipboard);
-    if (!clipboard->ownsClipboard()) {
+    // While the program owns the clipboard it hands back its own data; another program took it otherwise.
+    if (clipboard->mimeData(QClipboard::Clipboard) != data) {
         m_capture.clearCopyFromWithin(); // the next change is another program's, to be stored
         return {CopyResult::Status::Failed,
                 QStringLiteral("Another program took the clipboard while the item was being copied. Try again.")};
@@ -537,3 +541,21 @@ void ItemCommands::GridMouseDown() {
 void ItemCommands::UrlClicked(const QUrl& url) { m_desktop->OpenUrl(url); }
 
 bool ItemCommands::HasOpenCommand(const QString& extension) { return m_desktop->HasOpenCommand(extension); }
+
+QByteArray ItemCommands::RunScriptCommand(const QByteArray& command) {
+    const QList<QByteArray> words = command.simplified().split(' ');
+    bool ok = false;
+    const qint32 id = words.size() == 2 && words[0] == "copy" ? words[1].toInt(&ok) : 0;
+    if (!ok) return "error: Unknown command: " + command.left(100);
+    const bool showMessages = std::exchange(m_showMessages, false);
+    const CopyResult result = CopyToClipboard(id, CopySender::CopyButton);
+    m_showMessages = showMessages;
+    switch (result.status) {
+    case CopyResult::Status::Copied:
+        return "ok";
+    case CopyResult::Status::Cancelled:
+        return "cancelled";
+    default:
+        return "error: " + result.error.toUtf8();
+    }
+}

@@ -101,6 +101,9 @@ public:
     std::function<QMessageBox::StandardButton(const QString& path)> m_askOverwrite;
     std::function<QString(const QString& suggestedName)> m_chooseFile;
     std::function<QString()> m_chooseFolder;
+    // A script's command through the single-instance socket ("copy ID"); the answer is "ok", "cancelled" or
+    // "error: " and the reason. Failures are not shown in a message box then.
+    QByteArray RunScriptCommand(const QByteArray& command);
     // Failures are shown in a message box as well as in the status bar (off for scripts' copies).
     void setShowMessages(bool on) { m_showMessages = on; }
 

@@ -6,6 +6,7 @@
 #include "capture/FileCopyJob.h"
 #include "capture/FileDrop.h"
 #include "browse/FilterBox.h"
+#include "browse/ItemCommands.h"
 #include "browse/ItemGrid.h"
 #include "browse/SmallImages.h"
 #include "capture/PlatformSourceInfo.h"
@@ -50,6 +51,8 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 TfrmMain::~TfrmMain() {
     delete cn; // file work stops before the capture and the repository it reports to
     delete m_fileCopyJob;
+    delete m_itemCommands; // before the capture whose flag it sets
+    m_itemCommands = nullptr;
     delete m_capture; // before the repository it stores into
     m_capture = nullptr;
     delete m_grid; // before the repository whose table it shows
@@ -167,6 +170,7 @@ void TfrmMain::startUp() {
     cbActive->setChecked(Read(m_ctx.settings, Keys::BrimoraActive)); // step 17
     buildTray();                                                     // step 19
     startClipboardCapture();                                         // step 20
+    buildItemCommands();
     startFileSources();
     FillLangs();                                                     // step 22
     ApplyHotKey();                                                   // step 24
@@ -334,7 +338,7 @@ void TfrmMain::buildGrid() {
     // Tool bar, right end: the calendar, cards and layout buttons, then the filter box.
     auto* spacer = new QWidget(m_toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolBar->addWidget(spacer);
+    m_toolsEnd = m_toolBar->addWidget(spacer);
     btnCalendar = new QToolButton(m_toolBar);
     btnCalendar->setObjectName(QStringLiteral("btnCalendar"));
     btnCalendar->setToolTip(QStringLiteral("Show/Hide calendar"));
@@ -369,6 +373,26 @@ void TfrmMain::startClipboardCapture() {
     // Like joining the viewer chain: the clipboard's content at start is handled as a change.
     m_capture = new ClipboardCapture(*m_repository, m_ctx.settings, this, cbActive, lvSelected, *awProcessing);
     m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
+}
+
+void TfrmMain::buildItemCommands() {
+    m_itemCommands = new ItemCommands(*m_repository, m_ctx.settings, *m_ctx.platform, m_capture->dispatcher(), this);
+    m_itemCommands->setFocusedItemSource([this] { return m_grid->focusedItemId(); });
+    for (QToolButton* button : {m_itemCommands->copyButton(), m_itemCommands->editOpenButton(),
+                                m_itemCommands->addTextButton(), m_itemCommands->saveAsButton()})
+        m_toolBar->insertWidget(m_toolsEnd, button);
+    auto* copy = new QAction(QStringLiteral("Copy to clipboard"), pmItem);
+    copy->setObjectName(QStringLiteral("Copytoclipboard1"));
+    connect(copy, &QAction::triggered, m_itemCommands, [this] { m_itemCommands->CopyCurrentToClipboard(); });
+    auto* open = new QAction(QStringLiteral("Open content"), pmItem);
+    open->setObjectName(QStringLiteral("Opencontent1"));
+    connect(open, &QAction::triggered, m_itemCommands, &ItemCommands::Opencontent1Click);
+    const QList<QAction*> existing = pmItem->actions();
+    pmItem->insertActions(existing.value(0), {copy, open});
+    connect(m_itemCommands, &ItemCommands::statusMessage, m_statusPanel0, &QLabel::setText);
+    connect(m_grid, &ItemGrid::copyRequested, m_itemCommands, [this] { m_itemCommands->CopyCurrentToClipboard(); });
+    connect(m_grid, &ItemGrid::openRequested, m_itemCommands, &ItemCommands::OpenOrEditItem);
+    connect(m_grid, &ItemGrid::tableMouseDown, m_itemCommands, &ItemCommands::GridMouseDown);
 }
 
 void TfrmMain::startFileSources() {

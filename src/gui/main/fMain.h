@@ -15,6 +15,7 @@ class ClipboardCapture;
 class FileCopyJob;
 class FileDrop;
 class FileItems;
+class ItemCommands;
 class ItemGrid;
 class ShellSource;
 class PlatformSourceInfo;
@@ -32,6 +33,8 @@ class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(AppContext& context, QWidget* parent = nullptr);
+    // The item commands (copy back and the others); null before start-up.
+    ItemCommands* itemCommands() const { return m_itemCommands; }
     ~TfrmMain() override;
 
     // Start-up after the folders are settled (the window's FormCreate from step 11 on).
@@ -78,6 +81,8 @@ private:
     void startClipboardCapture();
     // The grid in Panel1, its tool bar buttons and filter box, and its wiring to the repository.
     void buildGrid();
+    // Copy back, open/edit, save as and add text: their buttons, menu entries and the grid's commands.
+    void buildItemCommands();
 
     AppContext& m_ctx;
     QCheckBox* cbActive = nullptr;
@@ -92,6 +97,8 @@ private:
     FileDrop* m_fileDrop = nullptr;
     ShellSource* cn = nullptr; // the shell change source
     ItemGrid* m_grid = nullptr;
+    ItemCommands* m_itemCommands = nullptr;
+    QAction* m_toolsEnd = nullptr; // the tool bar's stretch: the item command buttons stand before it
     QToolBar* m_toolBar = nullptr;
     QToolButton* btnCalendar = nullptr;
     QMenu* pmItem = nullptr;
