@@ -30,8 +30,9 @@ N=0
 copy_text() { printf '%s' "$1" >"$WORK/text$((++N))"; clip_set UTF8_STRING "$WORK/text$N"; }
 # A text copied from outside: once it is stored, every change before it was handled.
 sentinel() {
-    copy_text "sentinel $((++N))"
-    wait_for 20 has_caption "sentinel $N"
+    local text="sentinel $((++N))"
+    copy_text "$text"
+    wait_for 20 has_caption "$text"
 }
 
 printf '[General Settings]\nGraphicsStore=1\n' | write_settings "$settings"
@@ -90,7 +91,7 @@ wait_for 10 clip_is UTF8_STRING 'Ann Lee <ann@example.org>'
 
 copy_back 'Bold and grüne words'
 wait_for 10 has_target text/html
-clip_is text/html '<b>Bold</b> and <i>grüne</i> words' || fail "text/html: $(clip_as text/html)"
+clip_is text/html "$(cat "$WORK/page.html")" || fail "text/html: $(clip_as text/html)"
 clip_is UTF8_STRING 'Bold and grüne words' || fail "text with HTML: $(clip_as UTF8_STRING)"
 
 copy_back 'Rich café'
@@ -116,7 +117,8 @@ clip_is application/x-kde-cutselection 0 || fail "application/x-kde-cutselection
 ! has_target UTF8_STRING || fail "a file list must not offer text (it would be stored as a text item)"
 
 copy_back Tree
-wait_for 10 clip_is text/uri-list "file://$data/Tree"
+uri_list_is() { [[ $(clip_as text/uri-list 2>/dev/null | tr -d '\r\n') == "$1" ]]; }
+wait_for 10 uri_list_is "file://$data/Tree"
 [[ $(cat "$(clip_as text/uri-list | uri_path)/sub/deep.txt") == deep ]] || fail "the folder's tree is not there"
 
 # A picture as a file with GraphicsStore 2 is checked in the gui test; here the hot-key-free path is enough.
@@ -169,7 +171,8 @@ printf '[General Settings]\nZipFolder=1\n' | write_settings "$settings"
 start_brimora "$app"
 printf 'zipped body' >"$WORK/files/zipped.txt"
 offer_files "$WORK/files/zipped.txt"
-wait_for 30 test -f "$data/zipped.txt-File.zip"
+zip_stored() { [[ -f "$data/zipped.txt-File.zip" ]] && has_caption zipped.txt; }
+wait_for 60 zip_stored
 sentinel
 clip_stop
 copy_back zipped.txt

@@ -18,6 +18,6 @@ bool FakeDesktopOpen::HasOpenCommand(const QString& extension) {
 
 std::unique_ptr<DesktopOpen> CreateDesktopOpen() {
     auto opener = std::make_unique<FakeDesktopOpen>();
-    last = opener.get();
+    FakeDesktopOpen::last = opener.get();
     return opener;
 }
