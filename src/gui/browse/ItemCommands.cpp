@@ -428,7 +428,8 @@ bool ItemCommands::btnSaveAsClick() {
         if (!SafeWrite(path, HtmlDocumentOf(record.TheContent).toUtf8(), &error)) break;
         return saved();
     case ContentKind::RichText:
-        if (!SafeWrite(path, (m_preview ? m_preview->textViewerRtf() : record.TheContent).toUtf8(), &error)) break;
+        // The stored source: what the viewer shows is read from it, and it keeps everything the viewer cannot.
+        if (!SafeWrite(path, record.TheContent.toUtf8(), &error)) break;
         return saved();
     default: {
         const StoredCopyResult copy =
@@ -482,14 +483,15 @@ bool ItemCommands::replaceWithCopy(const QString& source, const QString& dest) {
 // ---- Add Text Item ----
 
 void ItemCommands::btnAddTextItemClick() {
-    if (m_preview) m_preview->ClearPreview();
-    emit clearPreviewRequested();
     if (!m_preview) {
+        emit clearPreviewRequested();
         btnAddTextItem->setChecked(false);
         return;
     }
     QTextEdit* viewer = m_preview->textViewer();
     if (btnAddTextItem->isChecked()) {
+        m_preview->ClearPreview(); // (only when typing starts: at the end the viewer holds the typed text)
+        emit clearPreviewRequested();
         m_editingId = 0;
         viewer->clear();
         viewer->setReadOnly(false);
