@@ -117,8 +117,9 @@ xdotool key Escape
 wait_for 10 popups_are 0
 "$BRIMORA_CLI" paste "$data" "$(id_of $'gamma\r\n')" || fail "brimora-cli paste failed"
 wait_for 10 said "Cli Target" "text: gamma"
-# An item that is not there (deleted meanwhile): nothing is pasted, the program goes on.
-"$BRIMORA_CLI" paste "$data" 9999 || fail "brimora-cli paste of a missing item failed to reach the program"
+# An item that is not there (deleted meanwhile): nothing is pasted, the program says so and goes on.
+! "$BRIMORA_CLI" paste "$data" 9999 2>"$WORK/cli.err" || fail "brimora-cli paste of a missing item succeeded"
+grep -q "There is no item 9999" "$WORK/cli.err" || fail "brimora-cli paste of a missing item: $(cat "$WORK/cli.err")"
 "$BRIMORA_CLI" paste "$data" "$(id_of $'alpha\r\n')"
 wait_for 10 said "Cli Target" "text: gammaalpha"
 [[ $(grep -c '^text:' "$WORK/Cli Target.out") == 2 ]] || fail "the missing item pasted something"

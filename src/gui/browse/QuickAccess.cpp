@@ -83,7 +83,8 @@ void QuickAccess::recreateSidebar() {
     freeSidebar();
     if (!Read(m_settings, Keys::ShowSidebar)) return;
     frmSB = new TfrmSideBar(m_icons);
-    connect(frmSB, &TfrmSideBar::copyRequested, this, [this](qint32 id) { m_copyItem(id); });
+    connect(frmSB, &TfrmSideBar::copyRequested, this,
+            [this](qint32 id) { (m_sidebarCopy ? m_sidebarCopy : m_copyItem)(id); });
     frmSB->show();
     frmSB->fill(m_lists->Build());
 }

@@ -27,6 +27,8 @@ public:
     ~QuickAccess() override;
 
     void setIconList(const IconList* icons);
+    // The copy command the sidebar's double click runs; the menu's when not set.
+    void setSidebarCopy(HotKeyPaste::CopyItem copy) { m_sidebarCopy = std::move(copy); }
 
     // (Re)grabs the hot key of the HotKey setting; "++" grabs nothing. A combination another program
     // holds is reported once through statusMessage.
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<GlobalHotKey> m_hotKey;
     std::unique_ptr<KeySender> m_keys;
     HotKeyPaste::CopyItem m_copyItem;
+    HotKeyPaste::CopyItem m_sidebarCopy;
     QuickLists* m_lists;
     HotKeyMenu* m_menu;
     HotKeyPaste* m_paste;

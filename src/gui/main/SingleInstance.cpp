@@ -1,9 +1,10 @@
 #include "main/SingleInstance.h"
 
-#include "common/InstanceSocket.h"
+#include "common/InstanceName.h"
 
 #include <QDir>
 #include <QLocalSocket>
+#include <QPointer>
 
 SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
     const QString lockPath = QDir(lockFolder).filePath(LockFileName());
@@ -27,40 +28,24 @@ SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = m_server->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] { readCommands(peer); });
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                // One command line per connection; a line may arrive in pieces.
+                if (!peer->canReadLine() && peer->bytesAvailable() < 4096) return;
+                const QByteArray line = peer->readLine(4096).trimmed();
+                if (line.startsWith("show")) {
+                    Q_EMIT showRequested();
+                } else if (m_commandHandler) {
+                    QPointer<QLocalSocket> guard(peer);
+                    const QByteArray answer = m_commandHandler(line); // may let events run
+                    if (!guard) return;
+                    peer->write(answer + '\n');
+                    peer->flush();
+                }
+                peer->disconnectFromServer();
+            });
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         }
     });
     m_server->listen(name);
     return Result::Acquired;
-}
-
-void SingleInstance::readCommands(QLocalSocket* peer) {
-    // A command is one line; a peer that ends without the line break sent its last line whole.
-    while (peer->canReadLine())
-        handleCommand(peer->readLine().trimmed());
-    if (peer->state() != QLocalSocket::ConnectedState && peer->bytesAvailable() > 0)
-        handleCommand(peer->readAll().trimmed());
-}
-
-void SingleInstance::handleCommand(const QByteArray& line) {
-    if (line == "show") {
-        Q_EMIT showRequested();
-        return;
-    }
-    handleQuickAccessCommand(line);
-}
-
-bool SingleInstance::handleQuickAccessCommand(const QByteArray& line) {
-    if (line == "menu") {
-        Q_EMIT menuRequested();
-        return true;
-    }
-    if (line.startsWith("paste ")) {
-        bool ok = false;
-        const qint32 id = line.mid(6).trimmed().toInt(&ok);
-        if (ok && id > 0) Q_EMIT pasteRequested(id);
-        return true;
-    }
-    return false;
 }

@@ -3,11 +3,11 @@
 #include "capture/AlertWindowManager.h"
 #include "capture/CaptureDispatcher.h"
 #include "capture/CaptureUi.h"
-#include "capture/Classify.h"
 #include "capture/ClipboardCapture.h"
 #include "capture/FileCopyJob.h"
 #include "capture/FileDrop.h"
 #include "browse/FilterBox.h"
+#include "browse/ItemCommands.h"
 #include "browse/ItemGrid.h"
 #include "browse/QuickAccess.h"
 #include "browse/SmallImages.h"
@@ -28,12 +28,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
-#include <QImage>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QMenu>
@@ -60,6 +57,8 @@ TfrmMain::~TfrmMain() {
     m_quickAccess = nullptr;
     delete cn; // file work stops before the capture and the repository it reports to
     delete m_fileCopyJob;
+    delete m_itemCommands; // before the capture whose flag it sets
+    m_itemCommands = nullptr;
     delete m_capture; // before the repository it stores into
     m_capture = nullptr;
     delete m_grid; // before the repository whose table it shows
@@ -177,6 +176,7 @@ void TfrmMain::startUp() {
     cbActive->setChecked(Read(m_ctx.settings, Keys::BrimoraActive)); // step 17
     buildTray();                                                     // step 19
     startClipboardCapture();                                         // step 20
+    buildItemCommands();
     startFileSources();
     FillLangs();                                                     // step 22
     ApplyHotKey();                                                   // step 24
@@ -347,7 +347,7 @@ void TfrmMain::buildGrid() {
     // Tool bar, right end: the calendar, cards and layout buttons, then the filter box.
     auto* spacer = new QWidget(m_toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolBar->addWidget(spacer);
+    m_toolsEnd = m_toolBar->addWidget(spacer);
     btnCalendar = new QToolButton(m_toolBar);
     btnCalendar->setObjectName(QStringLiteral("btnCalendar"));
     btnCalendar->setToolTip(QStringLiteral("Show/Hide calendar"));
@@ -380,7 +380,8 @@ void TfrmMain::buildGrid() {
 
 void TfrmMain::buildQuickAccess() {
     m_quickAccess = new QuickAccess(m_ctx.settings, m_repository->table(), CreateGlobalHotKey(), CreateKeySender(),
-                                    [this](qint32 id) { return copyItemForHotKey(id); }, this);
+                                    [this](qint32 id) { return copyItemForHotKey(id, false); }, this);
+    m_quickAccess->setSidebarCopy([this](qint32 id) { return copyItemForHotKey(id, true); });
     m_quickAccess->setIconList(&m_repository->icons());
     connect(m_quickAccess, &QuickAccess::statusMessage, this, [this](const QString& text) {
         if (!VersionChecked)
@@ -402,31 +403,31 @@ void TfrmMain::showHotKeyMenu() {
         m_quickAccess->showMenu();
 }
 
-void TfrmMain::pasteItem(qint32 id) {
-    if (m_quickAccess)
-        m_quickAccess->pasteItem(id);
+bool TfrmMain::pasteItem(qint32 id) {
+    return m_quickAccess && m_quickAccess->pasteItem(id);
 }
 
-// Puts an item on the clipboard for the hot-key menu and the sidebar: texts as text, pictures as the image.
-// Stands in for the item copy command until that joins the window.
-bool TfrmMain::copyItemForHotKey(qint32 id) {
-    const ItemRecord* record = m_repository->table().findById(id);
-    if (!record)
+// The copy command for the hot-key menu and the sidebar (the copy button's Tag 1): a picture goes as the image
+// unless a file manager is in front.
+bool TfrmMain::copyItemForHotKey(qint32 id, bool sidebar) {
+    if (!m_itemCommands)
         return false;
-    m_repository->setCurrentId(id);
-    if (ContentKind::IsFileKind(record->ContentType) && IsImageFile(QLatin1Char('.') + QFileInfo(record->Caption).suffix().toLower())) {
-        const QImage image(m_ctx.folders.WorkingFolder + record->Caption);
-        if (image.isNull())
-            return false;
-        m_capture->dispatcher().setCopyFromWithin();
-        QGuiApplication::clipboard()->setImage(image);
-        return true;
+    return m_itemCommands->CopyToClipboard(id, sidebar ? CopySender::Sidebar : CopySender::HotKeyMenu).ok();
+}
+
+QByteArray TfrmMain::RunQuickAccessCommand(const QByteArray& command) {
+    if (command == "menu") {
+        showHotKeyMenu();
+        return m_quickAccess ? QByteArray("ok") : QByteArray("error: not ready");
     }
-    QString text = record->TheContent;
-    if (text.endsWith(QLatin1String("\r\n")))
-        text.chop(2);
-    QGuiApplication::clipboard()->setText(text);
-    return true;
+    if (command.startsWith("paste ")) {
+        bool ok = false;
+        const qint32 id = command.mid(6).trimmed().toInt(&ok);
+        if (!ok || id <= 0)
+            return "error: " + command.mid(6).trimmed() + " is not an item ID.";
+        return pasteItem(id) ? QByteArray("ok") : "error: There is no item " + QByteArray::number(id) + ".";
+    }
+    return {};
 }
 
 void TfrmMain::startClipboardCapture() {
@@ -435,6 +436,26 @@ void TfrmMain::startClipboardCapture() {
     m_capture->ui().setQuickListHooks([this] { m_quickAccess->UpdateHKMenu(); },
                                       [this] { m_quickAccess->RefreshQuickLists(); });
     m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
+}
+
+void TfrmMain::buildItemCommands() {
+    m_itemCommands = new ItemCommands(*m_repository, m_ctx.settings, *m_ctx.platform, m_capture->dispatcher(), this);
+    m_itemCommands->setFocusedItemSource([this] { return m_grid->focusedItemId(); });
+    for (QToolButton* button : {m_itemCommands->copyButton(), m_itemCommands->editOpenButton(),
+                                m_itemCommands->addTextButton(), m_itemCommands->saveAsButton()})
+        m_toolBar->insertWidget(m_toolsEnd, button);
+    auto* copy = new QAction(QStringLiteral("Copy to clipboard"), pmItem);
+    copy->setObjectName(QStringLiteral("Copytoclipboard1"));
+    connect(copy, &QAction::triggered, m_itemCommands, [this] { m_itemCommands->CopyCurrentToClipboard(); });
+    auto* open = new QAction(QStringLiteral("Open content"), pmItem);
+    open->setObjectName(QStringLiteral("Opencontent1"));
+    connect(open, &QAction::triggered, m_itemCommands, &ItemCommands::Opencontent1Click);
+    const QList<QAction*> existing = pmItem->actions();
+    pmItem->insertActions(existing.value(0), {copy, open});
+    connect(m_itemCommands, &ItemCommands::statusMessage, m_statusPanel0, &QLabel::setText);
+    connect(m_grid, &ItemGrid::copyRequested, m_itemCommands, [this] { m_itemCommands->CopyCurrentToClipboard(); });
+    connect(m_grid, &ItemGrid::openRequested, m_itemCommands, &ItemCommands::OpenOrEditItem);
+    connect(m_grid, &ItemGrid::tableMouseDown, m_itemCommands, &ItemCommands::GridMouseDown);
 }
 
 void TfrmMain::startFileSources() {

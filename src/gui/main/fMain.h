@@ -15,6 +15,7 @@ class ClipboardCapture;
 class FileCopyJob;
 class FileDrop;
 class FileItems;
+class ItemCommands;
 class ItemGrid;
 class ShellSource;
 class PlatformSourceInfo;
@@ -33,6 +34,8 @@ class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(AppContext& context, QWidget* parent = nullptr);
+    // The item commands (copy back and the others); null before start-up.
+    ItemCommands* itemCommands() const { return m_itemCommands; }
     ~TfrmMain() override;
 
     // Start-up after the folders are settled (the window's FormCreate from step 11 on).
@@ -46,7 +49,9 @@ public:
 
     // The hot-key menu at the pointer, and a paste as if chosen there (`brimora-cli menu`, `paste`).
     void showHotKeyMenu();
-    void pasteItem(qint32 id);
+    bool pasteItem(qint32 id);
+    // The hot-key menu's script commands ("menu", "paste ID"); an empty answer for any other command.
+    QByteArray RunQuickAccessCommand(const QByteArray& command);
 
     static QString TrayTip(bool active);
     bool closeForUpdate() const { return fCloseForUpdate; }
@@ -85,7 +90,9 @@ private:
     void buildGrid();
     // The hot key, its menu and the sidebar, over the repository's table.
     void buildQuickAccess();
-    bool copyItemForHotKey(qint32 id);
+    bool copyItemForHotKey(qint32 id, bool sidebar);
+    // Copy back, open/edit, save as and add text: their buttons, menu entries and the grid's commands.
+    void buildItemCommands();
 
     AppContext& m_ctx;
     QCheckBox* cbActive = nullptr;
@@ -102,6 +109,8 @@ private:
     ItemGrid* m_grid = nullptr;
     QuickAccess* m_quickAccess = nullptr;
     QString m_pendingStatus; // a status text from start-up, shown once the window is up
+    ItemCommands* m_itemCommands = nullptr;
+    QAction* m_toolsEnd = nullptr; // the tool bar's stretch: the item command buttons stand before it
     QToolBar* m_toolBar = nullptr;
     QToolButton* btnCalendar = nullptr;
     QMenu* pmItem = nullptr;
