@@ -4,6 +4,7 @@
 #include "main/SessionEndWatcher.h"
 #include "main/SingleInstance.h"
 #include "main/fMain.h"
+#include "browse/ItemCommands.h"
 #include "online/UpdaterHandOver.h"
 
 #include <QDir>
@@ -75,6 +76,11 @@ int main(int argc, char** argv) {
     QObject::connect(&sessionEnd, &SessionEndWatcher::sessionEnding, &window, &TfrmMain::closeForSessionEnd);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.closeForSessionEnd(); });
     window.startUp();
+    instance.setCommandHandler([&window](const QByteArray& command) {
+        if (const QByteArray answer = window.RunQuickAccessCommand(command); !answer.isEmpty())
+            return answer; // "menu", "paste ID"
+        return window.itemCommands() ? window.itemCommands()->RunScriptCommand(command) : QByteArray("error: not ready");
+    });
     window.show();
     return app.exec();
 }

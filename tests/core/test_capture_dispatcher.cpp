@@ -281,9 +281,8 @@ TEST(CaptureDispatcher, OwnCopyBackStoresNoHtmlPictureOrRichTextAgain) {
     s.hasImage = true;
     s.image = Picture().image;
     f.dispatcher.enqueue(s);
-    // Only the text is stored (text copied back is recognised by the duplicate test instead).
-    ASSERT_EQ(f.store.items.size(), 1u);
-    EXPECT_EQ(f.store.items[0].kind, 0);
+    // Not even the text that comes with the program's own HTML: nothing copied back is stored again.
+    EXPECT_TRUE(f.store.items.empty());
     EXPECT_FALSE(f.dispatcher.copyFromWithin());
 
     f.dispatcher.enqueue(RichText()); // the flag was cleared by the change before

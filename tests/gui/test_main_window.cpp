@@ -78,9 +78,10 @@ TEST_F(MainWindowFixture, TrayMenuOffersLaterFeaturesDisabled) {
     ASSERT_TRUE(menu);
     QStringList enabled, disabled;
     for (QAction* a : menu->actions())
-        if (!a->isSeparator()) (a->isEnabled() ? enabled : disabled) << a->text();
-    EXPECT_EQ(enabled, QStringList({"Exit"})) << "Site needs a product address in the configuration";
-    EXPECT_EQ(disabled, QStringList({"Show sidebar", "Settings", "Site", "Update"}));
+        if (!a->isSeparator())
+            (a->isEnabled() ? enabled : disabled) << a->text();
+    EXPECT_EQ(enabled, QStringList({"Show sidebar", "Exit"})) << "Site needs a product address in the configuration";
+    EXPECT_EQ(disabled, QStringList({"Settings", "Site", "Update"}));
 }
 
 TEST_F(MainWindowFixture, TrayClickShowsACoveredWindowAndPutsAVisibleOneAway) {

@@ -3,7 +3,13 @@
 //   restore DATAFOLDER   writes a fresh item table from JSON read on standard input
 //   decipher FILE        prints the plain bytes of an enciphered file
 //   encipher FILE        prints the enciphered bytes of a plain file
+//   list DATAFOLDER [N]  prints the N most recently used items (ID, kind, caption), newest first
+//   copy DATAFOLDER ID   asks the Brimora running on the folder to copy item ID to the clipboard
+//   menu DATAFOLDER      asks it for its hot-key menu at the pointer
+//   paste DATAFOLDER ID  asks it to paste item ID into the window in front, as the hot-key menu does
+#include "capture/Classify.h"
 #include "common/Folders.h"
+#include "common/InstanceName.h"
 #include "repository/ContainerFile.h"
 #include "repository/ItemJson.h"
 #include "repository/Repository.h"
@@ -12,6 +18,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <algorithm>
 #include <cstdio>
@@ -97,9 +104,108 @@ int Convert(const QString& path, bool encipher) {
     return 0;
 }
 
+QString KindName(const ItemRecord& r) {
+    switch (r.ContentType) {
+    case ContentKind::Text: return QStringLiteral("text");
+    case ContentKind::File: return QStringLiteral("file");
+    case ContentKind::Folder: return QStringLiteral("folder");
+    case ContentKind::Image: return QStringLiteral("image");
+    case ContentKind::UrlOrEmail: return IsEmailAddress(r.Caption) ? QStringLiteral("email") : QStringLiteral("url");
+    case ContentKind::Html: return QStringLiteral("html");
+    case ContentKind::RichText: return QStringLiteral("richtext");
+    default: {
+        const QString suffix = QFileInfo(r.Caption).suffix().toLower();
+        return !suffix.isEmpty() && IsImageFile(QLatin1Char('.') + suffix) ? QStringLiteral("image")
+                                                                           : QStringLiteral("file");
+    }
+    }
+}
+
+int List(const QString& dataFolder, const QString& countText) {
+    bool ok = true;
+    const int count = countText.isEmpty() ? 20 : countText.toInt(&ok);
+    if (!ok || count < 0) return Fail(QStringLiteral("%1 is not a number of items.").arg(countText), 64);
+    QString error;
+    const QString settings = SettingsFolderOf(dataFolder, &error);
+    if (settings.isEmpty()) return Fail(error);
+    const ContainerLoadResult loaded = Repository::ReadItemTable(settings);
+    std::vector<const ItemRecord*> rows;
+    for (const ItemRecord& r : loaded.rows)
+        rows.push_back(&r);
+    std::sort(rows.begin(), rows.end(), [](const ItemRecord* a, const ItemRecord* b) {
+        return a->LastUsed != b->LastUsed ? a->LastUsed > b->LastUsed : a->ID > b->ID;
+    });
+    QByteArray out;
+    for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(count); ++i) {
+        QString caption = rows[i]->Caption;
+        for (QChar& c : caption)
+            if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QLatin1Char(' ');
+        out += QStringLiteral("%1\t%2\t%3\n").arg(rows[i]->ID).arg(KindName(*rows[i]), caption).toUtf8();
+    }
+    if (!WriteStdout(out)) return Fail(QStringLiteral("Cannot write to standard output."));
+    if (loaded.status == ContainerLoadResult::Status::Damaged)
+        return Fail(loaded.error + QStringLiteral(" Only the rows before the damage were read."), 2);
+    return 0;
+}
+
+int Copy(const QString& dataFolder, const QString& idText) {
+    bool ok = false;
+    const qint32 id = idText.toInt(&ok);
+    if (!ok || id <= 0) return Fail(QStringLiteral("%1 is not an item ID.").arg(idText), 64);
+    QString error;
+    const QString settings = SettingsFolderOf(dataFolder, &error);
+    if (settings.isEmpty()) return Fail(error);
+    QLocalSocket socket;
+    socket.connectToServer(InstanceServerName(settings));
+    if (!socket.waitForConnected(3000)) return Fail(QStringLiteral("No Brimora is running on %1.").arg(dataFolder));
+    socket.write("copy " + QByteArray::number(id) + "\n");
+    socket.flush();
+    // The copy may ask the user (image or file): wait as long as a person may take to answer.
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(600000))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    answer = answer.trimmed();
+    if (answer == "ok") return 0;
+    if (answer.isEmpty()) return Fail(QStringLiteral("Brimora on %1 did not answer.").arg(dataFolder));
+    return Fail(QString::fromUtf8(answer.startsWith("error: ") ? answer.mid(7) : answer));
+}
+
+// Sends one command to the Brimora running on the folder and waits for its answer ("ok" or "error: ...").
+int SendToRunning(const QString& dataFolder, const QByteArray& line) {
+    QString error;
+    const QString settings = SettingsFolderOf(dataFolder, &error);
+    if (settings.isEmpty()) return Fail(error);
+    QLocalSocket socket;
+    socket.connectToServer(InstanceServerName(settings));
+    if (!socket.waitForConnected(3000)) return Fail(QStringLiteral("No Brimora is running on %1.").arg(dataFolder));
+    socket.write(line + '\n');
+    socket.flush();
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(10000))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    answer = answer.trimmed();
+    if (answer == "ok") return 0;
+    if (answer.isEmpty()) return Fail(QStringLiteral("Brimora on %1 did not answer.").arg(dataFolder));
+    return Fail(QString::fromUtf8(answer.startsWith("error: ") ? answer.mid(7) : answer));
+}
+
+int Menu(const QString& dataFolder) {
+    return SendToRunning(dataFolder, "menu");
+}
+
+int Paste(const QString& dataFolder, const QString& idText) {
+    bool ok = false;
+    const qint32 id = idText.toInt(&ok);
+    if (!ok || id <= 0) return Fail(QStringLiteral("%1 is not an item ID.").arg(idText), 64);
+    return SendToRunning(dataFolder, "paste " + QByteArray::number(id));
+}
+
 int Usage() {
     return Fail(QStringLiteral("usage: brimora-cli dump DATAFOLDER | restore DATAFOLDER | decipher FILE | "
-                               "encipher FILE"),
+                               "encipher FILE | list DATAFOLDER [N] | copy DATAFOLDER ID | menu DATAFOLDER | "
+                               "paste DATAFOLDER ID"),
                 64);
 }
 
@@ -108,8 +214,13 @@ int Usage() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) return Usage();
+    if (args.size() < 3) return Usage();
     const QString command = args[1], target = args[2];
+    if (command == QLatin1String("list") && args.size() <= 4) return List(target, args.value(3));
+    if (command == QLatin1String("copy") && args.size() == 4) return Copy(target, args[3]);
+    if (command == QLatin1String("paste") && args.size() == 4) return Paste(target, args[3]);
+    if (args.size() != 3) return Usage();
+    if (command == QLatin1String("menu")) return Menu(target);
     if (command == QLatin1String("dump")) return Dump(target);
     if (command == QLatin1String("restore")) return Restore(target);
     if (command == QLatin1String("decipher") || command == QLatin1String("encipher"))

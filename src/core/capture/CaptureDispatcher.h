@@ -34,6 +34,8 @@ public:
     // Set by the copy-back commands just before they write the clipboard: the next change is the
     // program's own, so its HTML, picture, rich text and files are not stored again.
     void setCopyFromWithin() { m_copyFromWithin = true; }
+    // The program's own write did not reach the clipboard: the next change is another program's.
+    void clearCopyFromWithin() { m_copyFromWithin = false; }
     bool copyFromWithin() const { return m_copyFromWithin; }
 
     // A clipboard change, read when it was noticed. Takes (and clears) the CopyFromWithin flag.

@@ -358,7 +358,8 @@ FileItemPlan FileItems::Decide(const FileItemSource& source, bool copyFromWithin
     const qint64 warnKB = s.warnLimitMB * 1024;
     const bool big = (s.fileSizeKB == 0 && source.isFile && source.warnSizeKB > warnKB) ||
                      (s.folderSizeKB == 0 && source.isFolder && source.warnSizeKB > warnKB);
-    if (big && !sizeAccepted) {
+    // The program's own copy back of a stored item is never questioned: nothing is copied for it.
+    if (big && !sizeAccepted && !copyFromWithin) {
         plan.question = SizeWarningText(plan.name, s.warnLimitMB);
         return decided(Action::AskSize);
     }

@@ -3,6 +3,7 @@
 #include "capture/CaptureHost.h"
 
 #include <QPointer>
+#include <functional>
 
 class AlertWindow;
 class AlertWindowManager;
@@ -27,8 +28,18 @@ public:
     void UpdateEmptyLabel() override;
     void ShowLastCopied(const QString& caption, qint32 contentType) override;
     void ClearLastCopied() override;
-    void UpdateHKMenu() override { m_updateHKMenu = true; }
-    void RefreshQuickLists() override {}
+    void UpdateHKMenu() override {
+        m_updateHKMenu = true;
+        if (m_updateHKMenuHook) m_updateHKMenuHook();
+    }
+    void RefreshQuickLists() override {
+        if (m_refreshQuickListsHook) m_refreshQuickListsHook();
+    }
+    // Where the two calls above go: the hot-key menu and the sidebar.
+    void setQuickListHooks(std::function<void()> updateHKMenu, std::function<void()> refreshQuickLists) {
+        m_updateHKMenuHook = std::move(updateHKMenu);
+        m_refreshQuickListsHook = std::move(refreshQuickLists);
+    }
 
     // The hot-key menu must be rebuilt before it is shown next.
     bool hkMenuOutdated() const { return m_updateHKMenu; }
@@ -42,4 +53,6 @@ private:
     Repository& m_repository;
     AlertWindowManager& m_alerts;
     bool m_updateHKMenu = false;
+    std::function<void()> m_updateHKMenuHook;
+    std::function<void()> m_refreshQuickListsHook;
 };

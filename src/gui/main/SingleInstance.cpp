@@ -1,17 +1,14 @@
 #include "main/SingleInstance.h"
 
-#include <QCryptographicHash>
+#include "common/InstanceName.h"
+
 #include <QDir>
 #include <QLocalSocket>
-
-QString SingleInstance::ServerName(const QString& lockPath) {
-    const QByteArray hash = QCryptographicHash::hash(QDir::cleanPath(lockPath).toUtf8(), QCryptographicHash::Sha1);
-    return QStringLiteral("brimora-%1-%2").arg(qEnvironmentVariable("USER"), QString::fromLatin1(hash.toHex().left(16)));
-}
+#include <QPointer>
 
 SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
     const QString lockPath = QDir(lockFolder).filePath(LockFileName());
-    const QString name = ServerName(lockPath);
+    const QString name = InstanceServerName(lockFolder);
     auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(0); // a lock whose process is gone is stale, however young
     if (!lock->tryLock(0)) {
@@ -32,9 +29,19 @@ SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = m_server->nextPendingConnection()) {
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                if (peer->readAll().startsWith("show"))
+                // One command line per connection; a line may arrive in pieces.
+                if (!peer->canReadLine() && peer->bytesAvailable() < 4096) return;
+                const QByteArray line = peer->readLine(4096).trimmed();
+                if (line.startsWith("show")) {
                     Q_EMIT showRequested();
-                peer->deleteLater();
+                } else if (m_commandHandler) {
+                    QPointer<QLocalSocket> guard(peer);
+                    const QByteArray answer = m_commandHandler(line); // may let events run
+                    if (!guard) return;
+                    peer->write(answer + '\n');
+                    peer->flush();
+                }
+                peer->disconnectFromServer();
             });
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         }

@@ -2,12 +2,15 @@
 
 #include "browse/FilterBox.h"
 #include "browse/GridColumns.h"
+#include "browse/ItemCommands.h"
 #include "browse/ItemGrid.h"
 #include "browse/ItemMenu.h"
 #include "browse/ItemTableModel.h"
+#include "browse/QuickAccess.h"
 #include "browse/SelectionCommands.h"
 #include "browse/SmallImages.h"
 #include "capture/AlertWindowManager.h"
+#include "capture/CaptureDispatcher.h"
 #include "capture/CaptureUi.h"
 #include "capture/ClipboardCapture.h"
 #include "capture/FileCopyJob.h"
@@ -21,6 +24,8 @@
 #include "online/UpdaterHandOver.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/FileWatcher.h"
+#include "platform/GlobalHotKey.h"
+#include "platform/KeySender.h"
 #include "reminders/ReminderCommand.h"
 #include "reminders/ReminderScheduler.h"
 #include "reminders/ReminderWindow.h"
@@ -60,8 +65,12 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 
 TfrmMain::~TfrmMain() {
     delete m_reminderWindow;
+    delete m_quickAccess; // the sidebar and the menu read the repository's table
+    m_quickAccess = nullptr;
     delete cn; // file work stops before the capture and the repository it reports to
     delete m_fileCopyJob;
+    delete m_itemCommands; // before the capture whose flag it sets
+    m_itemCommands = nullptr;
     delete m_capture; // before the repository it stores into
     m_capture = nullptr;
     delete m_grid; // before the repository whose table it shows
@@ -138,7 +147,7 @@ void TfrmMain::buildTray() {
     auto* sidebar = pmMain->addAction(QStringLiteral("Show sidebar"));
     sidebar->setObjectName(QStringLiteral("Showsidebar1"));
     sidebar->setCheckable(true);
-    sidebar->setEnabled(false); // the sidebar comes with the quick lists
+    connect(sidebar, &QAction::triggered, this, [this](bool checked) { m_quickAccess->Showsidebar1Click(checked); });
     auto* settings = pmMain->addAction(QStringLiteral("Settings"));
     settings->setObjectName(QStringLiteral("Settings1"));
     settings->setEnabled(false); // the settings dialog comes later
@@ -177,6 +186,7 @@ void TfrmMain::startUp() {
     cbActive->setChecked(Read(m_ctx.settings, Keys::BrimoraActive)); // step 17
     buildTray();                                                     // step 19
     startClipboardCapture();                                         // step 20
+    buildItemCommands();
     startFileSources();
     FillLangs();                   // step 22
     ApplyHotKey();                 // step 24
@@ -214,6 +224,8 @@ void TfrmMain::formActivateOnce() {
     if (Read(m_ctx.settings, Keys::StartMinimize)) minimizeToTray();
     if (Read(m_ctx.settings, Keys::CheckVersionStartup)) CheckVersionAtStart();
     m_statusPanel0->clear();
+    if (!m_pendingStatus.isEmpty())
+        m_statusPanel0->setText(std::exchange(m_pendingStatus, QString()));
     if (!m_startProblems.isEmpty()) {
         m_statusPanel0->setText(m_startProblems.last());
         const QString text = m_startProblems.join('\n');
@@ -325,6 +337,7 @@ void TfrmMain::LoadRepositoryTable() {
     m_grid->loadFromSettings(); // the group list and the "Last Used" format
     m_grid->LoadGridLayout();
     buildReminders();
+    buildQuickAccess();
 }
 
 void TfrmMain::buildGrid() {
@@ -335,7 +348,7 @@ void TfrmMain::buildGrid() {
     // Tool bar, right end: the calendar, cards and layout buttons, then the filter box.
     auto* spacer = new QWidget(m_toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolBar->addWidget(spacer);
+    m_toolsEnd = m_toolBar->addWidget(spacer);
     btnDeleteSelected = new QToolButton(m_toolBar);
     btnDeleteSelected->setObjectName(QStringLiteral("btnDeleteSelected"));
     btnDeleteSelected->setToolTip(QStringLiteral("Delete Selected"));
@@ -442,12 +455,83 @@ void TfrmMain::quickListsChanged() {
     m_capture->ui().RefreshQuickLists();
 }
 
+void TfrmMain::buildQuickAccess() {
+    m_quickAccess = new QuickAccess(m_ctx.settings, m_repository->table(), CreateGlobalHotKey(), CreateKeySender(),
+                                    [this](qint32 id) { return copyItemForHotKey(id, false); }, this);
+    m_quickAccess->setSidebarCopy([this](qint32 id) { return copyItemForHotKey(id, true); });
+    m_quickAccess->setIconList(&m_repository->icons());
+    connect(m_quickAccess, &QuickAccess::statusMessage, this, [this](const QString& text) {
+        if (!VersionChecked)
+            m_pendingStatus = text; // the first activation clears the status bar
+        m_statusPanel0->setText(text);
+    });
+    connect(m_quickAccess, &QuickAccess::settingsChanged, this, &TfrmMain::saveSettings);
+    connect(m_quickAccess, &QuickAccess::ShowFocusedItem, m_grid, &ItemGrid::rebuildPreviewRequested);
+    m_quickAccess->recreateSidebar(); // LoadRepository creates the sidebar from the setting
+    // Another working folder: its settings may say otherwise; a new sidebar either way.
+    connect(m_repository.get(), &Repository::workingFolderSwitched, m_quickAccess, &QuickAccess::recreateSidebar,
+            Qt::QueuedConnection);
+}
+
+void TfrmMain::ApplyHotKey() { m_quickAccess->ApplyHotKey(); }
+
+void TfrmMain::showHotKeyMenu() {
+    if (m_quickAccess)
+        m_quickAccess->showMenu();
+}
+
+bool TfrmMain::pasteItem(qint32 id) {
+    return m_quickAccess && m_quickAccess->pasteItem(id);
+}
+
+// The copy command for the hot-key menu and the sidebar (the copy button's Tag 1): a picture goes as the image
+// unless a file manager is in front.
+bool TfrmMain::copyItemForHotKey(qint32 id, bool sidebar) {
+    if (!m_itemCommands)
+        return false;
+    return m_itemCommands->CopyToClipboard(id, sidebar ? CopySender::Sidebar : CopySender::HotKeyMenu).ok();
+}
+
+QByteArray TfrmMain::RunQuickAccessCommand(const QByteArray& command) {
+    if (command == "menu") {
+        showHotKeyMenu();
+        return m_quickAccess ? QByteArray("ok") : QByteArray("error: not ready");
+    }
+    if (command.startsWith("paste ")) {
+        bool ok = false;
+        const qint32 id = command.mid(6).trimmed().toInt(&ok);
+        if (!ok || id <= 0)
+            return "error: " + command.mid(6).trimmed() + " is not an item ID.";
+        return pasteItem(id) ? QByteArray("ok") : "error: There is no item " + QByteArray::number(id) + ".";
+    }
+    return {};
+}
+
 void TfrmMain::startClipboardCapture() {
     // Like joining the viewer chain: the clipboard's content at start is handled as a change.
     m_capture = new ClipboardCapture(*m_repository, m_ctx.settings, this, cbActive, lvSelected, *awProcessing);
+    m_capture->ui().setQuickListHooks([this] { m_quickAccess->UpdateHKMenu(); },
+                                      [this] { m_quickAccess->RefreshQuickLists(); });
     m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
     // The stored pictures' hashes are worked out on a worker once the window is up.
     QTimer::singleShot(0, m_capture, [this] { m_capture->store().images().startIndexing(); });
+}
+
+void TfrmMain::buildItemCommands() {
+    m_itemCommands = new ItemCommands(*m_repository, m_ctx.settings, *m_ctx.platform, m_capture->dispatcher(), this);
+    m_itemCommands->setFocusedItemSource([this] { return m_grid->focusedItemId(); });
+    for (QToolButton* button : {m_itemCommands->copyButton(), m_itemCommands->editOpenButton(),
+                                m_itemCommands->addTextButton(), m_itemCommands->saveAsButton()})
+        m_toolBar->insertWidget(m_toolsEnd, button);
+    // The item menu's Copytoclipboard1 and Opencontent1 run these commands.
+    m_itemMenu->setCommandAvailable(ItemMenu::Command::Copy, true);
+    m_itemMenu->setCommandAvailable(ItemMenu::Command::Open, true);
+    connect(m_itemMenu, &ItemMenu::copyRequested, m_itemCommands, [this] { m_itemCommands->CopyCurrentToClipboard(); });
+    connect(m_itemMenu, &ItemMenu::openRequested, m_itemCommands, &ItemCommands::Opencontent1Click);
+    connect(m_itemCommands, &ItemCommands::statusMessage, m_statusPanel0, &QLabel::setText);
+    connect(m_grid, &ItemGrid::copyRequested, m_itemCommands, [this] { m_itemCommands->CopyCurrentToClipboard(); });
+    connect(m_grid, &ItemGrid::openRequested, m_itemCommands, &ItemCommands::OpenOrEditItem);
+    connect(m_grid, &ItemGrid::tableMouseDown, m_itemCommands, &ItemCommands::GridMouseDown);
 }
 
 void TfrmMain::startFileSources() {
@@ -487,9 +571,16 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         }
     }
     m_closed = true;
-    if (cn) cn->Stop();
-    if (m_fileCopyJob) m_fileCopyJob->cancelAll();
-    if (m_tray) m_tray->hide();
+    if (m_quickAccess) {
+        m_quickAccess->ReleaseHotKey();
+        m_quickAccess->freeSidebar();
+    }
+    if (cn)
+        cn->Stop();
+    if (m_fileCopyJob)
+        m_fileCopyJob->cancelAll();
+    if (m_tray)
+        m_tray->hide();
     if (!m_ctx.updaterMode) {
         // The updater personality writes nothing: the settings stay as the program wrote them.
         const QRect frame(pos(), (isMaximized() ? normalGeometry() : geometry()).size());

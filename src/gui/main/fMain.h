@@ -17,6 +17,7 @@ class FileDrop;
 class FileItems;
 class DesktopLauncher;
 class SelectionCommands;
+class ItemCommands;
 class ItemGrid;
 class ItemMenu;
 class ReminderCommand;
@@ -25,6 +26,7 @@ class ReminderWindow;
 class TfrmCalendar;
 class ShellSource;
 class PlatformSourceInfo;
+class QuickAccess;
 class QCheckBox;
 class QListWidget;
 class QToolBar;
@@ -39,6 +41,8 @@ class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(AppContext& context, QWidget* parent = nullptr);
+    // The item commands (copy back and the others); null before start-up.
+    ItemCommands* itemCommands() const { return m_itemCommands; }
     ~TfrmMain() override;
 
     // Start-up after the folders are settled (the window's FormCreate from step 11 on).
@@ -49,6 +53,12 @@ public:
     // Closing without the exit question (desktop session end, update).
     void closeForSessionEnd();
     void bringToFront();
+
+    // The hot-key menu at the pointer, and a paste as if chosen there (`brimora-cli menu`, `paste`).
+    void showHotKeyMenu();
+    bool pasteItem(qint32 id);
+    // The hot-key menu's script commands ("menu", "paste ID"); an empty answer for any other command.
+    QByteArray RunQuickAccessCommand(const QByteArray& command);
 
     static QString TrayTip(bool active);
     bool closeForUpdate() const { return fCloseForUpdate; }
@@ -77,7 +87,7 @@ private:
     // Seams for work that comes with later features; each does nothing yet.
     void LoadRepositoryTable();
     void FillLangs() {}
-    void ApplyHotKey() {}
+    void ApplyHotKey();
     void LoadSecureConnectionSupport() {}
     void StartShellWatcher();
     void startFileSources();
@@ -92,6 +102,11 @@ private:
     // The reminder scheduler, its window and the set/cancel command.
     void buildReminders();
     void btnCalendarClick(bool down);
+    // The hot key, its menu and the sidebar, over the repository's table.
+    void buildQuickAccess();
+    bool copyItemForHotKey(qint32 id, bool sidebar);
+    // Copy back, open/edit, save as and add text: their buttons, menu entries and the grid's commands.
+    void buildItemCommands();
 
     AppContext& m_ctx;
     QCheckBox* cbActive = nullptr;
@@ -106,6 +121,10 @@ private:
     FileDrop* m_fileDrop = nullptr;
     ShellSource* cn = nullptr; // the shell change source
     ItemGrid* m_grid = nullptr;
+    QuickAccess* m_quickAccess = nullptr;
+    QString m_pendingStatus; // a status text from start-up, shown once the window is up
+    ItemCommands* m_itemCommands = nullptr;
+    QAction* m_toolsEnd = nullptr; // the tool bar's stretch: the item command buttons stand before it
     QToolBar* m_toolBar = nullptr;
     QToolButton* btnCalendar = nullptr;
     QToolButton* btnDeleteSelected = nullptr;

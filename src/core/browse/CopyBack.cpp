@@ -1,0 +1,58 @@
+#include "browse/CopyBack.h"
+
+#include "capture/Classify.h"
+#include "capture/TextLines.h"
+#include "repository/ItemRecord.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+CopyWay CopyWayFor(qint32 contentType, const QString& caption) {
+    switch (contentType) {
+    case ContentKind::Text:
+    case ContentKind::UrlOrEmail:
+        return CopyWay::Text;
+    case ContentKind::Folder:
+        return CopyWay::FileOrFolder;
+    case ContentKind::Html:
+        return CopyWay::Html;
+    case ContentKind::RichText:
+        return CopyWay::RichText;
+    default:
+        break;
+    }
+    const QString suffix = QFileInfo(caption).suffix().toLower();
+    return !suffix.isEmpty() && IsImageFile(QLatin1Char('.') + suffix) ? CopyWay::ImageOrFile : CopyWay::FileOrFolder;
+}
+
+QString TextToCopy(const QString& caption, const QString& content) {
+    const bool captionStands = IsUrl(caption.toLower()) || IsEmailAddress(caption) ||
+                               (QFileInfo(caption).isAbsolute() && QFileInfo(caption).isDir());
+    return SplitLines(captionStands ? caption : content).join(QLatin1Char('\n'));
+}
+
+PictureCopy PictureCopyFor(bool fromQuickLists, const QString& foregroundExe, const QString& foregroundClass,
+                           qint64 graphicsStore) {
+    if (fromQuickLists)
+        return !foregroundExe.isEmpty() && !IsFileManager(foregroundExe, foregroundClass) ? PictureCopy::Image
+                                                                                         : PictureCopy::File;
+    if (graphicsStore == 1) return PictureCopy::Image;
+    if (graphicsStore == 2) return PictureCopy::File;
+    return PictureCopy::Ask;
+}
+
+bool IsFileManager(const QString& exeName, const QString& windowClass) {
+    static const QStringList Known = {QStringLiteral("nautilus"), QStringLiteral("dolphin"),
+                                      QStringLiteral("thunar"),   QStringLiteral("pcmanfm"),
+                                      QStringLiteral("pcmanfm-qt"), QStringLiteral("nemo"),
+                                      QStringLiteral("caja"),     QStringLiteral("konqueror")};
+    if (Known.contains(exeName.toLower())) return true;
+    // A class such as "org.gnome.Nautilus" or "Thunar", or one that calls itself a file manager.
+    const QString cls = windowClass.toLower();
+    if (cls.isEmpty()) return false;
+    for (const QString& word : cls.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (Known.contains(word) || Known.contains(word.section(QLatin1Char('.'), -1))) return true;
+    QString squeezed = cls;
+    squeezed.remove(QLatin1Char(' ')).remove(QLatin1Char('-')).remove(QLatin1Char('_'));
+    return squeezed.contains(QLatin1String("filemanager"));
+}

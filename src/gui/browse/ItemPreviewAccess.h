@@ -1,0 +1,18 @@
+#pragma once
+
+class QTextEdit;
+
+// What the item commands need of the preview: rebuilding it for the focused item, emptying it, and its text
+// viewer (mClipboardItemContent), which in-place editing and typing a new text use.
+class ItemPreviewAccess {
+public:
+    virtual ~ItemPreviewAccess() = default;
+    virtual void ShowFocusedItem() = 0;
+    virtual void ClearPreview() = 0;
+    // The rich-text viewer; never null.
+    virtual QTextEdit* textViewer() = 0;
+    // The text viewer's content as RTF (the rich-text source of an edited rich-text item).
+    virtual QString textViewerRtf() = 0;
+    // Shows the text viewer in place of the other viewers.
+    virtual void showTextViewer() = 0;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/GlobalHotKey.h"
+
+#include <QList>
+
+// A hot key for tests: records what was grabbed, answers HeldByOther for chosen combinations and
+// reports a press when the test calls press().
+class FakeGlobalHotKey : public GlobalHotKey {
+public:
+    // Combinations another program holds.
+    QList<HotKeySpec> heldByOthers;
+    // Every grab asked for, in order; ungrabs count as entries with none = true.
+    QList<HotKeySpec> requests;
+    // What is grabbed now (none = true when nothing).
+    HotKeySpec grabbed;
+
+    Result grab(const HotKeySpec& spec) override;
+    void ungrab() override;
+    // The user pressed the grabbed combination; false when nothing is grabbed.
+    bool press();
+};

@@ -1,0 +1,347 @@
+// The item commands on a real repository in a temporary folder, with the fake platform and a text viewer
+// standing for the preview: in-place editing, typing a new text, copying each kind (offscreen clipboard),
+// opening through the desktop, Save As of each kind.
+#include "browse/ItemCommands.h"
+#include "browse/ItemPreviewAccess.h"
+#include "capture/CaptureDispatcher.h"
+#include "platform/fake/FakeDesktopOpen.h"
+#include "platform/fake/FakePlatform.h"
+#include "repository/Repository.h"
+#include "repository/ZipArchive.h"
+#include "settings/SettingsKeys.h"
+
+#include "FakeCapture.h"
+#include "FakeClock.h"
+#include "TempWorkingFolder.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The preview as the commands see it: a text viewer filled with the focused item's text.
+class TextPreview : public ItemPreviewAccess {
+public:
+    explicit TextPreview(Repository& repository) : m_repository(repository) { viewer.setReadOnly(true); }
+    void ShowFocusedItem() override {
+        ++rebuilds;
+        if (const ItemRecord* r = m_repository.table().findById(m_repository.currentId())) {
+            viewer.setPlainText(QString(r->TheContent).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            if (QFileInfo(r->Caption).isDir()) viewer.append(QStringLiteral("---\nlisting line"));
+        }
+    }
+    void ClearPreview() override { viewer.clear(); }
+    QTextEdit* textViewer() override { return &viewer; }
+    QString textViewerRtf() override { return QStringLiteral("{\\rtf1 ") + viewer.toPlainText() + "}"; }
+    void showTextViewer() override {}
+
+    QTextEdit viewer;
+    int rebuilds = 0;
+
+private:
+    Repository& m_repository;
+};
+
+struct ItemCommandsTest : ::testing::Test {
+    TempWorkingFolder temp;
+    IniObject settings;
+    FakeClock clock;
+    ItemSourceInfo source;
+    std::unique_ptr<Repository> repository;
+    FakeCaptureStore store;
+    FakeCaptureHost host;
+    std::unique_ptr<CaptureDispatcher> dispatcher;
+    FakePlatform platform;
+    std::unique_ptr<TextPreview> preview;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<ItemCommands> commands;
+    QStringList status;
+
+    void SetUp() override {
+        repository = std::make_unique<Repository>(temp.folders, settings, clock, source);
+        QString error;
+        ASSERT_TRUE(repository->LoadItemTable(&error)) << error.toStdString();
+        dispatcher = std::make_unique<CaptureDispatcher>(settings, temp.folders.SettingsFolder, store, host);
+        preview = std::make_unique<TextPreview>(*repository);
+        window = std::make_unique<QWidget>();
+        commands = std::make_unique<ItemCommands>(*repository, settings, platform, *dispatcher, window.get());
+        commands->setPreview(preview.get());
+        commands->setShowMessages(false);
+        QObject::connect(commands.get(), &ItemCommands::statusMessage, [this](const QString& s) { status << s; });
+    }
+    void TearDown() override {
+        commands.reset();
+        window.reset();
+    }
+
+    qint32 add(const QString& content, qint32 kind, const QString& caption = {}) {
+        const Repository::AddResult r = repository->AddItem(content, kind, caption);
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        return r.id;
+    }
+    const ItemRecord& record(qint32 id) { return *repository->table().findById(id); }
+    QString working(const QString& name) const { return temp.folders.WorkingFolder + name; }
+    static const QMimeData* clipboard() { return QApplication::clipboard()->mimeData(QClipboard::Clipboard); }
+};
+
+TEST_F(ItemCommandsTest, InPlaceEditSavedCancelledAndBlankKeepsTheOldText) {
+    const qint32 id = add(QStringLiteral("old text\r\n"), ContentKind::Text);
+    repository->setCurrentId(id);
+    QToolButton* edit = commands->editOpenButton();
+
+    // Saved: the button goes down, the text changes, the button goes up.
+    edit->click();
+    ASSERT_TRUE(edit->isChecked());
+    EXPECT_FALSE(preview->viewer.isReadOnly());
+    EXPECT_EQ(status.last(), QStringLiteral("Press the button again when done, to save the changes"));
+    preview->viewer.setPlainText(QStringLiteral("  new first line\nsecond  \n"));
+    edit->click();
+    EXPECT_TRUE(preview->viewer.isReadOnly());
+    EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond\r\n"));
+    EXPECT_EQ(record(id).Caption, QStringLiteral("new first line"));
+    EXPECT_DOUBLE_EQ(record(id).ItemSize, 24.0 / 1024.0);
+    // And it reached the item file.
+    const auto stored = Repository::ReadItemTable(temp.folders.SettingsFolder).rows;
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].TheContent, QStringLiteral("new first line\r\nsecond\r\n"));
+
+    // Cancelled by a click in the grid: nothing stored, the button up.
+    edit->click();
+    preview->viewer.setPlainText(QStringLiteral("dropped"));
+    commands->GridMouseDown();
+    EXPECT_FALSE(edit->isChecked());
+    EXPECT_TRUE(preview->viewer.isReadOnly());
+    commands->SaveEditedItem();
+    EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond\r\n"));
+
+    // Only blanks: the old content stays.
+    edit->click();
+    preview->viewer.setPlainText(QStringLiteral(" \n\t "));
+    edit->click();
+    EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond\r\n"));
+}
+
+TEST_F(ItemCommandsTest, EditingATextNamingAFolderKeepsOnlyItsFirstLineAndRichTextStoresTheSource) {
+    const QString folder = QDir::tempPath();
+    const qint32 id = add(folder + "\r\n", ContentKind::Text);
+    repository->setCurrentId(id);
+    commands->editOpenButton()->click();
+    EXPECT_EQ(preview->viewer.toPlainText(), folder);
+    commands->editOpenButton()->click();
+    EXPECT_EQ(record(id).TheContent, folder + "\r\n"); // unchanged: nothing posted
+
+    const qint32 rtf = add(QStringLiteral("{\\rtf1 old}"), ContentKind::RichText, QStringLiteral("old"));
+    repository->setCurrentId(rtf);
+    commands->editOpenButton()->click();
+    preview->viewer.setPlainText(QStringLiteral("edited"));
+    commands->editOpenButton()->click();
+    EXPECT_EQ(record(rtf).TheContent, QStringLiteral("{\\rtf1 edited}"));
+    EXPECT_EQ(record(rtf).Caption, QStringLiteral("old"));
+}
+
+TEST_F(ItemCommandsTest, AddTextItemPutsTheTypedTextOnTheClipboardForCapture) {
+    QToolButton* add = commands->addTextButton();
+    add->click();
+    ASSERT_TRUE(add->isChecked());
+    EXPECT_FALSE(preview->viewer.isReadOnly());
+    preview->viewer.setPlainText(QStringLiteral("  typed note \n"));
+    add->click();
+    EXPECT_TRUE(preview->viewer.isReadOnly());
+    ASSERT_TRUE(clipboard());
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("typed note"));
+    EXPECT_FALSE(dispatcher->copyFromWithin()); // the capture stores it as a new item
+
+    // Blanks only: nothing goes to the clipboard, the preview comes back.
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    const int rebuilds = preview->rebuilds;
+    add->click();
+    preview->viewer.setPlainText(QStringLiteral("   "));
+    add->click();
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("before"));
+    EXPECT_GT(preview->rebuilds, rebuilds);
+}
+
+TEST_F(ItemCommandsTest, CopyPutsEachKindInItsFormatsAndMarksTheProgramsOwnCopies) {
+    const qint32 text = add(QStringLiteral("line one\r\nline two\r\n"), ContentKind::Text);
+    CopyResult r = commands->CopyToClipboard(text, CopySender::CopyButton);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("line one\nline two"));
+    EXPECT_FALSE(dispatcher->copyFromWithin());
+    EXPECT_EQ(repository->currentId(), text);
+
+    const QString block = QStringLiteral("Version:0.9\r\nStartHTML:0000000105\r\n<html><body><!--StartFragment-->"
+                                         "<b>Bold</b> text<!--EndFragment--></body></html>\r\n");
+    const qint32 html = add(block, ContentKind::Html, QStringLiteral("Bold text"));
+    ASSERT_TRUE(commands->CopyToClipboard(html, CopySender::CopyButton).ok());
+    EXPECT_EQ(clipboard()->html(), QStringLiteral("<b>Bold</b> text"));
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("Bold text"));
+    EXPECT_TRUE(dispatcher->copyFromWithin());
+    dispatcher->clearCopyFromWithin();
+
+    const qint32 rtf = add(QStringLiteral("{\\rtf1 Rich\\par}"), ContentKind::RichText, QStringLiteral("Rich"));
+    ASSERT_TRUE(commands->CopyToClipboard(rtf, CopySender::CopyButton).ok());
+    EXPECT_EQ(clipboard()->data(QStringLiteral("text/rtf")), QByteArray("{\\rtf1 Rich\\par}"));
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("Rich"));
+    EXPECT_TRUE(dispatcher->copyFromWithin());
+    dispatcher->clearCopyFromWithin();
+
+    TempWorkingFolder::WriteBytes(working("notes.txt"), "stored notes");
+    const qint32 file = add(working("notes.txt"), 9, QStringLiteral("notes.txt"));
+    ASSERT_TRUE(commands->CopyToClipboard(file, CopySender::CopyButton).ok());
+    ASSERT_EQ(clipboard()->urls().size(), 1);
+    EXPECT_EQ(clipboard()->urls().first().toLocalFile(), working("notes.txt"));
+    EXPECT_EQ(clipboard()->data(QStringLiteral("x-special/gnome-copied-files")),
+              "copy\n" + QUrl::fromLocalFile(working("notes.txt")).toEncoded());
+    EXPECT_EQ(clipboard()->data(QStringLiteral("application/x-kde-cutselection")), QByteArray("0"));
+    EXPECT_TRUE(dispatcher->copyFromWithin());
+    dispatcher->clearCopyFromWithin();
+
+    // A picture: the image with GraphicsStore 1, the file with 2, Cancel leaves the clipboard alone.
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(working("image1.jpg"), "JPG", 100));
+    const qint32 image = add(working("image1.jpg"), ContentKind::Image, QStringLiteral("image1.jpg"));
+    Write(settings, Keys::GraphicsStore, 1);
+    ASSERT_TRUE(commands->CopyToClipboard(image, CopySender::CopyButton).ok());
+    EXPECT_EQ(qvariant_cast<QImage>(clipboard()->imageData()).size(), QSize(4, 3));
+    Write(settings, Keys::GraphicsStore, 2);
+    ASSERT_TRUE(commands->CopyToClipboard(image, CopySender::CopyButton).ok());
+    EXPECT_EQ(clipboard()->urls().value(0).toLocalFile(), working("image1.jpg"));
+    Write(settings, Keys::GraphicsStore, 0);
+    commands->m_askPicture = [] { return QMessageBox::Cancel; };
+    const int rebuilds = preview->rebuilds;
+    EXPECT_EQ(commands->CopyToClipboard(image, CopySender::CopyButton).status, CopyResult::Status::Cancelled);
+    EXPECT_EQ(clipboard()->urls().value(0).toLocalFile(), working("image1.jpg"));
+    EXPECT_EQ(preview->rebuilds, rebuilds + 1); // rebuilt before the question, not after Cancel
+    // From the hot-key menu: the image unless a file manager (or nothing known) is in front.
+    platform.foregroundExe = QStringLiteral("nautilus");
+    ASSERT_TRUE(commands->CopyToClipboard(image, CopySender::HotKeyMenu).ok());
+    EXPECT_EQ(clipboard()->urls().size(), 1);
+    platform.foregroundExe = QStringLiteral("gimp");
+    ASSERT_TRUE(commands->CopyToClipboard(image, CopySender::HotKeyMenu).ok());
+    EXPECT_TRUE(clipboard()->hasImage());
+    dispatcher->clearCopyFromWithin();
+
+    // A vanished stored file: a clear error, the clipboard and the item as they were.
+    QFile::remove(working("notes.txt"));
+    r = commands->CopyToClipboard(file, CopySender::CopyButton);
+    EXPECT_EQ(r.status, CopyResult::Status::Failed);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("notes.txt"))) << r.error.toStdString();
+    EXPECT_TRUE(clipboard()->hasImage());
+    EXPECT_FALSE(dispatcher->copyFromWithin());
+    EXPECT_TRUE(repository->table().findById(file));
+    // An unknown ID.
+    EXPECT_EQ(commands->CopyToClipboard(9999, CopySender::CopyButton).status, CopyResult::Status::NoItem);
+    EXPECT_EQ(commands->RunScriptCommand("copy 9999").left(7), QByteArray("error: "));
+    EXPECT_EQ(commands->RunScriptCommand("copy " + QByteArray::number(text)), QByteArray("ok"));
+}
+
+TEST_F(ItemCommandsTest, OpenGoesThroughTheDesktop) {
+    FakeDesktopOpen* desktop = FakeDesktopOpen::last;
+    ASSERT_TRUE(desktop);
+    const qint32 url = add(QStringLiteral("www.example.org\r\n"), ContentKind::UrlOrEmail);
+    repository->setCurrentId(url);
+    commands->editOpenButton()->click();
+    EXPECT_FALSE(commands->editOpenButton()->isChecked()); // released after opening
+    ASSERT_EQ(desktop->openedUrls.size(), 1);
+    EXPECT_EQ(desktop->openedUrls.last(), QUrl(QStringLiteral("http://www.example.org")));
+
+    const qint32 mail = add(QStringLiteral("ann@example.org\r\n"), ContentKind::UrlOrEmail);
+    repository->setCurrentId(mail);
+    commands->OpenOrEditItem();
+    EXPECT_EQ(desktop->openedUrls.last(), QUrl(QStringLiteral("mailto:ann@example.org")));
+
+    // A text file without a program for its extension opens in the text editor, others by their program.
+    TempWorkingFolder::WriteBytes(working("notes.log2"), "text");
+    TempWorkingFolder::WriteBytes(working("notes.txt"), "text");
+    const qint32 odd = add(working("notes.log2"), 9, QStringLiteral("notes.log2"));
+    const qint32 txt = add(working("notes.txt"), 9, QStringLiteral("notes.txt"));
+    desktop->extensionsWithProgram = {QStringLiteral(".txt")};
+    repository->setCurrentId(odd);
+    commands->OpenOrEditItem();
+    repository->setCurrentId(txt);
+    commands->OpenOrEditItem();
+    EXPECT_EQ(desktop->editedFiles, QStringList{working("notes.log2")});
+    EXPECT_EQ(desktop->openedUrls.last(), QUrl::fromLocalFile(working("notes.txt")));
+
+    // Zipped: the archive is extracted into the temporary folder first.
+    Write(settings, Keys::ZipFolder, true);
+    TempWorkingFolder::WriteBytes(temp.folders.TempFolder + "src/z.txt", "zipped");
+    QString error;
+    ASSERT_TRUE(ZipArchive::ZipFile(temp.folders.TempFolder + "src/z.txt", working("z.txt-File.zip"), "z.txt", &error));
+    const qint32 zipped = add(working("z.txt"), 9, QStringLiteral("z.txt"));
+    repository->setCurrentId(zipped);
+    commands->OpenOrEditItem();
+    EXPECT_EQ(desktop->openedUrls.last(), QUrl::fromLocalFile(temp.folders.TempFolder + "z.txt"));
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(temp.folders.TempFolder + "z.txt"), "zipped");
+}
+
+TEST_F(ItemCommandsTest, SaveAsWritesEachKind) {
+    QTemporaryDir target;
+    const QString out = target.path() + "/";
+    QString chosen;
+    commands->m_chooseFile = [&](const QString& suggested) { return chosen.isEmpty() ? out + suggested : chosen; };
+    const auto saveAs = [&](qint32 id, const QString& name = {}) {
+        repository->setCurrentId(id);
+        chosen = name.isEmpty() ? QString() : out + name;
+        return commands->btnSaveAsClick();
+    };
+
+    ASSERT_TRUE(saveAs(add(QStringLiteral("Grüße\r\nline 2\r\n"), ContentKind::Text)));
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(out + "Clipboard.txt"), QString("Grüße\nline 2\n").toUtf8());
+    EXPECT_EQ(status.last(), QStringLiteral("The item was saved successfully"));
+
+    ASSERT_TRUE(saveAs(add(QStringLiteral("https://www.example.org/docs\r\n"), ContentKind::UrlOrEmail)));
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(out + "example.org.desktop"),
+              "[Desktop Entry]\nVersion=1.0\nType=Link\nName=example.org\nURL=https://www.example.org/docs\n");
+    ASSERT_TRUE(saveAs(add(QStringLiteral("Ann <ann@example.org>\r\n"), ContentKind::UrlOrEmail)));
+    EXPECT_TRUE(TempWorkingFolder::ReadBytes(out + "ann@example.org.desktop").contains("URL=mailto:Ann <ann@example.org>\n"));
+
+    const QString block = QStringLiteral("Version:0.9\r\n<html><body><p>Page</p></body></html>\r\n");
+    ASSERT_TRUE(saveAs(add(block, ContentKind::Html, QStringLiteral("Page"))));
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(out + "Clipboard.html"), "<html><body><p>Page</p></body></html>");
+
+    ASSERT_TRUE(saveAs(add(QStringLiteral("{\\rtf1 doc}"), ContentKind::RichText, QStringLiteral("doc"))));
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(out + "RichText.rtf"), "{\\rtf1 doc}");
+
+    TempWorkingFolder::WriteBytes(working("photo.png"), "png bytes");
+    const qint32 file = add(working("photo.png"), 9, QStringLiteral("photo.png"));
+    ASSERT_TRUE(saveAs(file));
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(out + "photo.png"), "png bytes");
+
+    // Overwrite answered No keeps the file; Yes replaces it.
+    TempWorkingFolder::WriteBytes(working("photo.png"), "new bytes");
+    commands->m_askOverwrite = [](const QString&) { return QMessageBox::No; };
+    EXPECT_FALSE(saveAs(file));
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(out + "photo.png"), "png bytes");
+    commands->m_askOverwrite = [](const QString&) { return QMessageBox::Yes; };
+    ASSERT_TRUE(saveAs(file));
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(out + "photo.png"), "new bytes");
+
+    // A folder item: its tree copied under the chosen folder.
+    TempWorkingFolder::WriteBytes(working("Tree/sub/a.txt"), "a");
+    const qint32 folder = add(working("Tree"), ContentKind::Folder, QStringLiteral("Tree"));
+    commands->m_chooseFolder = [&] { return target.path(); };
+    repository->setCurrentId(folder);
+    ASSERT_TRUE(commands->btnSaveAsClick());
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(out + "Tree/sub/a.txt"), "a");
+
+    // A folder that cannot be written: a clear message, nothing reported as saved, the item untouched.
+    status.clear();
+    // (A file standing where the folder should be: no user, not even root, can write below it.)
+    repository->setCurrentId(file);
+    commands->m_chooseFile = [&](const QString&) { return out + "Clipboard.txt/photo.png"; };
+    EXPECT_FALSE(commands->btnSaveAsClick());
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_TRUE(status.last().startsWith(QStringLiteral("The item was not saved"))) << status.last().toStdString();
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(working("photo.png")), "new bytes");
+}
+
+} // namespace
