@@ -172,6 +172,9 @@ void TfrmMain::startUp() {
     startClipboardCapture();                                         // step 20
     buildItemCommands();
     startFileSources();
+    // Watching starts once every kind has its way in: a file list on the clipboard at start needs the
+    // file sources' handler, or it is dropped.
+    m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
     FillLangs();                                                     // step 22
     ApplyHotKey();                                                   // step 24
     LoadSecureConnectionSupport();                                   // step 25
@@ -372,7 +375,6 @@ void TfrmMain::buildGrid() {
 void TfrmMain::startClipboardCapture() {
     // Like joining the viewer chain: the clipboard's content at start is handled as a change.
     m_capture = new ClipboardCapture(*m_repository, m_ctx.settings, this, cbActive, lvSelected, *awProcessing);
-    m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
 }
 
 void TfrmMain::buildItemCommands() {
