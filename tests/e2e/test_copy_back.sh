@@ -162,6 +162,7 @@ url_used=$(field_of 'https://www.example.org/docs/page' TimesUsed)
 xdotool mousemove --window "$WIN" 200 82 click --repeat 2 --delay 80 1
 wait_for 10 clip_is UTF8_STRING 'https://www.example.org/docs/page'
 wait_for 10 field_is 'https://www.example.org/docs/page' TimesUsed $((url_used + 1))
+[[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA_SCREENSHOT_DIR/copy-back-window.png"
 
 # --- Zipped mode: the file named on the clipboard is the copy in "unziptoclip" ---------------------------
 stop_brimora

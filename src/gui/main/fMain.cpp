@@ -188,10 +188,13 @@ void TfrmMain::startUp() {
     startClipboardCapture();                                         // step 20
     buildItemCommands();
     startFileSources();
-    FillLangs();                   // step 22
-    ApplyHotKey();                 // step 24
-    LoadSecureConnectionSupport(); // step 25
-    m_grid->collapseAllGroups();   // step 26
+    // Watching starts once every kind has its way in: a file list on the clipboard at start needs the
+    // file sources' handler, or it is dropped.
+    m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
+    FillLangs();                                                     // step 22
+    ApplyHotKey();                                                   // step 24
+    LoadSecureConnectionSupport();                                   // step 25
+    m_grid->collapseAllGroups(); // step 26
     m_grid->FocusFirstRecord();
     if (Read(m_ctx.settings, Keys::ShellAsSource)) // step 27
         StartShellWatcher();
@@ -512,7 +515,6 @@ void TfrmMain::startClipboardCapture() {
     m_capture = new ClipboardCapture(*m_repository, m_ctx.settings, this, cbActive, lvSelected, *awProcessing);
     m_capture->ui().setQuickListHooks([this] { m_quickAccess->UpdateHKMenu(); },
                                       [this] { m_quickAccess->RefreshQuickLists(); });
-    m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
     // The stored pictures' hashes are worked out on a worker once the window is up.
     QTimer::singleShot(0, m_capture, [this] { m_capture->store().images().startIndexing(); });
 }
