@@ -6,8 +6,10 @@
 #include "repository/BuiltInIcons.h"
 #include "repository/IconList.h"
 #include "repository/ItemTable.h"
+#include "settings/IniObject.h"
 
 #include <QPixmap>
+#include <algorithm>
 
 ItemTableModel::ItemTableModel(ItemTable& table, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_now([] { return QDateTime::currentDateTime(); }) {
@@ -43,6 +45,10 @@ void ItemTableModel::setIconList(const IconList* icons) {
 
 QIcon ItemTableModel::contentTypeIcon(qint32 contentType) const {
     if (contentType < 0) return {};
+    // A code from a damaged or restored table may be far past the icons there are: it shows the generic
+    // file picture and never sizes the cache.
+    const qint32 known = std::max<qint32>(BuiltInIconCount, m_icons ? m_icons->count() : 0);
+    if (contentType >= known) return contentTypeIcon(ContentKind::File);
     const auto i = static_cast<std::size_t>(contentType);
     if (i < m_iconCache.size() && !m_iconCache[i].isNull()) return m_iconCache[i];
     QImage image;
@@ -112,7 +118,7 @@ bool ItemTableModel::setData(const QModelIndex& index, const QVariant& value, in
         !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
     ItemRecord r = m_table.row(index.row());
-    const QString group = CutToField(value.toString(), ItemFields()[FieldGroup].size);
+    const QString group = CutToField(WithoutLineBreaks(value.toString()), ItemFields()[FieldGroup].size);
     if (r.Group == group) return true;
     r.Group = group;
     return m_table.post(r); // the table announces the change (and keeps itself on disk)

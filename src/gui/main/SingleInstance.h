@@ -10,11 +10,13 @@
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    enum class Result { Acquired, OtherActivated, OtherRunning };
+    // CannotLock: the lock file could not be made (a read-only or inaccessible folder); errorText says so.
+    enum class Result { Acquired, OtherActivated, OtherRunning, CannotLock };
 
     // lockFolder must exist. Nothing is written when another instance holds the lock.
     Result acquire(const QString& lockFolder);
     static QString LockFileName() { return QStringLiteral("brimora.lock"); }
+    const QString& errorText() const { return m_error; }
 
 Q_SIGNALS:
     void showRequested();
@@ -23,4 +25,5 @@ private:
     static QString ServerName(const QString& lockPath);
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    QString m_error;
 };
