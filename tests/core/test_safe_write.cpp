@@ -145,3 +145,13 @@ TEST(SafeWrite, AFullDiskKeepsTheSettingsFileAndTheChangeWaitsForTheNextSave) {
     LoadSettings(disk.path() + "BrimoraSettings.stm", reread);
     EXPECT_EQ(Read(reread, Keys::LimitItems), 42);
 }
+
+TEST(SafeWrite, ALinkedFileIsReplacedWhereTheLinkPoints) {
+    TempWorkingFolder t;
+    const QString target = t.folders.TempFolder + "real.stm", link = t.folders.SettingsFolder + "linked.stm";
+    TempWorkingFolder::WriteBytes(target, "old");
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(SafeWrite(link, "new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(target), "new");
+}

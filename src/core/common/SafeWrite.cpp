@@ -40,8 +40,11 @@ void SetSafeWriteCallsForTest(const SafeWriteCalls* calls) {
     g_calls = calls ? calls : &kSystemCalls;
 }
 
-bool SafeWrite(const QString& path, const QByteArray& bytes, QString* errorText) {
+bool SafeWrite(const QString& givenPath, const QByteArray& bytes, QString* errorText) {
     const SafeWriteCalls& calls = *g_calls;
+    // A symbolic link keeps pointing where it did: its target is replaced, not the link.
+    const QFileInfo given(givenPath);
+    const QString path = given.isSymLink() && given.exists() ? given.canonicalFilePath() : givenPath;
     auto fail = [&](const QString& step, int code) {
         if (errorText) *errorText = QStringLiteral("Cannot write %1: %2 (%3)").arg(path, SystemError(code), step);
         return false;
