@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -36,8 +37,10 @@ private:
 } // namespace
 
 TEST(StoredValues, AContentTypeFarPastTheIconsShowsTheFileIconWithoutSizingTheCache) {
+    QTemporaryDir dir;
     ItemTable table;
     IconList icons;
+    icons.setFilePath(dir.filePath("Icons.stm"));
     icons.IconIndexForFile(); // the built-in pictures
     ItemTableModel model(table);
     model.setIconList(&icons);
