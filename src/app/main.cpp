@@ -59,12 +59,19 @@ int main(int argc, char** argv) {
             return 0;
         if (result == SingleInstance::Result::OtherRunning)
             return Fail(QStringLiteral("Brimora is already running."));
+        if (result == SingleInstance::Result::CannotLock)
+            return Fail(instance.errorText());
     }
     QString error;
     if (!CreateDataFolders(ctx.folders, &error))
         return Fail(error);
-    if (!foldersExisted && instance.acquire(ctx.folders.SettingsFolder) != SingleInstance::Result::Acquired)
-        return Fail(QStringLiteral("Brimora is already running."));
+    if (!foldersExisted) {
+        const auto result = instance.acquire(ctx.folders.SettingsFolder);
+        if (result == SingleInstance::Result::CannotLock)
+            return Fail(instance.errorText());
+        if (result != SingleInstance::Result::Acquired)
+            return Fail(QStringLiteral("Brimora is already running."));
+    }
 
     RemoveStaleSettingsFiles(ctx.folders);
     RemoveUpdaterLeftovers(QDir::currentPath() + QStringLiteral("/"));

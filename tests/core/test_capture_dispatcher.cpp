@@ -398,3 +398,27 @@ TEST(CaptureDispatcher, TheDefaultWaitUsesTheEventLoop) {
 }
 
 } // namespace
+
+TEST(CaptureDispatcher, ARetriedFileListGoesOnWhereItFailed) {
+    // Storing a file again would add a version of it and push a real earlier version out.
+    const QString a = QStringLiteral("/home/u/a.txt"), b = QStringLiteral("/home/u/b.txt"),
+                  c = QStringLiteral("/home/u/c.txt");
+    struct Case {
+        QStringList failingOnce;
+        QStringList asked;
+    };
+    const Case cases[] = {
+        {{b}, {a, b, c}},    // the second file fails once
+        {{c}, {a, b, c}},    // the last one
+        {{a, b}, {a, b, c}}, // one failure per attempt, each at the next file
+    };
+    for (const Case& c0 : cases) {
+        Fixture f;
+        f.dispatcher.enqueue(Text(QStringLiteral("before")));
+        f.store.failingFilesOnce = c0.failingOnce;
+        f.dispatcher.enqueue(Files({a, b, c}));
+        EXPECT_EQ(f.store.filesAsked, c0.asked);
+        EXPECT_TRUE(f.host.failures.isEmpty());
+        EXPECT_FALSE(f.host.lastCopied.isEmpty());
+    }
+}

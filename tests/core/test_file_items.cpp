@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace filetest;
 
@@ -191,13 +192,16 @@ TEST(FileItems, FewerVersionsToKeepPrunesOnTheNextCopy) {
     EXPECT_EQ(f.versionFiles(), (QStringList{"0;other.docx", "0;report.docx"}));
     EXPECT_EQ(ReadFile(f.versions("0;report.docx")), "stored");
 
-    // Keeping one state only deletes every version of the name, in subfolders too.
+    // Keeping one state only deletes every version of the name, in subfolders too; "REPORT.docx" is
+    // another file (names differ in letter case), whose versions stay.
+    WriteFile(f.versions("old/5;report.docx"), "x");
     WriteFile(f.versions("old/5;REPORT.docx"), "x");
     f.set(Keys::FileVersionsToKeep, 1);
     WriteFile(path, "newest");
     ASSERT_TRUE(f.stored(path));
     EXPECT_EQ(f.versionFiles(), QStringList{"0;other.docx"});
-    EXPECT_FALSE(QFileInfo::exists(f.versions("old/5;REPORT.docx")));
+    EXPECT_FALSE(QFileInfo::exists(f.versions("old/5;report.docx")));
+    EXPECT_TRUE(QFileInfo::exists(f.versions("old/5;REPORT.docx")));
     EXPECT_EQ(f.storedFile("report.docx"), "newest");
 }
 
@@ -421,4 +425,82 @@ TEST(FileItems, FailuresLeaveEverythingAsItWas) {
             WriteFile(f.outside("A/Data/b.bin"), "b");
         }
     }
+}
+
+TEST(FileItems, NamesThatDifferOnlyInLetterCaseAreTwoFiles) {
+    // On Linux "Report.txt" and "report.txt" in one folder are two files; neither may take the other's place.
+    for (const bool zip : {false, true}) {
+        Files f;
+        f.set(Keys::ZipFolder, zip);
+        f.set(Keys::FileVersionsToKeep, 3);
+        WriteFile(f.outside("A/Report.txt"), "upper");
+        WriteFile(f.outside("A/report.txt"), "lower");
+        WriteFile(f.outside("a/Report.txt"), "other folder");
+        ASSERT_TRUE(f.stored(f.outside("A/Report.txt")));
+        ASSERT_TRUE(f.stored(f.outside("A/report.txt")));
+        ASSERT_TRUE(f.stored(f.outside("a/Report.txt")));
+        EXPECT_EQ(f.count(), 3) << zip;
+        EXPECT_EQ(f.storedFile("Report.txt"), "upper") << zip;
+        EXPECT_EQ(f.storedFile("report.txt"), "lower") << zip;
+        EXPECT_EQ(f.current().Caption, "Report1.txt") << zip; // same name, another folder: numbered
+        EXPECT_TRUE(f.versionFiles().isEmpty()) << zip;
+
+        // A new version of one keeps the other's versions.
+        WriteFile(f.outside("A/Report.txt"), "upper 2");
+        ASSERT_TRUE(f.stored(f.outside("A/Report.txt")));
+        WriteFile(f.outside("A/report.txt"), "lower 2");
+        ASSERT_TRUE(f.stored(f.outside("A/report.txt")));
+        EXPECT_EQ(f.versionFiles(), (QStringList{"0;Report.txt", "0;report.txt"})) << zip;
+        EXPECT_EQ(ReadFile(f.versions("0;Report.txt")), "upper");
+        EXPECT_EQ(ReadFile(f.versions("0;report.txt")), "lower");
+        EXPECT_EQ(f.count(), 3) << zip;
+    }
+}
+
+TEST(FileItems, APathWithALineBreakIsRefusedWithAMessageAndNamesNoOtherItem) {
+    for (const char* name : {"two\nlines.txt", "cr\rname.txt", "dir\nwith break/inner.txt"}) {
+        Files f;
+        WriteFile(f.outside("first"), "an item the broken name could point at");
+        ASSERT_TRUE(f.stored(f.outside("first")));
+        const QString path = f.outside(name);
+        WriteFile(path, "content");
+        const AddFileResult result = f.add(path);
+        EXPECT_FALSE(result.handled) << name;
+        EXPECT_TRUE(result.error.contains("line break")) << result.error.toStdString();
+        EXPECT_EQ(f.count(), 1) << name;
+        EXPECT_EQ(ReadFile(f.wf("first")), "an item the broken name could point at");
+    }
+}
+
+TEST(FileItems, AStoredCopyGrantsNoMoreThanItsSourceAndNobodyElseAnything) {
+    Files f;
+    const mode_t oldMask = ::umask(0);
+    const struct {
+        const char* name;
+        mode_t source;
+        mode_t stored;
+    } cases[] = {{"shared.txt", 0666, 0600},
+                 {"readable.txt", 0644, 0600},
+                 {"readonly.txt", 0444, 0400},
+                 {"private.txt", 0600, 0600}};
+    for (const auto& c : cases) {
+        WriteFile(f.outside(c.name), "x");
+        ::chmod(QFile::encodeName(f.outside(c.name)).constData(), c.source);
+        ASSERT_TRUE(f.stored(f.outside(c.name)));
+        struct stat st {};
+        ::stat(QFile::encodeName(f.wf(c.name)).constData(), &st);
+        EXPECT_EQ(st.st_mode & 0777, c.stored) << c.name;
+    }
+    QDir().mkpath(f.outside("folder/sub"));
+    WriteFile(f.outside("folder/sub/x.txt"), "x");
+    ASSERT_TRUE(f.stored(f.outside("folder")));
+    struct stat st {};
+    ::stat(QFile::encodeName(f.wf("folder")).constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, mode_t(0700));
+    f.set(Keys::ZipFolder, true);
+    WriteFile(f.outside("zipped.txt"), "z");
+    ASSERT_TRUE(f.stored(f.outside("zipped.txt")));
+    ::stat(QFile::encodeName(f.wf("zipped.txt-File.zip")).constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, mode_t(0600));
+    ::umask(oldMask);
 }

@@ -74,3 +74,43 @@ TEST(ItemJson, RefusesBadInputNamingTheItem) {
         EXPECT_TRUE(rows.empty());
     }
 }
+
+TEST(ItemJson, RefusesValuesOutsideEachFieldsRangeNamingRowAndField) {
+    struct Case {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {"[{},{\"ContentType\":1500000000}]", "Item 2 has a wrong value for \"ContentType\""},
+        {"[{\"ContentType\":-1}]", "Item 1 has a wrong value for \"ContentType\" (a whole number from 0"},
+        {"[{\"TimesUsed\":-5}]", "Item 1 has a wrong value for \"TimesUsed\""},
+        {"[{\"ItemSize\":-0.5}]", "Item 1 has a wrong value for \"ItemSize\""},
+        {"[{\"WithReminder\":-4}]", "Item 1 has a wrong value for \"WithReminder\""},
+        {"[{\"EventType\":-1}]", "Item 1 has a wrong value for \"EventType\""},
+        // The highest ID leaves none for the next item: every later capture would overwrite a row.
+        {"[{\"ID\":1},{\"ID\":2147483647}]", "Item 2 has the ID 2147483647, which leaves no ID"},
+        {"[{\"ID\":2147483646},{}]", "No ID is left"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ItemRecord> rows;
+        qint32 nextId = 0;
+        QString error;
+        EXPECT_FALSE(ItemJson::Read(c.json, &rows, &nextId, &error)) << c.json;
+        EXPECT_TRUE(error.contains(c.message)) << c.json << " -> " << error.toStdString();
+    }
+    // At the edge of each range the values are taken, and the next ID is never one in use.
+    std::vector<ItemRecord> rows;
+    qint32 nextId = 0;
+    QString error;
+    ASSERT_TRUE(ItemJson::Read("[{\"ID\":2147483646,\"ContentType\":9999999,\"TimesUsed\":0,\"ItemSize\":0}]", &rows,
+                               &nextId, &error))
+        << error.toStdString();
+    EXPECT_EQ(rows[0].ContentType, 9999999);
+    EXPECT_EQ(nextId, 2147483647);
+}
+
+TEST(ItemRecord, CuttingToAFieldNeverSplitsACharacter) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    EXPECT_EQ(CutToField(QString(254, 'a') + emoji, 255), QString(254, 'a'));
+    EXPECT_EQ(CutToField(QString(253, 'a') + emoji, 255), QString(253, 'a') + emoji);
+    EXPECT_EQ(CutToField(emoji + emoji, 3), emoji);
+}

@@ -1,14 +1,15 @@
+#include "common/WindowPlacement.h"
 #include "settings/Cipher.h"
 #include "settings/InstallConfig.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <unistd.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 QByteArray ReadAll(const QString& path) {
@@ -147,4 +148,55 @@ TEST(InstallConfig, ReadsBesideTheExecutableFirst) {
     EXPECT_EQ(config.ProductServerUrl, "http://127.0.0.1:8080/");
     EXPECT_EQ(config.SupportAddress, "help@example.org");
     EXPECT_TRUE(config.FacebookAppSecret.isEmpty());
+}
+
+TEST(IniObject, ALineBreakInAValueNeverStartsAnotherLine) {
+    const struct {
+        QString typed;
+        QString stored;
+    } cases[] = {
+        {"Work\r\n", "Work"},
+        {"Work\r\nLimitItems=1", "Work LimitItems=1"},
+        {"a\nb\rc\r\n\r\nd", "a b c d"},
+        {"\r\nleading", "leading"},
+        {QString("para") + QChar(0x2029) + "graph", "para graph"},
+    };
+    for (const auto& c : cases) {
+        IniObject ini;
+        ini.writeString(Keys::General, "Groups", c.typed);
+        ini.writeString(Keys::General, "Language", "English");
+        EXPECT_EQ(ini.readString(Keys::General, "Groups", {}), c.stored);
+        IniObject reread; // through the file's text: no key was added, none changed
+        QStringList decoded;
+        ASSERT_TRUE(DecodeSettingsText(EncodeSettingsText(ini.lines()), &decoded));
+        reread.setLines(decoded);
+        EXPECT_EQ(Read(reread, Keys::LimitItems), 0);
+        EXPECT_EQ(reread.readString(Keys::General, "Groups", {}), c.stored);
+        EXPECT_EQ(reread.lines().size(), 3) << c.stored.toStdString();
+    }
+}
+
+TEST(IniObject, ALineWithABlankKeyKeepsItsEqualsSign) {
+    IniObject ini;
+    const QStringList lines = {"[General Settings]", "=value without key", "  =indented", "Key=1", "; note = x"};
+    ini.setLines(lines);
+    EXPECT_EQ(ini.lines(), lines);
+    EXPECT_EQ(ini.readString(Keys::General, "", "default"), "default");
+}
+
+TEST(SettingsKeys, IntegersOutsideTheirRangeReadAsTheNearestEnd) {
+    IniObject ini;
+    ini.setLines({"[General Settings]", "WarnLimit=9223372036854775807", "Main Splitter=-40", "LimitKB=-3",
+                  "FileVersionsToKeep=0", "HTMLStore=7", "[Application Position]", "Width=-9223372036854775808",
+                  "Height=9223372036854775807", "Left=-9223372036854775808", "Top=99999999999"});
+    EXPECT_EQ(Read(ini, Keys::WarnLimit), MaxKB / 1024);
+    EXPECT_GT(Read(ini, Keys::WarnLimit) * 1024, 0) << "the warning size in KB does not overflow";
+    EXPECT_EQ(Read(ini, Keys::MainSplitter), 0);
+    EXPECT_EQ(Read(ini, Keys::LimitKB), 0);
+    EXPECT_EQ(Read(ini, Keys::FileVersionsToKeep), 1);
+    EXPECT_EQ(Read(ini, Keys::HTMLStore), 2);
+    const WindowPlacement p = ComputeWindowPlacement(ini, QSize(1920, 1080));
+    EXPECT_EQ(p.geometry.size(), QSize(1000, 700)) << "an impossible size gives the designed one";
+    EXPECT_GE(p.geometry.left(), 0);
+    EXPECT_LE(p.geometry.top(), Keys::MaxPosition);
 }

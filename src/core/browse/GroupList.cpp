@@ -1,6 +1,7 @@
 #include "browse/GroupList.h"
 
 #include "capture/TextLines.h"
+#include "settings/IniObject.h"
 
 namespace {
 bool NeedsQuotes(const QString& name) {
@@ -29,7 +30,8 @@ QString GroupList::toCommaText() const {
     return parts.join(u',');
 }
 
-void GroupList::add(const QString& name) {
+void GroupList::add(const QString& typed) {
+    const QString name = WithoutLineBreaks(typed); // a name pasted with its line end
     if (name.isEmpty()) return;
     for (qsizetype i = 0; i < m_names.size(); ++i) {
         if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0) {

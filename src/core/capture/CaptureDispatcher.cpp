@@ -54,6 +54,7 @@ void CaptureDispatcher::startChange() {
     }
     m_busy = true;
     m_attempts = 0;
+    m_filesDone.clear();
     m_refused = false;
     runAttempt();
 }
@@ -155,8 +156,16 @@ void CaptureDispatcher::storeFiles() {
     m_host.BeginFileCopy();
     try {
         for (const QString& path : std::as_const(m_current.files)) {
+            // A retry of the same change goes on where the failure was: the files before it are stored
+            // already, and storing them again would add a version of each.
+            const auto done = m_filesDone.constFind(path);
+            if (done != m_filesDone.cend()) {
+                lastStored = *done;
+                continue;
+            }
             lastStored = false;
             lastStored = m_store.AddFileItem(path, m_current.copyFromWithin);
+            m_filesDone.insert(path, lastStored);
         }
     } catch (...) {
         m_refused = !lastStored;

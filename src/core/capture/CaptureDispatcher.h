@@ -2,6 +2,7 @@
 
 #include "capture/ClipboardSnapshot.h"
 
+#include <QHash>
 #include <QObject>
 #include <deque>
 #include <functional>
@@ -86,5 +87,6 @@ private:
     bool m_busy = false;
     bool m_copyFromWithin = false;
     int m_attempts = 0;
+    QHash<QString, bool> m_filesDone; // the files of the current change handled so far, and if stored
     bool m_refused = false;
 };

@@ -38,11 +38,20 @@ QString SettledWorkingFolder(const Folders& folders) {
     return folders.WorkingFolder;
 }
 
+bool MakeOwnerOnlyFolder(const QString& folder) {
+    if (!QDir().mkpath(folder))
+        return false;
+    // Best effort: a read-only disk keeps its permissions, and the write test of the caller says so.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
 bool CreateDataFolders(const Folders& folders, QString* errorText) {
     const QStringList wanted{folders.WorkingFolder, folders.SettingsFolder, folders.TempFolder, folders.VersionsFolder,
                              folders.SettingsFolder + QStringLiteral("unziptoclip/")};
+    // The history is its owner's: these folders (new, or left open by an earlier version) let nobody else in.
     for (const QString& folder : wanted) {
-        if (!QDir().mkpath(folder)) {
+        if (!MakeOwnerOnlyFolder(folder)) {
             if (errorText)
                 *errorText = QStringLiteral("Brimora cannot create its data folder %1.").arg(folder);
             return false;

@@ -21,6 +21,9 @@ QString SettledWorkingFolder(const Folders& folders);
 // False with a message naming the folder when one cannot be created or written.
 bool CreateDataFolders(const Folders& folders, QString* errorText);
 
+// Creates a folder with its parents and makes it readable, writable and searchable by its owner only.
+bool MakeOwnerOnlyFolder(const QString& folder);
+
 // Deletes the stale preview pages and the old icon file of the settings folder.
 void RemoveStaleSettingsFiles(const Folders& folders);
 

@@ -19,5 +19,8 @@ struct Folders {
     QString SettingsFile() const { return SettingsFolder + "BrimoraSettings.stm"; }
 };
 
+// The start of the hidden name under which a copy is written before it is moved into place.
+inline constexpr const char* StagingMark = ".brimora-staging-";
+
 // Ends a folder path with "/".
 QString WithSlash(const QString& folder);

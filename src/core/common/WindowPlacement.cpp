@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-qint64 RoundHalfEven(double value) { return static_cast<qint64>(std::nearbyint(value)); }
+qint64 RoundHalfEven(double value) {
+    return static_cast<qint64>(std::nearbyint(value));
+}
 
 WindowPlacement ComputeWindowPlacement(const IniObject& settings, const QSize& screen) {
     WindowPlacement p;
@@ -13,17 +15,19 @@ WindowPlacement ComputeWindowPlacement(const IniObject& settings, const QSize& s
     if (!p.maximized) {
         height = Read(settings, Keys::PosHeight);
         width = Read(settings, Keys::PosWidth);
-        left = settings.readInteger(Keys::Position, Keys::PosLeft, RoundHalfEven((screen.width() - width) / 2.0));
-        top = settings.readInteger(Keys::Position, Keys::PosTop, RoundHalfEven((screen.height() - height) / 2.0));
+        const IntKey leftKey{Keys::Position, Keys::PosLeft, RoundHalfEven((screen.width() - width) / 2.0),
+                             Keys::MinPosition, Keys::MaxPosition};
+        const IntKey topKey{Keys::Position, Keys::PosTop, RoundHalfEven((screen.height() - height) / 2.0),
+                            Keys::MinPosition, Keys::MaxPosition};
+        left = Read(settings, leftKey);
+        top = Read(settings, topKey);
     }
-    if (screen.width() < width || screen.height() < height) {
+    if (screen.width() < width || screen.height() < height || width <= 0 || height <= 0) {
         height = Keys::PosHeight.defaultValue;
         width = Keys::PosWidth.defaultValue;
     }
-    if (left < 0)
-        left = 0;
-    if (top < 0)
-        top = 0;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
     p.geometry = QRect(int(left), int(top), int(width), int(height));
     return p;
 }

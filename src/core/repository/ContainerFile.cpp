@@ -116,7 +116,11 @@ public:
     // Makes at least n plain bytes available from the read position; false at the end of the file.
     bool ensure(qint64 n) {
         while (available() < n) {
-            if (m_file.atEnd()) return false;
+            if (m_file.atEnd()) {
+                // The file is shorter than it was when opened: nothing more can be read reliably.
+                if (offset() + available() < m_total) m_failed = true;
+                return false;
+            }
             if (m_pos > ChunkSize) {
                 m_buffer.remove(0, m_pos);
                 m_base += m_pos;
@@ -128,6 +132,7 @@ public:
             const qint64 got = m_file.read(m_buffer.data() + old, want);
             if (got <= 0) {
                 m_buffer.resize(old);
+                m_failed = true;
                 return false;
             }
             m_buffer.resize(old + got);
@@ -143,6 +148,9 @@ public:
     qint64 remainingInFile() const { return m_total - offset(); }
     // The key state after every byte deciphered so far.
     const CipherState& state() const { return m_state; }
+    // A read failed (an I/O error) or the file shrank: what follows is unknown, not torn.
+    bool failed() const { return m_failed; }
+    QString errorString() const { return m_file.errorString(); }
 
 private:
     QFile& m_file;
@@ -150,6 +158,7 @@ private:
     QByteArray m_buffer;
     qint64 m_pos = 0;
     qint64 m_base = 0;
+    bool m_failed = false;
     CipherState m_state{DefaultCipherKey()};
 };
 
@@ -160,6 +169,7 @@ ContainerFile::ContainerFile(QString path, std::shared_ptr<ContainerWriter> writ
 
 ContainerLoadResult ContainerFile::load(bool readOnly) {
     ContainerLoadResult result;
+    m_blocked = false;
     m_appendable = false;
     m_lineText = false;
     m_size = 0;
@@ -171,11 +181,13 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
     auto damaged = [&](const QString& why) {
         result.status = ContainerLoadResult::Status::Damaged;
         result.error = why;
-        if (!readOnly) result.setAsidePath = setAside();
+        if (readOnly) return;
+        result.setAsidePath = setAside();
+        m_blocked = result.setAsidePath.isEmpty(); // never written over while it cannot be kept
     };
     if (!file.open(QIODevice::ReadOnly)) {
-        result.status = ContainerLoadResult::Status::Damaged;
-        result.error = QStringLiteral("Cannot read %1: %2").arg(m_path, file.errorString());
+        // Never written over: a file that cannot be read now may be whole (permissions, too many open files).
+        keepUnread(QStringLiteral("Cannot read %1: %2.").arg(m_path, file.errorString()), readOnly, &result);
         return result;
     }
 
@@ -187,6 +199,12 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
         const bool more = in.ensure(want);
         hs = ParseHeader(in.peek(static_cast<qsizetype>(std::min(want, in.available()))), &header, &headerSize);
         if (!more) break;
+    }
+    if (in.failed()) {
+        const QString why = in.errorString();
+        file.close();
+        keepUnread(QStringLiteral("Cannot read %1: %2.").arg(m_path, why), readOnly, &result);
+        return result;
     }
     if (hs != HeaderStatus::Ok) {
         file.close();
@@ -209,7 +227,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
             result.tornTail = true;
             break;
         }
-        in.ensure(RecordHeaderSize);
+        if (!in.ensure(RecordHeaderSize)) break;
         const auto* h = in.data();
         const auto op = static_cast<quint8>(h[0]);
         const quint32 length = qFromLittleEndian<quint32>(h + 1);
@@ -224,7 +242,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
             result.tornTail = true;
             break;
         }
-        in.ensure(recordSize);
+        if (!in.ensure(recordSize)) break;
         const char* payload = in.data() + RecordHeaderSize;
         const quint32 crc = qFromLittleEndian<quint32>(payload + length);
         if (crc != Crc32(payload, length)) {
@@ -265,6 +283,13 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
         }
         in.skip(recordSize);
     }
+    if (in.failed()) {
+        const QString why = in.errorString();
+        file.close();
+        keepUnread(QStringLiteral("Cannot read %1 past byte %2: %3.").arg(m_path).arg(in.offset()).arg(why), readOnly,
+                   &result);
+        return result;
+    }
     const qint64 goodSize = in.offset();
     const CipherState endState = in.state();
     file.close();
@@ -272,7 +297,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
     if (designed) {
         result.status = ContainerLoadResult::Status::Loaded;
         result.rows = rows.take();
-        result.nextId = std::max(header.nextId, rows.maxId + 1);
+        result.nextId = std::max<qint64>(header.nextId, qint64(rows.maxId) + 1);
     } else {
         // Another field list: copy the fields the item record has, by name; new IDs in stored order.
         std::vector<int> target;
@@ -354,7 +379,23 @@ bool ContainerFile::compactionDue() const {
     return m_recordBytes >= MinCompactionBytes && m_recordBytes - m_liveBytes > m_liveBytes;
 }
 
+void ContainerFile::keepUnread(const QString& why, bool readOnly, ContainerLoadResult* result) {
+    result->status = ContainerLoadResult::Status::Damaged;
+    result->rows.clear();
+    result->error = why;
+    if (readOnly) return;
+    result->setAsidePath = setAside();
+    if (result->setAsidePath.isEmpty()) {
+        m_blocked = true;
+        result->error += QStringLiteral(" It is left as it is, and no item is saved to it in this run.");
+    } else {
+        result->error +=
+            QStringLiteral(" It was kept as %1 and an empty item table is used.").arg(result->setAsidePath);
+    }
+}
+
 bool ContainerFile::append(const std::vector<Change>& changes, QString* error) {
+    if (m_blocked) return refuseBlocked(error);
     if (!m_appendable) {
         if (error) *error = QStringLiteral("%1 cannot be appended to").arg(m_path);
         return false;
@@ -379,7 +420,13 @@ bool ContainerFile::append(const std::vector<Change>& changes, QString* error) {
     return true;
 }
 
+bool ContainerFile::refuseBlocked(QString* error) const {
+    if (error) *error = QStringLiteral("%1 could not be read, so it is not written over.").arg(m_path);
+    return false;
+}
+
 bool ContainerFile::rewrite(const std::vector<const ItemRecord*>& rows, qint32 nextId, bool lineText, QString* error) {
+    if (m_blocked) return refuseBlocked(error);
     Header header;
     header.flags = lineText ? FlagLineText : 0;
     header.nextId = nextId;

@@ -3,6 +3,9 @@
 #include "common/SafeWrite.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 bool ContainerWriter::append(const QString& path, qint64 size, const QByteArray& bytes, QString* error) {
     QFile file(path);
@@ -12,10 +15,13 @@ bool ContainerWriter::append(const QString& path, qint64 size, const QByteArray&
         return false;
     };
     if (!file.exists()) return fail(QStringLiteral("the file is missing"));
-    if (!file.open(QIODevice::ReadWrite)) return fail(file.errorString());
+    // Unbuffered: a refused write fails here, and no bytes wait in a buffer to be written after the cut.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) return fail(file.errorString());
     if (file.size() < size) return fail(QStringLiteral("the file is shorter than expected"));
     if (file.size() > size && !file.resize(size)) return fail(file.errorString());
     if (!file.seek(size) || file.write(bytes) != bytes.size() || !file.flush()) return fail(file.errorString());
+    // The record counts as saved only once it is on the disk: a full disk may refuse it only now.
+    if (::fsync(file.handle()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }
 

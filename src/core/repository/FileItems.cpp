@@ -49,8 +49,7 @@ bool MoveReplacing(const QString& from, const QString& to, QString* error) {
 QString StagingPath(const QString& folder) {
     QString path;
     do
-        path = folder + QStringLiteral(".brimora-staging-") +
-               QString::number(QRandomGenerator::global()->generate64(), 36);
+        path = folder + QLatin1String(StagingMark) + QString::number(QRandomGenerator::global()->generate64(), 36);
     while (QFileInfo::exists(path) || QFileInfo(path).isSymLink());
     return path;
 }
@@ -88,6 +87,8 @@ bool CopyFileTo(const QString& from, const QString& to, ByteCounter& counter, QS
         *error = QStringLiteral("Cannot write %1: %2").arg(to, out.errorString());
         return false;
     }
+    // The copy is its owner's only, and never grants more than the source did.
+    out.setPermissions(in.permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     auto fail = [&](const QString& text) {
         *error = text;
         out.close();
@@ -115,7 +116,7 @@ bool CopyFileTo(const QString& from, const QString& to, ByteCounter& counter, QS
 }
 
 bool CopyTree(const QString& from, const QString& to, ByteCounter& counter, QString* error) {
-    if (!QDir().mkpath(to)) {
+    if (!MakeOwnerOnlyFolder(to)) {
         *error = QStringLiteral("Cannot create the folder %1").arg(to);
         return false;
     }
@@ -233,7 +234,7 @@ QList<VersionFile> VersionsOf(const QString& versionsFolder, const QString& name
     QList<VersionFile> versions;
     for (const QString& file : QDir(versionsFolder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch match = pattern.match(file);
-        if (match.hasMatch() && match.captured(2).compare(name, Qt::CaseInsensitive) == 0)
+        if (match.hasMatch() && match.captured(2) == name) // file names: "Report.txt" is not "report.txt"
             versions.append({match.captured(1).toLongLong(), versionsFolder + file});
     }
     std::sort(versions.begin(), versions.end(), [](const auto& a, const auto& b) { return a.number > b.number; });
@@ -352,8 +353,12 @@ FileItemPlan FileItems::Decide(const FileItemSource& source, bool copyFromWithin
     if (source.isFolder && s.folderSizeKB > 0 && source.limitSizeKB > s.folderSizeKB) return decided(Action::Refuse);
     if (source.isFile && s.fileSizeKB > 0 && source.limitSizeKB > s.fileSizeKB) return decided(Action::Refuse);
     if (plan.name.isEmpty() || plan.name.toLower() == QLatin1String("brimorasettings")) return decided(Action::Refuse);
-    if (source.isFolder && WithSlash(source.path).toLower() == plan.workingFolder.toLower())
+    if (source.isFolder && WithSlash(source.path) == plan.workingFolder) return decided(Action::Refuse);
+    // An item's content is its path as lines: a path with a line break would name another file.
+    if (source.path.contains(QLatin1Char('\n')) || source.path.contains(QLatin1Char('\r'))) {
+        plan.refusal = QStringLiteral("%1 was not stored: its name holds a line break.").arg(source.path);
         return decided(Action::Refuse);
+    }
 
     const qint64 warnKB = s.warnLimitMB * 1024;
     const bool big = (s.fileSizeKB == 0 && source.isFile && source.warnSizeKB > warnKB) ||
@@ -369,9 +374,10 @@ FileItemPlan FileItems::Decide(const FileItemSource& source, bool copyFromWithin
     bool nameTaken = false;
     for (int row = 0; row < table.rowCount(); ++row) {
         const ItemRecord& record = table.row(row);
-        if (record.Caption.compare(plan.name, Qt::CaseInsensitive) != 0) continue;
+        // File and folder names are compared exactly: two names that differ in letter case are two files.
+        if (record.Caption != plan.name) continue;
         nameTaken = true;
-        if (record.CopiedFrom.compare(folder, Qt::CaseInsensitive) == 0 && !plan.itemId) {
+        if (record.CopiedFrom == folder && !plan.itemId) {
             plan.itemId = record.ID;
             plan.storedName = record.Caption;
         }
@@ -462,7 +468,7 @@ AddFileResult FileItems::AddFileItem(const QString& path, bool copyFromWithin,
         if (answer == SizeAnswer::Cancel) return {false, {}};
         plan = Decide(source, copyFromWithin, true);
     }
-    if (plan.action == Action::Refuse) return {false, {}};
+    if (plan.action == Action::Refuse) return {false, plan.refusal};
     return Finish(plan, Perform(plan, progress));
 }
 
@@ -484,8 +490,7 @@ void FileItems::DeleteMatchingFiles(const QString& folder, const QString& wildca
         else
             pattern += QRegularExpression::escape(QString(c));
     }
-    const QRegularExpression match(QRegularExpression::anchoredPattern(pattern),
-                                   QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression match(QRegularExpression::anchoredPattern(pattern));
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();

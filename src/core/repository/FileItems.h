@@ -49,6 +49,7 @@ struct FileItemPlan {
     qint32 itemId = 0;  // SameSource: the item whose copy is renewed
     QString storedName; // SameSource: its stored name (its Caption)
     QString question;   // AskSize: the warning text
+    QString refusal;    // Refuse: why, when the user must be told (empty for a refusal by setting)
 };
 
 // What the file work did.
@@ -100,7 +101,8 @@ public:
     AddFileResult Finish(const FileItemPlan& plan, const FileItemWork& work);
 
     static QString SizeWarningText(const QString& name, qint64 warnLimitMB);
-    // Deletes every file matching the wildcard (* and ?, case ignored) in folder and all its subfolders.
+    // Deletes every file matching the wildcard (* and ?; letter case counts, as in file names) in folder and
+    // all its subfolders.
     static void DeleteMatchingFiles(const QString& folder, const QString& wildcard);
 
 private:

@@ -61,6 +61,12 @@ int IconList::append(const QImage& image) {
     return index;
 }
 
+namespace {
+// Far past the 24 x 24 PNG of a stored icon.
+constexpr quint32 MaxEntryBytes = 256 * 1024;
+constexpr int MaxEntrySide = 256;
+} // namespace
+
 bool IconList::load(QString* error) {
     auto fail = [&](const QString& why) {
         if (error) *error = QStringLiteral("Cannot read %1: %2").arg(m_filePath, why);
@@ -81,7 +87,20 @@ bool IconList::load(QString* error) {
         const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + pos);
         pos += 4;
         if (quint64(bytes.size() - pos) < size) return fail(QStringLiteral("cut short"));
-        QImage image = QImage::fromData(QByteArrayView(bytes.constData() + pos, size), "PNG");
+        const QByteArray entry = QByteArray::fromRawData(bytes.constData() + pos, size);
+        QBuffer buffer;
+        buffer.setData(entry);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "PNG");
+        const QSize declared = reader.size();
+        if (size > MaxEntryBytes || declared.width() > MaxEntrySide || declared.height() > MaxEntrySide) {
+            // Icons are stored 24 x 24: a huge entry is not one of ours, and decoding it would cost seconds and
+            // hundreds of MB at every start. It keeps its place (the codes after it stay right) as the file icon.
+            images.push_back(ToIcon(DrawBuiltInIcon(ContentKind::File)));
+            pos += size;
+            continue;
+        }
+        QImage image = reader.read();
         if (image.isNull()) return fail(QStringLiteral("image %1 is damaged").arg(i));
         images.push_back(ToIcon(image));
         pos += size;

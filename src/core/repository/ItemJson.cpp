@@ -113,9 +113,25 @@ bool ReadText(const QJsonValue& v, int size, QString* out) {
     return true;
 }
 
+// What a numeric field accepts, for the message that refuses a value.
+QString RangeNote(int field) {
+    switch (field) {
+    case FieldContentType:
+        return QStringLiteral(" (a whole number from 0 to %1)").arg(FieldRange::MaxContentType);
+    case FieldTimesUsed:
+    case FieldWithReminder:
+    case FieldEventType:
+        return QStringLiteral(" (a whole number, 0 or more)");
+    case FieldItemSize:
+        return QStringLiteral(" (a size in KB, 0 or more)");
+    default:
+        return {};
+    }
+}
+
 bool ReadField(ItemRecord& r, int field, const QJsonValue& v) {
     qint64 n = 0;
-    const qint64 i32min = std::numeric_limits<qint32>::min(), i32max = std::numeric_limits<qint32>::max();
+    const qint64 i32max = std::numeric_limits<qint32>::max();
     const qint64 i53 = qint64(1) << 53;
     switch (field) {
     case FieldCaption:
@@ -129,23 +145,23 @@ bool ReadField(ItemRecord& r, int field, const QJsonValue& v) {
     case FieldGroup:
         return ReadText(v, 50, &r.Group);
     case FieldContentType:
-        return ReadInteger(v, i32min, i32max, &n) && ((r.ContentType = qint32(n)), true);
+        return ReadInteger(v, 0, FieldRange::MaxContentType, &n) && ((r.ContentType = qint32(n)), true);
     case FieldProtected:
         return v.isBool() && ((r.Protected = v.toBool()), true);
     case FieldFavorite:
         return v.isBool() && ((r.Favorite = v.toBool()), true);
     case FieldTimesUsed:
-        return ReadInteger(v, -i53, i53, &n) && ((r.TimesUsed = n), true);
+        return ReadInteger(v, 0, i53, &n) && ((r.TimesUsed = n), true);
     case FieldApplicationName:
         return ReadText(v, 100, &r.ApplicationName);
     case FieldReminderDate:
         return ReadDate(v, &r.ReminderDate);
     case FieldItemSize:
-        return v.isDouble() && ((r.ItemSize = v.toDouble()), true);
+        return v.isDouble() && FieldRange::SizeOk(v.toDouble()) && ((r.ItemSize = v.toDouble()), true);
     case FieldWithReminder:
-        return ReadInteger(v, i32min, i32max, &n) && ((r.WithReminder = qint32(n)), true);
+        return ReadInteger(v, 0, i32max, &n) && ((r.WithReminder = qint32(n)), true);
     case FieldEventType:
-        return ReadInteger(v, i32min, i32max, &n) && ((r.EventType = qint32(n)), true);
+        return ReadInteger(v, 0, i32max, &n) && ((r.EventType = qint32(n)), true);
     default:
         return false;
     }
@@ -366,6 +382,11 @@ bool Read(const QByteArray& json, std::vector<ItemRecord>* rows, qint32* nextId,
                     if (!ReadInteger(value, 1, std::numeric_limits<qint32>::max(), &id))
                         return fail(
                             QStringLiteral("Item %1 has an ID that is not a positive whole number.").arg(i + 1));
+                    // The table hands out the IDs after the highest one: that one must leave room for them.
+                    if (id >= MaxItemId)
+                        return fail(QStringLiteral("Item %1 has the ID %2, which leaves no ID for new items.")
+                                        .arg(i + 1)
+                                        .arg(id));
                     if (seen.contains(qint32(id)))
                         return fail(QStringLiteral("Items %1 and %2 have the same ID %3.")
                                         .arg(seen.value(qint32(id)) + 1)
@@ -376,7 +397,8 @@ bool Read(const QByteArray& json, std::vector<ItemRecord>* rows, qint32* nextId,
                     highest = std::max(highest, r.ID);
                 }
             } else if (!ReadField(r, *field, value)) {
-                return fail(QStringLiteral("Item %1 has a wrong value for \"%2\".").arg(i + 1).arg(key));
+                return fail(
+                    QStringLiteral("Item %1 has a wrong value for \"%2\"%3.").arg(i + 1).arg(key, RangeNote(*field)));
             }
             if (in.take('}'))
                 fields = false;
@@ -392,13 +414,12 @@ bool Read(const QByteArray& json, std::vector<ItemRecord>* rows, qint32* nextId,
     if (!in.atEnd()) return syntax();
     for (ItemRecord& r : out) {
         if (r.ID == 0) {
-            if (highest == std::numeric_limits<qint32>::max())
-                return fail(QStringLiteral("No ID is left for the items without one."));
+            if (highest >= MaxItemId - 1) return fail(QStringLiteral("No ID is left for the items without one."));
             r.ID = ++highest;
         }
     }
     *rows = std::move(out);
-    *nextId = highest == std::numeric_limits<qint32>::max() ? highest : highest + 1;
+    *nextId = highest + 1;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <limits>
 
 // Kinds of content, stored in ContentType. Codes 0 to 6 are also the indexes of the built-in icons;
 // a code of 7 or more is the index of an icon added for one file or image item.
@@ -25,6 +26,24 @@ inline bool IsFolderKind(qint32 kind) {
     return kind == Folder;
 }
 } // namespace ContentKind
+
+// IDs are handed out from 1 up to this one; after it no row can be added (they never wrap round).
+inline constexpr qint32 MaxItemId = std::numeric_limits<qint32>::max();
+
+// The range of values each numeric field may hold; a stored or restored value outside it is refused.
+namespace FieldRange {
+// Codes 0 to 6 and the indexes of icons added per item; far more icons than any history holds.
+inline constexpr qint32 MaxContentType = 9'999'999;
+inline bool ContentTypeOk(qint64 v) {
+    return v >= 0 && v <= MaxContentType;
+}
+inline bool CountOk(qint64 v) {
+    return v >= 0;
+} // TimesUsed, WithReminder, EventType
+inline bool SizeOk(double v) {
+    return v >= 0 && v <= 1e15;
+} // ItemSize in KB, finite
+} // namespace FieldRange
 
 // One item of the repository. The fields, their order, types and sizes are those of the stored table.
 // A null QDateTime stands for the zero date-time ("no reminder").
@@ -91,7 +110,10 @@ enum ItemField : int {
 // The designed field list of the item table.
 const std::array<FieldDef, ItemFieldCount>& ItemFields();
 
-// Cuts a text to the size of a String field.
+// Cuts a text to the size of a String field, between characters (never inside a surrogate pair).
 inline QString CutToField(const QString& text, int size) {
-    return text.size() > size ? text.left(size) : text;
+    if (text.size() <= size) return text;
+    qsizetype length = size;
+    if (length > 0 && text.at(length - 1).isHighSurrogate()) --length;
+    return text.left(length);
 }

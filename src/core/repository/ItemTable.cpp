@@ -50,7 +50,8 @@ void ItemTable::rebuildIndexes() {
 }
 
 qint32 ItemTable::append(ItemRecord record) {
-    record.ID = m_nextId++;
+    if (!hasFreeId()) return 0;
+    record.ID = static_cast<qint32>(m_nextId++);
     const int at = rowCount();
     emit rowsAboutToBeInserted(at, at);
     m_rows.push_back(std::make_unique<ItemRecord>(std::move(record)));
@@ -142,14 +143,14 @@ int ItemTable::removeIds(const QList<qint32>& ids) {
     return static_cast<int>(removedIds.size());
 }
 
-void ItemTable::reset(std::vector<ItemRecord> rows, qint32 nextId) {
+void ItemTable::reset(std::vector<ItemRecord> rows, qint64 nextId) {
     emit modelAboutToBeReset();
     std::stable_sort(rows.begin(), rows.end(), [](const ItemRecord& a, const ItemRecord& b) { return a.ID < b.ID; });
     m_rows.clear();
     m_rows.reserve(rows.size());
     for (auto& r : rows)
         m_rows.push_back(std::make_unique<ItemRecord>(std::move(r)));
-    m_nextId = std::max(nextId, m_rows.empty() ? 1 : m_rows.back()->ID + 1);
+    m_nextId = std::max<qint64>({nextId, 1, m_rows.empty() ? 1 : qint64(m_rows.back()->ID) + 1});
     rebuildIndexes();
     emit modelReset();
 }

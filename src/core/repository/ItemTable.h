@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -37,10 +38,13 @@ public:
     // The row of an ID, -1 when there is none.
     int rowOfId(qint32 id) const;
     const ItemRecord* findById(qint32 id) const;
-    // The ID the next appended row receives.
-    qint32 nextId() const { return m_nextId; }
+    // The ID the next appended row receives (the highest ID when none is left).
+    qint32 nextId() const { return static_cast<qint32>(std::min<qint64>(m_nextId, MaxItemId)); }
+    // False once the highest ID has been handed out: IDs never wrap round or repeat.
+    bool hasFreeId() const { return m_nextId <= MaxItemId; }
 
-    // Appends a row and gives it the next ID (the ID in the record is ignored); returns that ID.
+    // Appends a row and gives it the next ID (the ID in the record is ignored); returns that ID, or 0 with
+    // nothing appended when no ID is left.
     qint32 append(ItemRecord record);
     // Replaces the row with the record's ID; false when there is none.
     bool post(const ItemRecord& record);
@@ -48,7 +52,7 @@ public:
     // Removes many rows at once (one pass over the table); returns how many were removed.
     int removeIds(const QList<qint32>& ids);
     // Replaces everything. The rows are sorted by ID; nextId is raised above the highest ID.
-    void reset(std::vector<ItemRecord> rows, qint32 nextId);
+    void reset(std::vector<ItemRecord> rows, qint64 nextId);
     void clear() { reset({}, 1); }
 
     // The first row (in natural order) whose content equals the text exactly, case included; 0 when none.
@@ -84,7 +88,7 @@ private:
     void rebuildIndexes();
 
     std::vector<std::unique_ptr<ItemRecord>> m_rows;
-    qint32 m_nextId = 1;
+    qint64 m_nextId = 1; // may pass MaxItemId by one: then no ID is left
     QMultiHash<QString, qint32> m_byContent;
     OrderedIndex m_byLastUsed;
     OrderedIndex m_byTimesUsed;

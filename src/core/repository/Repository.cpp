@@ -6,6 +6,7 @@
 #include "common/AppFolders.h"
 #include "common/Deletable.h"
 #include "common/FileSizes.h"
+#include "common/SafeWrite.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
@@ -17,12 +18,10 @@
 
 namespace {
 
-// A caption names one entry of the working folder; anything else (empty, ".", "..", a path) names none,
-// so that no deletion can reach the working folder itself or outside it.
-bool IsPlainName(const QString& caption) {
-    return !caption.isEmpty() && caption != QLatin1String(".") && caption != QLatin1String("..") &&
-           !caption.contains(QLatin1Char('/')) && !caption.contains(QChar(0));
-}
+// Under a size limit, dead bytes of the item log beyond this share of the limit are compacted away, so
+// that the folder on disk stays close to what the limit counts.
+constexpr qint64 DeadShareOfLimit = 16;
+constexpr qint64 MinDeadKBToCompact = 64;
 
 QString FolderPart(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -64,10 +63,22 @@ QString ExtractEntry(const QString& zipPath, const QString& name, const QString&
 
 } // namespace
 
+bool Repository::IsItemFileName(const QString& caption) {
+    if (caption.isEmpty() || caption == QLatin1String(".") || caption == QLatin1String("..") ||
+        caption.contains(QLatin1Char('/')) || caption.contains(QChar(0)) || caption.contains(QLatin1Char('\n')) ||
+        caption.contains(QLatin1Char('\r')))
+        return false;
+    // The program's own entries of the working folder, in any letter case (a crafted or damaged table).
+    if (caption.compare(QLatin1String("BrimoraSettings"), Qt::CaseInsensitive) == 0) return false;
+    if (caption.startsWith(QLatin1String(StagingMark), Qt::CaseInsensitive)) return false;
+    if (caption.contains(QLatin1String(SafeWriteTempMark), Qt::CaseInsensitive)) return false;
+    return true;
+}
+
 Repository::Repository(Folders& folders, IniObject& settings, const Clock& clock, const ItemSourceInfo& source,
                        QObject* parent)
     : QObject(parent), m_folders(folders), m_settings(settings), m_clock(clock), m_source(source),
-      m_writer(std::make_shared<ContainerWriter>()) {
+      m_writer(std::make_shared<ContainerWriter>()), m_folderSize(clock) {
     openContainer();
     connect(&m_table, &ItemTable::rowsInserted, this, &Repository::UpdateEmptyLabel);
     connect(&m_table, &ItemTable::rowsRemoved, this, &Repository::UpdateEmptyLabel);
@@ -84,6 +95,44 @@ void Repository::openContainer() {
     connect(m_store.get(), &TableStore::saveFailed, this, &Repository::problem);
     m_icons.setFilePath(iconsPath());
     m_folderSize.setFolder(m_folders.WorkingFolder, containerPath());
+    watchWorkingFolder();
+}
+
+void Repository::watchWorkingFolder() {
+    // Entries added or removed by anyone (the icon list growing, other programs) make the running size stale.
+    delete m_folderWatcher;
+    m_folderWatcher = new QFileSystemWatcher(this);
+    const QStringList folders{m_folders.WorkingFolder, m_folders.SettingsFolder};
+    for (const QString& folder : folders)
+        if (QFileInfo(folder).isDir()) m_folderWatcher->addPath(folder);
+    connect(m_folderWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_folderSize.markStale(); });
+}
+
+void Repository::removeLeftovers() {
+    // A copy or a write stopped half-way (the program was killed) leaves its staging or temporary entry; it is
+    // never an item and would count against the size limit.
+    for (const QString& folder : {m_folders.WorkingFolder, m_folders.SettingsFolder, m_folders.VersionsFolder}) {
+        const QDir dir(folder);
+        for (const QFileInfo& entry :
+             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString name = entry.fileName();
+            if (!name.startsWith(QLatin1String(StagingMark)) && !name.contains(QLatin1String(SafeWriteTempMark)))
+                continue;
+            if (entry.isDir() && !entry.isSymLink())
+                EmptyFolder(entry.absoluteFilePath(), true);
+            else
+                QFile::remove(entry.absoluteFilePath());
+        }
+    }
+}
+
+bool Repository::SavePendingChanges(QString* error) {
+    if (!m_store->hasPending()) return true;
+    return m_store->save(error);
+}
+
+double Repository::recordKB(qint32 id) const {
+    return static_cast<double>(m_file->recordSize(id)) / 1024.0;
 }
 
 void Repository::setCurrentId(qint32 id) {
@@ -102,13 +151,14 @@ bool Repository::LoadRepository(bool reload, QString* error) {
     if (settled != m_folders.WorkingFolder) {
         m_folders.SwitchWorkingFolder(settled);
         // A folder prepared elsewhere may lack the scratch and versions folders.
-        QDir().mkpath(m_folders.TempFolder);
-        QDir().mkpath(m_folders.VersionsFolder);
+        MakeOwnerOnlyFolder(m_folders.TempFolder);
+        MakeOwnerOnlyFolder(m_folders.VersionsFolder);
         loadSettingsFile();
         reload = true;
         emit workingFolderSwitched(m_folders.WorkingFolder);
     }
     if (!reload) return true;
+    removeLeftovers();
     const bool ok = LoadItemTable(error);
     LoadIcons();
     ConvertContent();
@@ -169,7 +219,7 @@ void Repository::RebuildIcons() {
     m_store->setAutoSave(false);
     for (int row = 0; row < m_table.rowCount(); ++row) {
         ItemRecord record = m_table.row(row);
-        if (!ContentKind::IsFileKind(record.ContentType) || !IsPlainName(record.Caption)) continue;
+        if (!ContentKind::IsFileKind(record.ContentType) || !IsItemFileName(record.Caption)) continue;
         QString path = m_folders.WorkingFolder + record.Caption;
         QString extracted;
         const QString zip = path + QStringLiteral("-File.zip");
@@ -271,7 +321,7 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
         if (QFileInfo(path).absoluteFilePath().startsWith(QDir(m_folders.WorkingFolder).absolutePath() + '/'))
             m_folderSize.add(std::max<qint64>(0, kb));
         else
-            m_folderSize.invalidate();
+            m_folderSize.markStale();
         break;
     }
     }
@@ -279,6 +329,10 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
     record.ContentType = kind;
 
     result.id = m_table.append(std::move(record));
+    if (result.id == 0) {
+        result.error = QStringLiteral("The item table has used every item number; the item was not stored.");
+        return result;
+    }
     if (!m_store->lastError().isEmpty() && m_store->hasPending()) result.error = m_store->lastError();
     setCurrentId(result.id);
     return result;
@@ -286,7 +340,7 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
 
 QString Repository::OwnedPath(qint32 kind, const QString& caption) const {
     const bool fileKind = ContentKind::IsFileKind(kind), folderKind = ContentKind::IsFolderKind(kind);
-    if ((!fileKind && !folderKind) || !IsPlainName(caption)) return {};
+    if ((!fileKind && !folderKind) || !IsItemFileName(caption)) return {};
     const QString path = m_folders.WorkingFolder + caption;
     const QString zip = path + (fileKind ? QStringLiteral("-File.zip") : QStringLiteral("-Folder.zip"));
     if (Read(m_settings, Keys::ZipFolder) && QFileInfo::exists(zip)) return zip;
@@ -306,7 +360,7 @@ bool Repository::DeleteItemFiles(qint32 kind, const QString& caption, QString* e
     else
         QFile::remove(target);
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        m_folderSize.invalidate();
+        m_folderSize.markStale();
         if (error) *error = QStringLiteral("Cannot delete %1").arg(target);
         return false;
     }
@@ -390,9 +444,17 @@ bool Repository::ApplyLimits(QString* error) {
     const qint64 limitItems = Read(m_settings, Keys::LimitItems), limitKB = Read(m_settings, Keys::LimitKB);
     if (limitItems <= 0 && limitKB <= 0) return true;
     QList<qint32> doomed;
+    // What each deleted row frees: its file or folder (DeleteItemFiles lowers the running size) and its
+    // record in the item log, which the log keeps as dead bytes until it is compacted. The log is counted
+    // at its compacted size, and is compacted below once the dead bytes are worth it.
+    double freedRecordKB = 0;
+    auto sizeKB = [&] {
+        return static_cast<double>(m_folderSize.totalKB()) - static_cast<double>(m_file->deadBytes()) / 1024.0 -
+               freedRecordKB;
+    };
     auto within = [&] {
         return (limitItems <= 0 || m_table.rowCount() - doomed.size() < limitItems) &&
-               (limitKB <= 0 || m_folderSize.totalKB() <= limitKB);
+               (limitKB <= 0 || sizeKB() <= static_cast<double>(limitKB));
     };
     bool ok = true;
     const auto& order = m_table.lastUsedOrder();
@@ -405,6 +467,7 @@ bool Repository::ApplyLimits(QString* error) {
             break;
         }
         doomed.append(it->id);
+        freedRecordKB += recordKB(it->id);
     }
     // Rows whose files are gone are deleted even when a later deletion failed.
     QString saveError;
@@ -412,6 +475,9 @@ bool Repository::ApplyLimits(QString* error) {
         ok = false;
         if (error) *error = saveError;
     }
+    const qint64 deadKB = m_file->deadBytes() / 1024;
+    if (ok && limitKB > 0 && !doomed.isEmpty() && deadKB > std::max(MinDeadKBToCompact, limitKB / DeadShareOfLimit))
+        m_store->compact(); // a failed compaction leaves the longer log, which is still whole
     return ok;
 }
 

@@ -10,6 +10,7 @@
 #include "repository/WorkingFolderSize.h"
 #include "settings/IniObject.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -51,6 +52,9 @@ public:
     // Reads the table of another folder without changing anything there (import, tools).
     static ContainerLoadResult ReadItemTable(const QString& folder);
     bool SaveItemTable(QString* error = nullptr) { return m_store->save(error); }
+    // Writes every change still waiting (an icon rebuild, a content conversion, a save that failed); run
+    // at close. True when nothing waits any more.
+    bool SavePendingChanges(QString* error = nullptr);
 
     AddResult AddItem(const QString& content, qint32 kind, const QString& captionOrPath = {});
     // True when some row holds exactly this content; that row becomes current.
@@ -84,8 +88,12 @@ public:
     qint32 currentId() const { return m_currentId; }
     void setCurrentId(qint32 id);
     // Something outside the repository wrote or deleted files below the working folder.
-    void workingFolderChanged() { m_folderSize.invalidate(); }
+    void workingFolderChanged() { m_folderSize.markStale(); }
     WorkingFolderSize& folderSize() { return m_folderSize; }
+
+    // True when a caption can name an item's copy in the working folder: one plain name, and none of the
+    // program's own ("BrimoraSettings", staging and temporary files), so no deletion reaches those.
+    static bool IsItemFileName(const QString& caption);
 
 signals:
     void currentChanged(qint32 id);
@@ -99,6 +107,10 @@ signals:
 
 private:
     void loadSettingsFile();
+    void watchWorkingFolder();
+    void removeLeftovers();
+    // KB that deleting the row frees once its record is dropped from the log (its file is counted apart).
+    double recordKB(qint32 id) const;
     void openContainer();
     void LoadIcons();
     void RebuildIcons();
@@ -115,5 +127,6 @@ private:
     std::unique_ptr<ContainerFile> m_file;
     std::unique_ptr<TableStore> m_store;
     WorkingFolderSize m_folderSize;
+    QFileSystemWatcher* m_folderWatcher = nullptr;
     qint32 m_currentId = 0;
 };

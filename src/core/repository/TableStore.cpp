@@ -47,6 +47,9 @@ bool TableStore::save(QString* error) {
         for (const auto& [id, deleted] : m_pending)
             changes.push_back({id, deleted ? nullptr : m_table.findById(id)});
         ok = m_file.append(changes, &why);
+        // A log that cannot be appended to (removed or cut by another program, or replaced) is written
+        // afresh from the table, so the changes of this run are not lost with it.
+        if (!ok) ok = rewriteAll(&why);
         if (ok && m_file.compactionDue())
             rewriteAll(nullptr); // a failed compaction leaves the longer log, which is still whole
     }

@@ -29,6 +29,11 @@ public:
     // SaveItemTable: writes what waits. False with the reason in error when the disk refused it; the
     // changes then stay waiting for the next save.
     bool save(QString* error = nullptr);
+    // Writes the live rows as a fresh log now (drops the dead bytes). False with the reason on failure.
+    bool compact(QString* error = nullptr) {
+        m_rewrite = true;
+        return save(error);
+    }
     bool hasPending() const { return m_rewrite || !m_pending.empty(); }
     const QString& lastError() const { return m_lastError; }
 

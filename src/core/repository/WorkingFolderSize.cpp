@@ -11,9 +11,15 @@ void WorkingFolderSize::setFolder(const QString& workingFolder, const QString& c
 }
 
 qint64 WorkingFolderSize::totalKB() {
-    if (!known()) {
+    const QDateTime now = m_clock.now();
+    const bool recount = m_stale && (!m_lastWalk.isValid() || m_lastWalk.msecsTo(now) >= RecountIntervalMs ||
+                                     m_lastWalk.msecsTo(now) < 0);
+    if (!known() || recount) {
         m_knownKB = FolderSizeKB(m_folder, 0);
         m_containerKB = std::max<qint64>(0, FileSizeKB(m_containerPath));
+        m_stale = false;
+        m_lastWalk = now;
+        ++m_walks;
     }
     return m_knownKB;
 }
@@ -25,6 +31,6 @@ void WorkingFolderSize::add(qint64 kb) {
 void WorkingFolderSize::containerChanged() {
     if (!known()) return;
     const qint64 now = std::max<qint64>(0, FileSizeKB(m_containerPath));
-    m_knownKB += now - m_containerKB;
+    m_knownKB = std::max<qint64>(0, m_knownKB + now - m_containerKB);
     m_containerKB = now;
 }

@@ -166,6 +166,8 @@ public:
         }
         if (zip_close(m_zip) < 0) return failed(error);
         m_zip = nullptr;
+        // libzip gives a new archive the permissions of the process's umask; an item's copy is its owner's.
+        QFile::setPermissions(m_archive, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return true;
     }
 
@@ -229,6 +231,7 @@ public:
         }
         QSaveFile out(target);
         bool ok = out.open(QIODevice::WriteOnly);
+        if (ok) out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QByteArray buffer(256 * 1024, Qt::Uninitialized);
         while (ok) {
             const zip_int64_t n = zip_fread(entry, buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
@@ -244,7 +247,8 @@ public:
             ok = out.write(buffer.constData(), n) == n;
         }
         zip_fclose(entry);
-        if (!ok || !out.commit()) {
+        // commit() may report success after its own flush failed (a full disk): flush first and check.
+        if (!ok || !out.flush() || !out.commit()) {
             SetError(error, QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
             out.cancelWriting();
             return false;

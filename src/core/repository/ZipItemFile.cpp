@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 #include <zip.h>
 
@@ -103,12 +104,24 @@ bool ReadFirstZipEntry(const QString& archivePath, QString* entryName, QByteArra
     zip_file_t* entry = nullptr;
     bool ok = zip_get_num_entries(zip, 0) > 0 && zip_stat_index(zip, 0, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
               (st.valid & ZIP_STAT_NAME) && (entry = zip_fopen_index(zip, 0, 0));
+    // The declared sizes are only what the archive says: a compressed size past the archive's own cannot be
+    // true, and the bytes are read in bounded chunks so a false uncompressed size allocates nothing.
+    const qint64 archiveSize = QFileInfo(archivePath).size();
+    if (ok && (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size > zip_uint64_t(archiveSize)) ok = false;
     if (ok) {
-        bytes->resize(qsizetype(st.size));
-        ok = zip_fread(entry, bytes->data(), st.size) == zip_int64_t(st.size);
-        zip_fclose(entry);
+        bytes->clear();
+        constexpr qsizetype Chunk = 1 << 20;
+        zip_int64_t n = 0;
+        do {
+            const qsizetype at = bytes->size();
+            bytes->resize(at + Chunk);
+            n = zip_fread(entry, bytes->data() + at, Chunk);
+            bytes->resize(at + std::max<zip_int64_t>(n, 0));
+        } while (n > 0 && zip_uint64_t(bytes->size()) <= st.size);
+        ok = n == 0 && zip_uint64_t(bytes->size()) == st.size;
         *entryName = QString::fromUtf8(st.name);
     }
+    if (entry) zip_fclose(entry);
     if (!ok && error) *error = QStringLiteral("Cannot read the archive %1: %2").arg(archivePath, zip_strerror(zip));
     zip_discard(zip);
     return ok;

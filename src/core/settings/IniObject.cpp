@@ -1,24 +1,46 @@
 #include "settings/IniObject.h"
 
 namespace {
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool IsLineBreak(QChar c) {
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0x2028) || c == QChar(0x2029) ||
+           c == QChar(0x85);
+}
 } // namespace
+
+QString WithoutLineBreaks(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    bool pendingBlank = false;
+    for (const QChar c : value) {
+        if (IsLineBreak(c)) {
+            pendingBlank = !out.isEmpty();
+            continue;
+        }
+        if (pendingBlank) out += QLatin1Char(' ');
+        pendingBlank = false;
+        out += c;
+    }
+    return out;
+}
 
 void IniObject::setLines(const QStringList& lines) {
     m_sections.clear();
     Section* current = nullptr;
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         if (line.startsWith('[') && line.endsWith(']')) {
             current = &sectionForWrite(line.mid(1, line.size() - 2).trimmed());
             continue;
         }
-        if (!current)
-            continue; // lines before the first section belong to none
+        if (!current) continue; // lines before the first section belong to none
         const qsizetype eq = raw.indexOf('=');
-        if (eq <= 0 || line.startsWith(';'))
+        // A line without a key before its "=" (blank or none) is kept as written, "=" included.
+        if (eq <= 0 || line.startsWith(';') || raw.left(eq).trimmed().isEmpty())
             current->entries.push_back({QString(), raw});
         else
             current->entries.push_back({raw.left(eq).trimmed(), raw.mid(eq + 1)});
@@ -44,30 +66,28 @@ QStringList IniObject::sectionNames() const {
 
 const IniObject::Section* IniObject::findSection(const QString& name) const {
     for (const Section& s : m_sections)
-        if (SameName(s.name, name))
-            return &s;
+        if (SameName(s.name, name)) return &s;
     return nullptr;
 }
 
 IniObject::Section& IniObject::sectionForWrite(const QString& name) {
     for (Section& s : m_sections)
-        if (SameName(s.name, name))
-            return s;
+        if (SameName(s.name, name)) return s;
     m_sections.push_back({name, {}});
     return m_sections.back();
 }
 
 const IniObject::Entry* IniObject::findEntry(const QString& section, const QString& key) const {
     const Section* s = findSection(section);
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     for (const Entry& e : s->entries)
-        if (!e.key.isEmpty() && SameName(e.key, key))
-            return &e;
+        if (!e.key.isEmpty() && SameName(e.key, key)) return &e;
     return nullptr;
 }
 
-bool IniObject::hasKey(const QString& section, const QString& key) const { return findEntry(section, key); }
+bool IniObject::hasKey(const QString& section, const QString& key) const {
+    return findEntry(section, key);
+}
 
 QString IniObject::readString(const QString& section, const QString& key, const QString& defaultValue) const {
     const Entry* e = findEntry(section, key);
@@ -76,8 +96,7 @@ QString IniObject::readString(const QString& section, const QString& key, const 
 
 qint64 IniObject::readInteger(const QString& section, const QString& key, qint64 defaultValue) const {
     const Entry* e = findEntry(section, key);
-    if (!e)
-        return defaultValue;
+    if (!e) return defaultValue;
     const QString text = e->value.trimmed();
     bool ok = false;
     const qint64 value = text.startsWith('$') ? text.mid(1).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
@@ -88,8 +107,9 @@ bool IniObject::readBool(const QString& section, const QString& key, bool defaul
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void IniObject::writeString(const QString& section, const QString& key, const QString& value) {
-    Section& s = sectionForWrite(section);
+void IniObject::writeString(const QString& section, const QString& keyGiven, const QString& valueGiven) {
+    const QString key = WithoutLineBreaks(keyGiven), value = WithoutLineBreaks(valueGiven);
+    Section& s = sectionForWrite(WithoutLineBreaks(section));
     for (Entry& e : s.entries)
         if (!e.key.isEmpty() && SameName(e.key, key)) {
             e.value = value;

@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <vector>
 
+// A value of one line: line breaks at either end are dropped and each run of them inside becomes one blank,
+// so that a value never starts another line of the file (a pasted "Work\r\nLimitItems=1" stays one value).
+QString WithoutLineBreaks(const QString& value);
+
 // The in-memory INI object: named sections of "key=value" lines, order kept, section and key names
 // matched without regard to case. Integers read back with the default when the text is not a number;
 // Booleans are written "1"/"0" and read true for any integer other than 0.
@@ -18,6 +22,7 @@ public:
     qint64 readInteger(const QString& section, const QString& key, qint64 defaultValue) const;
     bool readBool(const QString& section, const QString& key, bool defaultValue) const;
 
+    // Line breaks in the value (or the key) are taken out (WithoutLineBreaks).
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, qint64 value);
     void writeBool(const QString& section, const QString& key, bool value);

@@ -29,15 +29,13 @@ bool DecodeSettingsText(const QByteArray& plain, QStringList* lines) {
     text.reserve((plain.size() - 2) / 2);
     for (qsizetype i = 2; i + 1 < plain.size(); i += 2) {
         const char16_t u = static_cast<unsigned char>(plain[i]) | (static_cast<unsigned char>(plain[i + 1]) << 8);
-        if (u == 0)
-            return false; // a settings text never holds NUL: these are not our bytes
+        if (u == 0) return false; // a settings text never holds NUL: these are not our bytes
         text.append(QChar(u));
     }
     if (!text.isEmpty() && !text.endsWith(QStringLiteral("\r\n")))
         return false; // every line ends with CR LF: anything else was cut short
     QStringList out = text.split(QStringLiteral("\r\n"));
-    if (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast();
+    if (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
     *lines = out;
     return true;
 }
@@ -45,34 +43,57 @@ bool DecodeSettingsText(const QByteArray& plain, QStringList* lines) {
 SettingsReadResult ReadSettingsFile(const QString& path, bool keepAside) {
     SettingsReadResult result;
     QFile file(path);
-    if (!file.exists())
-        return result;
+    if (!file.exists()) return result;
     result.existed = true;
+    // A file that exists but cannot be read (permissions, an I/O error, too many open files) may be whole:
+    // it is kept aside like a damaged one, so the next save cannot write over it.
+    QString unreadable;
+    QByteArray bytes;
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
-        return result;
+        unreadable = file.errorString();
+    } else {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError || bytes.size() != file.size())
+            unreadable =
+                file.errorString().isEmpty() ? QStringLiteral("the file could not be read whole") : file.errorString();
+        file.close();
     }
-    const QByteArray plain = DecryptBytes(file.readAll());
-    file.close();
-    if (DecodeSettingsText(plain, &result.lines))
-        return result;
+    if (unreadable.isEmpty() && DecodeSettingsText(DecryptBytes(bytes), &result.lines)) return result;
 
     result.lines.clear();
+    const QString what = unreadable.isEmpty()
+                             ? QStringLiteral("The settings file %1 is damaged").arg(path)
+                             : QStringLiteral("The settings file %1 cannot be read (%2)").arg(path, unreadable);
     if (!keepAside) {
-        result.error = QStringLiteral("The settings file %1 is damaged.").arg(path);
+        result.error = what + QLatin1Char('.');
         return result;
     }
-    result.keptAsidePath =
-        path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QFile::rename(path, result.keptAsidePath);
-    result.error = QStringLiteral("The settings file %1 is damaged; it was kept as %2 and defaults are used.")
-                       .arg(path, result.keptAsidePath);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".broken-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, aside)) {
+        result.error = what + QStringLiteral("; defaults are used and the file is not written over.");
+        return result;
+    }
+    result.keptAsidePath = aside;
+    result.error = what + QStringLiteral("; it was kept as %1 and defaults are used.").arg(aside);
     return result;
 }
 
 bool WriteSettingsFile(const QStringList& lines, const QString& path, QString* errorText) {
-    // Owner-only: the file may hold the mail password and the access token.
-    return SafeWrite(path, EncryptBytes(EncodeSettingsText(lines)), errorText, true);
+    // Never over a file that is there but cannot be read: it was not loaded, so writing would lose it.
+    QFile existing(path);
+    if (existing.exists() && !existing.open(QIODevice::ReadOnly)) {
+        if (errorText)
+            *errorText =
+                QStringLiteral("Cannot write %1: the file there cannot be read (%2), so it is not written over.")
+                    .arg(path, existing.errorString());
+        return false;
+    }
+    existing.close();
+    // Owner-only, as every file SafeWrite makes: the file may hold the mail password and the access token.
+    return SafeWrite(path, EncryptBytes(EncodeSettingsText(lines)), errorText);
 }
 
 bool SaveSettings(const QString& folder, const IniObject& settings, QString* errorText) {

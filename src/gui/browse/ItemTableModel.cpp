@@ -7,8 +7,10 @@
 #include "repository/BuiltInIcons.h"
 #include "repository/IconList.h"
 #include "repository/ItemTable.h"
+#include "settings/IniObject.h"
 
 #include <QPixmap>
+#include <algorithm>
 
 ItemTableModel::ItemTableModel(ItemTable& table, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_now([] { return QDateTime::currentDateTime(); }) {
@@ -44,6 +46,10 @@ void ItemTableModel::setIconList(const IconList* icons) {
 
 QIcon ItemTableModel::contentTypeIcon(qint32 contentType) const {
     if (contentType < 0) return {};
+    // A code from a damaged or restored table may be far past the icons there are: it shows the generic
+    // file picture and never sizes the cache.
+    const qint32 known = std::max<qint32>(BuiltInIconCount, m_icons ? m_icons->count() : 0);
+    if (contentType >= known) return contentTypeIcon(ContentKind::File);
     const auto i = static_cast<std::size_t>(contentType);
     if (i < m_iconCache.size() && !m_iconCache[i].isNull()) return m_iconCache[i];
     QImage image;

@@ -127,7 +127,7 @@ void FileCopyJob::measured(const FileItemSource& source) {
 void FileCopyJob::proceed(const FileItemPlan& plan) {
     using Action = FileItemPlan::Action;
     if (plan.action == Action::Refuse || plan.action == Action::AskSize) {
-        pathDone(false, {});
+        pathDone(false, plan.refusal);
         return;
     }
     if (plan.action == Action::KeepOwnCopy) {

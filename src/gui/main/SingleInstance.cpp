@@ -12,6 +12,13 @@ SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
     auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(0); // a lock whose process is gone is stale, however young
     if (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError) {
+            // Not held by another instance: the lock file itself could not be made.
+            m_error = QStringLiteral("Brimora cannot write to its data folder %1, so it cannot start on it. "
+                                     "The folder may be read-only or not accessible.")
+                          .arg(QDir::toNativeSeparators(lockFolder));
+            return Result::CannotLock;
+        }
         QLocalSocket socket;
         socket.connectToServer(name);
         if (socket.waitForConnected(2000)) {

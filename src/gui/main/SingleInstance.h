@@ -12,11 +12,13 @@
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    enum class Result { Acquired, OtherActivated, OtherRunning };
+    // CannotLock: the lock file could not be made (a read-only or inaccessible folder); errorText says so.
+    enum class Result { Acquired, OtherActivated, OtherRunning, CannotLock };
 
     // lockFolder must exist. Nothing is written when another instance holds the lock.
     Result acquire(const QString& lockFolder);
     static QString LockFileName() { return QStringLiteral("brimora.lock"); }
+    const QString& errorText() const { return m_error; }
 
     // Answers one command line other than "show" (without its line end); the answer is sent back.
     using CommandHandler = std::function<QByteArray(const QByteArray& command)>;
@@ -29,4 +31,5 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
     CommandHandler m_commandHandler;
+    QString m_error;
 };

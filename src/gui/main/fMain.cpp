@@ -40,6 +40,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QListWidget>
@@ -588,6 +589,10 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         const QRect frame(pos(), (isMaximized() ? normalGeometry() : geometry()).size());
         StoreWindowPlacement(m_ctx.settings, frame, isMaximized());
         saveSettings();
+        // Table changes still waiting (an icon rebuild, a content conversion, a save the disk refused).
+        QString tableError;
+        if (m_repository && !m_repository->SavePendingChanges(&tableError))
+            qWarning().noquote() << tableError;
     }
     Timer3.stop();
     event->accept();

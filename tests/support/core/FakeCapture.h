@@ -48,6 +48,7 @@ public:
     }
     bool AddFileItem(const QString& path, bool) override {
         failIfAsked();
+        if (failingFilesOnce.removeOne(path)) throw std::runtime_error("The file is in use");
         filesAsked << path;
         return !refusedFiles.contains(path);
     }
@@ -63,6 +64,7 @@ public:
     std::vector<int> imageRows;
     QStringList filesAsked;
     QStringList refusedFiles;
+    QStringList failingFilesOnce; // each throws the first time it is asked for
     int current = -1;
     int touches = 0;
     int failuresToRaise = 0; // the next calls that throw, as a locked file would
