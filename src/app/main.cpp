@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <cfenv>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 int Fail(const QString& message) {
@@ -23,6 +24,10 @@ int Fail(const QString& message) {
 
 int main(int argc, char** argv) {
     InstallCrashHandlers();
+    // The preview's web engine shares its GL contexts; its sandbox cannot run as root (tests, CI).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     BrimoraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brimora"));
     QApplication::setApplicationVersion(QStringLiteral(BRIMORA_VERSION));
@@ -54,14 +59,11 @@ int main(int argc, char** argv) {
     const bool foldersExisted = QDir(ctx.folders.SettingsFolder).exists();
     if (foldersExisted) {
         const auto result = instance.acquire(ctx.folders.SettingsFolder);
-        if (result == SingleInstance::Result::OtherActivated)
-            return 0;
-        if (result == SingleInstance::Result::OtherRunning)
-            return Fail(QStringLiteral("Brimora is already running."));
+        if (result == SingleInstance::Result::OtherActivated) return 0;
+        if (result == SingleInstance::Result::OtherRunning) return Fail(QStringLiteral("Brimora is already running."));
     }
     QString error;
-    if (!CreateDataFolders(ctx.folders, &error))
-        return Fail(error);
+    if (!CreateDataFolders(ctx.folders, &error)) return Fail(error);
     if (!foldersExisted && instance.acquire(ctx.folders.SettingsFolder) != SingleInstance::Result::Acquired)
         return Fail(QStringLiteral("Brimora is already running."));
 

@@ -16,6 +16,7 @@ class FileCopyJob;
 class FileDrop;
 class FileItems;
 class ItemGrid;
+class ItemPreview;
 class ShellSource;
 class PlatformSourceInfo;
 class QCheckBox;
@@ -78,6 +79,8 @@ private:
     void startClipboardCapture();
     // The grid in Panel1, its tool bar buttons and filter box, and its wiring to the repository.
     void buildGrid();
+    // The preview in the lower pane, wired to the grid.
+    void buildPreview();
 
     AppContext& m_ctx;
     QCheckBox* cbActive = nullptr;
@@ -92,6 +95,7 @@ private:
     FileDrop* m_fileDrop = nullptr;
     ShellSource* cn = nullptr; // the shell change source
     ItemGrid* m_grid = nullptr;
+    ItemPreview* m_preview = nullptr;
     QToolBar* m_toolBar = nullptr;
     QToolButton* btnCalendar = nullptr;
     QMenu* pmItem = nullptr;
@@ -108,7 +112,6 @@ private:
     bool VersionChecked = false;
     QStringList m_startProblems; // problems met while starting, shown once the window is up
     int fCurrentDay = 0;
-    int fCurrentSelectedRow = -1;
     bool fCloseForUpdate = false;
     bool fExitRequested = false;
     bool m_closed = false;
