@@ -156,7 +156,7 @@ TEST_F(PreviewFixture, ChoosesTheFilePreviewByExtensionAndContent) {
         {"Page.HTM", "<p>hi</p>", true, FilePreviewKind::TextFile},
         {"data.xml", "<a/>", true, FilePreviewKind::TextFile},
         {"song.mp3", "ID3", false, FilePreviewKind::Media},
-        {"clip.MP4", "x", false, FilePreviewKind::CannotPreview}, // extensions of media and pictures are exact
+        {"clip.MP4", "x", false, FilePreviewKind::Media}, // the caption's extension in lower case
         {"movie.swf", "x", false, FilePreviewKind::Media},
         {"photo.png", "x", false, FilePreviewKind::Image},
         {"report.DOCX", "x", false, FilePreviewKind::Office},
@@ -213,7 +213,9 @@ TEST_F(PreviewFixture, RebuildShowsEachKindInItsViewer) {
     for (const Case& c : cases) {
         const RecordingSink sink = run(request(c.caption, c.type, c.content));
         EXPECT_EQ(sink.viewerCalls(), c.viewerCalls) << c.caption.toStdString();
-        if (!c.text.isEmpty()) EXPECT_EQ(sink.text, c.text) << c.caption.toStdString();
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(sink.text, c.text) << c.caption.toStdString();
+        }
         EXPECT_TRUE(sink.finishedAllowed);
     }
     const RecordingSink picture = run(request("photo.png", ContentKind::Image));
@@ -303,7 +305,7 @@ TEST_F(PreviewFixture, ZipListingAndTextFilesAreCutAndDecoded) {
         QString text;
     } cases[] = {
         {"\xEF\xBB\xBFUTF-8 \xC3\xA9 with BOM", "UTF-8 é with BOM"},
-        {QByteArray("\xFF\xFEU\0T\0F\0-\0\x31\0\x36\0", 14), "UTF-16"},
+        {QByteArray("\xFF\xFEU\0T\0F\0-\0\x31\0\x36\0", 14), "UTF-16"}, // text by its mark, despite its zeros
         {"caf\xC3\xA9 in the locale's UTF-8", "café in the locale's UTF-8"},
         {"Latin-1 caf\xE9", "Latin-1 caf\uFFFD\n" + PreviewText::InvalidEncoding()},
     };
@@ -377,11 +379,11 @@ TEST(HtmlPreviewPage, HeaderCases) {
         {"StartHTML -1 keeps everything", "Version:0.9\r\nStartHTML:-1\r\nEndHTML:-1\r\n<html><b>x</b></html>",
          "Version:0.9\r\nStartHTML:-1\r\nEndHTML:-1\r\n<HTML><HEAD><meta http-equiv=\"Content-Type\" "
          "content=\"text/html; charset=UTF-8\" /></head><b>x</b></html>\r\n"},
-        {"upper-case tag gets no meta", "StartHTML:0000000027\r\nEndHTML:0000000050\r\n<HTML><i>y</i></HTML>",
+        {"upper-case tag gets no meta", "StartHTML:0000000042\r\nEndHTML:0000000063\r\n<HTML><i>y</i></HTML>",
          "<HTML><i>y</i></HTML>"},
         {"not a number keeps everything", "StartHTML:abc\r\nEndHTML:12\r\n<p>z</p>",
          "StartHTML:abc\r\nEndHTML:12\r\n<p>z</p>\r\n"},
-        {"offsets past the end", "StartHTML:0000000031\r\nEndHTML:0000099999\r\n<p>w</p>", "<p>w</p>"},
+        {"offsets past the end", "StartHTML:0000000042\r\nEndHTML:0000099999\r\n<p>w</p>", "<p>w</p>"},
         {"fragment comments go", "StartHTML:-1\r\n<html><body>\r\n<!--StartFragment-->f<!--EndFragment-->\r\n</body>",
          "StartHTML:-1\r\n<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" "
          "/></head><body>f</body>\r\n"},

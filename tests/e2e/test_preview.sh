@@ -46,6 +46,8 @@ screen_settles() {
     cp "$WORK/b.png" "$SHOTS/$1.png"
 }
 
+# HTML is stored as an HTML item alone.
+printf '[General Settings]\nHTMLStore=0\n' | write_settings "$data/BrimoraSettings/BrimoraSettings.stm"
 start_brimora "$app"
 wait_for 20 test -d "$data/BrimoraSettings"
 
@@ -54,7 +56,8 @@ cat >"$WORK/fragment.html" <<HTML
 <div style="background:#ff00ff;width:900px;height:300px"><b>Copied from a page</b>
 <img src="http://127.0.0.1:$PORT/tracker.png"><script>document.body.style.background='#ffff00'</script></div>
 HTML
-clip_set text/html "$WORK/fragment.html"
+printf 'Copied from a page' >"$WORK/fragment.txt"
+clip_offer text/html="$WORK/fragment.html" text/plain="$WORK/fragment.txt"
 wait_for 20 has_kind 5 ""
 wait_for 60 screen_shows '#ff00ff' web_html
 [[ -f "$data/BrimoraSettings/hItem.html" ]] || fail "hItem.html was not written"

@@ -87,17 +87,30 @@ constexpr char16_t Cp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2
                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
-QString DecodeBytes(const QByteArray& bytes, int codePage) {
-    QStringDecoder decoder(CodecName(codePage).constData(), QStringConverter::Flag::Stateless);
-    if (decoder.isValid()) return decoder.decode(bytes);
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out += (b >= 0x80 && b < 0xA0) ? QChar(Cp1252High[b - 0x80]) : QChar(b);
+// Decodes bytes of a code page; the converters are made once per code page (making one costs far more
+// than a short run of text).
+class CodePages {
+public:
+    QString decode(const QByteArray& bytes, int codePage) {
+        auto it = m_decoders.find(codePage);
+        if (it == m_decoders.end())
+            it = m_decoders
+                     .emplace(codePage,
+                              QStringDecoder(CodecName(codePage).constData(), QStringConverter::Flag::Stateless))
+                     .first;
+        if (it->second.isValid()) return it->second.decode(bytes);
+        QString out;
+        out.reserve(bytes.size());
+        for (char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            out += (b >= 0x80 && b < 0xA0) ? QChar(Cp1252High[b - 0x80]) : QChar(b);
+        }
+        return out;
     }
-    return out;
-}
+
+private:
+    std::map<int, QStringDecoder> m_decoders;
+};
 
 enum class Dest { Text, Skip, FontTable, ColorTable };
 
@@ -152,7 +165,7 @@ public:
             }
         }
         flush();
-        m_cursor.setBlockFormat(blockFormat());
+        if (!m_ended) m_cursor.setBlockFormat(blockFormat());
         result.damaged = m_damaged || !m_stack.empty() || m_depthExceeded;
         result.pictures = m_pictures;
         return result;
@@ -184,6 +197,11 @@ private:
         flush();
         m_skipFallback = 0;
         if (m_state.dest == Dest::FontTable) commitFont();
+        if (m_stack.size() == 1) {
+            // The document ends: its last paragraph takes the properties in force now.
+            m_cursor.setBlockFormat(blockFormat());
+            m_ended = true;
+        }
         if (m_stack.empty()) {
             m_damaged = m_damaged || m_pos < m_in.size() - 1; // text after the closing brace
             m_state = State{};
@@ -223,7 +241,7 @@ private:
     void commitFont() {
         if (m_fontNumber < 0) return;
         Font& font = m_fonts[m_fontNumber];
-        font.name = DecodeBytes(m_fontNameBytes, m_docCodePage).trimmed();
+        font.name = m_codePages.decode(m_fontNameBytes, m_docCodePage).trimmed();
         font.codePage = m_fontCodePage;
         m_fontNumber = -1;
         m_fontNameBytes.clear();
@@ -239,7 +257,7 @@ private:
 
     void flushBytes() {
         if (m_bytes.isEmpty()) return;
-        const QString decoded = DecodeBytes(m_bytes, codePage());
+        const QString decoded = m_codePages.decode(m_bytes, codePage());
         m_bytes.clear();
         for (QChar c : decoded)
             if (c >= u' ' || c == u'\t') m_text += c; // other control characters are no text
@@ -518,6 +536,7 @@ private:
     int m_overflow = 0;
     bool m_depthExceeded = false;
     bool m_damaged = false;
+    bool m_ended = false;
     bool m_ignorableNext = false;
     int m_skipFallback = 0;
     QByteArray m_bytes;
@@ -530,6 +549,7 @@ private:
     int m_red = 0, m_green = 0, m_blue = 0;
     bool m_colorSet = false;
     int m_docCodePage = 1252;
+    CodePages m_codePages;
     int m_defaultFont = -1;
     int m_pictures = 0;
 };

@@ -214,7 +214,7 @@ FilePreviewChoiceResult ChooseFilePreview(const QString& path, const QString& ca
         result.kind = FilePreviewKind::Office;
     else if (LooksLikeZip(path))
         result.kind = FilePreviewKind::ZipListing;
-    else if (IsTextFile(path))
+    else if (IsTextFile(path) || HasUnicodeMark(path))
         result.kind = FilePreviewKind::TextFile;
     return result;
 }
@@ -226,6 +226,13 @@ bool IsTextFile(const QString& path) {
     for (char c : head)
         if (static_cast<unsigned char>(c) < 9) return false;
     return true;
+}
+
+bool HasUnicodeMark(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const auto encoding = QStringConverter::encodingForData(file.read(4));
+    return encoding && *encoding != QStringConverter::Utf8;
 }
 
 bool LooksLikeZip(const QString& path) {
@@ -241,15 +248,17 @@ bool ReadTextForPreview(const QString& path, qint64 limitBytes, QString* text) {
     const qint64 total = file.size();
     const QByteArray bytes = file.read(limitBytes);
     if (bytes.isEmpty() && total > 0) return false;
+    // A file read whole must end on a whole character; a cut one may end inside one.
+    const auto flags = total > bytes.size() ? QStringConverter::Flag::Default : QStringConverter::Flag::Stateless;
     QStringDecoder decoder;
     qsizetype skip = 0;
     if (const auto bom = QStringConverter::encodingForData(bytes)) {
-        decoder = QStringDecoder(*bom);
+        decoder = QStringDecoder(*bom, flags);
         skip = *bom == QStringConverter::Utf8                                             ? 3
                : (*bom == QStringConverter::Utf32LE || *bom == QStringConverter::Utf32BE) ? 4
                                                                                           : 2;
     } else {
-        decoder = QStringDecoder(QStringConverter::System);
+        decoder = QStringDecoder(QStringConverter::System, flags);
     }
     QString decoded = decoder.decode(QByteArrayView(bytes).sliced(skip));
     decoded.replace(QLatin1String("\r\n"), QLatin1String("\n"));

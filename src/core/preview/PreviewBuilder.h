@@ -33,6 +33,9 @@ FilePreviewChoiceResult ChooseFilePreview(const QString& path, const QString& ca
 
 // False when the file is missing, else whether its first 1,000 bytes hold no byte below 9.
 bool IsTextFile(const QString& path);
+// Whether the file begins with a UTF-16 or UTF-32 byte-order mark (such text is full of zero bytes, which
+// IsTextFile takes for a binary file).
+bool HasUnicodeMark(const QString& path);
 // Whether the file begins as a zip archive does.
 bool LooksLikeZip(const QString& path);
 
