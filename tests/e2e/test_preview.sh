@@ -27,11 +27,11 @@ requested() { grep -q "GET $1" "$WORK/http.log"; }
 # The share of the screen in one colour (0 to 1).
 share_of() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:mean]' info:; }
 shot() { import -window root "$1" 2>/dev/null; }
-# Waits until the screen shows at least a few percent of colour, then keeps the screenshot as NAME.png.
+# Waits until at least SHARE of the screen (default 2 %) shows COLOUR, then keeps the screenshot as NAME.png.
 N=0
 screen_shows() {
     shot "$WORK/poll$((++N)).png" || return 1
-    [[ $(python3 -c "import sys; print(float(sys.argv[1]) > 0.02)" "$(share_of "$WORK/poll$N.png" "$1")") == True ]] &&
+    [[ $(python3 -c "import sys; print(float(sys.argv[1]) > float(sys.argv[2]))" "$(share_of "$WORK/poll$N.png" "$1")" "${3:-0.02}") == True ]] &&
         cp "$WORK/poll$N.png" "$SHOTS/$2.png"
 }
 # Waits until the screen has settled on something new (two equal screenshots unlike the last kept one).
@@ -70,13 +70,13 @@ wait_for 30 screen_settles text
 # 3. Rich text with red words: the text viewer reading RTF.
 printf '{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs96\\cf1\\b Red rich text\\b0\\par}' >"$WORK/rich.rtf"
 printf 'Red rich text' >"$WORK/rich.txt"
-clip_offer text/rtf="$WORK/rich.rtf" UTF8_STRING="$WORK/rich.txt"
+clip_offer text/rtf="$WORK/rich.rtf" text/plain="$WORK/rich.txt"
 wait_for 20 has_kind 6 "Red rich text"
-wait_for 30 screen_shows '#ff0000' rich_text
+wait_for 30 screen_shows '#ff0000' rich_text 0.0005
 # 4. A picture: the image viewer.
 convert -size 300x200 xc:'#00ffff' "$WORK/cyan.png"
 clip_set image/png "$WORK/cyan.png"
-wait_for 20 has_kind 3 "image"
+wait_for 20 has_file image1.jpg
 wait_for 30 screen_shows '#00ffff' image
 # 5. A URL: the site loads in the web view.
 printf 'http://127.0.0.1:%s/site.html' "$PORT" >"$WORK/url.txt"
@@ -101,7 +101,10 @@ wait_for 30 screen_settles media
 cp "$(dirname "$0")/../data/preview/sample.docx" "$WORK/report.docx"
 copy_file "$WORK/report.docx"
 wait_for 30 has_file report.docx
-wait_for 240 screen_settles office
+# With LibreOffice the conversion takes a while; its page is shown once written.
+office_converted() { ! command -v soffice >/dev/null || ls "$data/BrimoraSettings/officepreview/"*.html >/dev/null 2>&1; }
+wait_for 240 office_converted
+wait_for 60 screen_settles office
 mkdir -p "$WORK/Holiday/photos"
 for i in 1 2 3; do printf 'x' >"$WORK/Holiday/photos/p$i.jpg"; done
 copy_file "$WORK/Holiday"

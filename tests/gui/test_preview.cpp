@@ -175,6 +175,8 @@ TEST_F(PreviewWindow, EachKindShowsInItsViewer) {
     click("broken.jpg");
     EXPECT_EQ(shownViewer(), "mClipboardItemContent");
     EXPECT_EQ(text()->toPlainText(), "Cannot preview this file");
+    EXPECT_LT(text()->document()->find("Cannot").charFormat().fontWeight(), QFont::DemiBold)
+        << "plain text does not take the format of the rich text shown before";
 
     click("readme.txt");
     EXPECT_EQ(text()->toPlainText(), "File Content:\nsee www.example.org/docs for more");

@@ -142,6 +142,7 @@ public:
         result.isRtf = m_in.startsWith("{\\rtf");
         if (!result.isRtf) return result;
         const qsizetype n = m_in.size();
+        m_cursor.beginEditBlock(); // one change for the whole document, laid out once
         while (m_pos < n) {
             const char c = m_in[m_pos];
             if (m_overflow > 0) {
@@ -166,6 +167,7 @@ public:
         }
         flush();
         if (!m_ended) m_cursor.setBlockFormat(blockFormat());
+        m_cursor.endEditBlock();
         result.damaged = m_damaged || !m_stack.empty() || m_depthExceeded;
         result.pictures = m_pictures;
         return result;

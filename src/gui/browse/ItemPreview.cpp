@@ -264,6 +264,9 @@ void ItemPreview::closeAlert() {
 }
 
 void ItemPreview::showText(const QString& text, bool detectLinks) {
+    // Plain text starts from the plain format, not from the last rich text's.
+    mClipboardItemContent->document()->clear();
+    mClipboardItemContent->setCurrentCharFormat(QTextCharFormat());
     mClipboardItemContent->setPlainText(text);
     if (detectLinks) LinkifyDocument(mClipboardItemContent->document());
     mClipboardItemContent->show();
