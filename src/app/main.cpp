@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <cfenv>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 int Fail(const QString& message) {
@@ -24,6 +25,10 @@ int Fail(const QString& message) {
 
 int main(int argc, char** argv) {
     InstallCrashHandlers();
+    // The preview's web engine shares its GL contexts; its sandbox cannot run as root (tests, CI).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     BrimoraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brimora"));
     QApplication::setApplicationVersion(QStringLiteral(BRIMORA_VERSION));

@@ -19,6 +19,8 @@ count_is() { [[ $(item_count) == "$1" ]]; }
 field_of() { dump | python3 -c "import json,sys; items=json.load(sys.stdin)
 print(next(str(i[sys.argv[2]]) for i in items if i['TheContent'] == sys.argv[1]))" "$1" "$2"; }
 times_used_is() { [[ $(field_of "$1" TimesUsed) == "$2" ]]; }
+# Asked anew at every poll (an argument "$(clip_owner_pid)" would be read once, before the wait).
+owner_is() { [[ $(clip_owner_pid) == "$1" ]]; }
 
 # Writes the settings file from INI lines (UTF-16LE with its mark, CR LF, enciphered); brimora must be stopped.
 restart_with() {
@@ -78,7 +80,7 @@ copy_text 'kept after exit'
 wait_for 20 has_item $'kept after exit\r\n'
 count_before=$(item_count)
 clip_stop
-wait_for 20 test "$(clip_owner_pid)" == "$BRIMORA_PID"
+wait_for 20 owner_is "$BRIMORA_PID"
 [[ $(xclip -o -selection clipboard) == 'kept after exit' ]] || fail "the content was not put back"
 sentinel
 [[ $(item_count) == $((count_before + 1)) ]] || fail "putting the content back stored something"
@@ -92,7 +94,7 @@ clip_offer text/plain="$WORK/secret" x-kde-passwordManagerHint="$WORK/hint"
 # apart from an owner that left, and Brimora would rightly put back the content before it.
 wait_for 20 clip_served x-kde-passwordManagerHint
 clip_stop
-wait_for 20 test "$(clip_owner_pid)" == 0
+wait_for 20 owner_is 0
 sentinel
 has_item $'hunter2\r\n' && fail "the secret was stored"
 

@@ -5,6 +5,7 @@
 #include "browse/ItemCommands.h"
 #include "browse/ItemGrid.h"
 #include "browse/ItemMenu.h"
+#include "browse/ItemPreview.h"
 #include "browse/ItemTableModel.h"
 #include "browse/QuickAccess.h"
 #include "browse/SelectionCommands.h"
@@ -74,6 +75,8 @@ TfrmMain::~TfrmMain() {
     m_itemCommands = nullptr;
     delete m_capture; // before the repository it stores into
     m_capture = nullptr;
+    delete m_preview; // its worker stops before the grid and the table it reads go
+    m_preview = nullptr;
     delete m_grid; // before the repository whose table it shows
     m_grid = nullptr;
     if (frmCal) delete m_mainSplitter; // taken out of the window while the calendar shows
@@ -126,6 +129,7 @@ void TfrmMain::buildWindow() {
     panelLayout->addWidget(lblNoItems1, 0, 0);
     auto* previewArea = new QWidget(m_mainSplitter);
     previewArea->setObjectName(QStringLiteral("pnlPreview"));
+    (new QVBoxLayout(previewArea))->setContentsMargins(0, 0, 0, 0);
     m_mainSplitter->addWidget(Panel1);
     m_mainSplitter->addWidget(previewArea);
     m_mainSplitter->setChildrenCollapsible(false);
@@ -336,6 +340,7 @@ void TfrmMain::LoadRepositoryTable() {
     QString error;
     if (!m_repository->LoadRepository(true, &error) && !error.isEmpty()) m_statusPanel0->setText(error);
     buildGrid();
+    buildPreview();
     m_grid->setIconList(&m_repository->icons());
     m_grid->setLayoutFile(m_repository->layoutPath());
     m_grid->loadFromSettings(); // the group list and the "Last Used" format
@@ -395,16 +400,6 @@ void TfrmMain::buildSelectionCommands() {
     connect(m_grid, &ItemGrid::deleteRequested, m_selectionCommands, &SelectionCommands::btnDeleteSelectedClick);
     connect(m_selectionCommands, &SelectionCommands::statusMessage, m_statusPanel0, &QLabel::setText);
     connect(m_selectionCommands, &SelectionCommands::quickListsChanged, this, &TfrmMain::quickListsChanged);
-    // The cell toggles run after the grid's own click handling (posted, as the window's messages are).
-    connect(
-        m_grid, &ItemGrid::cellClicked, this,
-        [this](int column, qint32 id) {
-            if (column == GridCol::Protected)
-                m_selectionCommands->toggleProtected(id);
-            else if (column == GridCol::Favorite)
-                m_selectionCommands->toggleFavorite(id);
-        },
-        Qt::QueuedConnection);
 }
 
 void TfrmMain::buildReminders() {
@@ -423,12 +418,7 @@ void TfrmMain::buildReminders() {
     connect(m_itemMenu, &ItemMenu::reminderRequested, this, [this] {
         if (const qint32 id = m_grid->focusedItemId()) m_reminderCommand->setOrCancel(id);
     });
-    connect(
-        m_grid, &ItemGrid::cellClicked, this,
-        [this](int column, qint32 id) {
-            if (column == GridCol::WithReminder) m_reminderCommand->setOrCancel(id);
-        },
-        Qt::QueuedConnection);
+    connect(m_preview, &ItemPreview::reminderRequested, m_reminderCommand, &ReminderCommand::setOrCancel);
     connect(btnCalendar, &QToolButton::toggled, this, &TfrmMain::btnCalendarClick);
 }
 
@@ -509,6 +499,25 @@ QByteArray TfrmMain::RunQuickAccessCommand(const QByteArray& command) {
         return pasteItem(id) ? QByteArray("ok") : "error: There is no item " + QByteArray::number(id) + ".";
     }
     return {};
+}
+
+void TfrmMain::buildPreview() {
+    QWidget* area = m_mainSplitter->widget(1);
+    m_preview = new ItemPreview(m_repository->table(), *m_grid, m_ctx.settings, m_ctx.folders, *awProcessing, area);
+    area->layout()->addWidget(m_preview);
+    connect(m_grid, &ItemGrid::rebuildPreviewRequested, m_preview, &ItemPreview::RebuildFocused);
+    connect(m_grid, &ItemGrid::clearPreviewRequested, m_preview, &ItemPreview::ClearPreview);
+    // The Protected, Reminder and Favorite cells: the preview handles the click, then asks for the change.
+    connect(m_grid, &ItemGrid::cellClicked, m_preview, &ItemPreview::CellClick);
+    connect(m_preview, &ItemPreview::protectToggleRequested, m_selectionCommands, &SelectionCommands::toggleProtected);
+    // A stored item is focused by the grid, then shown.
+    connect(&m_repository->table(), &ItemTable::rowsInserted, m_preview, &ItemPreview::ShowFocusedItem,
+            Qt::QueuedConnection);
+    connect(m_preview, &ItemPreview::favoriteToggled, this, [this] {
+        if (!m_capture) return;
+        m_capture->ui().UpdateHKMenu();
+        m_capture->ui().RefreshQuickLists();
+    });
 }
 
 void TfrmMain::startClipboardCapture() {

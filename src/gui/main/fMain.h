@@ -24,6 +24,7 @@ class ReminderCommand;
 class ReminderScheduler;
 class ReminderWindow;
 class TfrmCalendar;
+class ItemPreview;
 class ShellSource;
 class PlatformSourceInfo;
 class QuickAccess;
@@ -107,6 +108,8 @@ private:
     bool copyItemForHotKey(qint32 id, bool sidebar);
     // Copy back, open/edit, save as and add text: their buttons, menu entries and the grid's commands.
     void buildItemCommands();
+    // The preview in the lower pane, wired to the grid.
+    void buildPreview();
 
     AppContext& m_ctx;
     QCheckBox* cbActive = nullptr;
@@ -125,6 +128,7 @@ private:
     QString m_pendingStatus; // a status text from start-up, shown once the window is up
     ItemCommands* m_itemCommands = nullptr;
     QAction* m_toolsEnd = nullptr; // the tool bar's stretch: the item command buttons stand before it
+    ItemPreview* m_preview = nullptr;
     QToolBar* m_toolBar = nullptr;
     QToolButton* btnCalendar = nullptr;
     QToolButton* btnDeleteSelected = nullptr;
@@ -148,7 +152,6 @@ private:
     bool VersionChecked = false;
     QStringList m_startProblems; // problems met while starting, shown once the window is up
     int fCurrentDay = 0;
-    int fCurrentSelectedRow = -1;
     bool fCloseForUpdate = false;
     bool fExitRequested = false;
     bool m_closed = false;

@@ -1,0 +1,334 @@
+#include "browse/ItemPreview.h"
+
+#include "browse/GridCardView.h"
+#include "browse/GridColumns.h"
+#include "browse/GridTableView.h"
+#include "browse/ItemGrid.h"
+#include "browse/PreviewImage.h"
+#include "browse/PreviewWebView.h"
+#include "capture/AlertWindow.h"
+#include "capture/AlertWindowManager.h"
+#include "capture/RtfDocument.h"
+#include "preview/OfficeText.h"
+#include "preview/PreviewBuilder.h"
+#include "preview/TextLinks.h"
+#include "repository/ItemTable.h"
+#include "settings/SettingsKeys.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QUrl>
+
+// Carries the worker's results to the preview's thread, each tagged with its rebuild.
+class PreviewGuiSink : public PreviewSink {
+public:
+    PreviewGuiSink(ItemPreview* preview, quint64 gen) : m_preview(preview), m_gen(gen) {}
+
+    void alert(const QString& text) override {
+        post([text](ItemPreview* p) { p->showAlert(text); });
+    }
+    void closeAlert() override {
+        post([](ItemPreview* p) { p->closeAlert(); });
+    }
+    void showText(const QString& text, bool links) override {
+        post([text, links](ItemPreview* p) { p->showText(text, links); });
+    }
+    void appendLines(const QStringList& lines) override {
+        post([lines](ItemPreview* p) { p->appendLines(lines); });
+    }
+    void showRichText(const QByteArray& rtf) override {
+        post([rtf](ItemPreview* p) { p->showRichText(rtf); });
+    }
+    void showImage(const QImage& image) override {
+        post([image](ItemPreview* p) { p->showImage(image); });
+    }
+    void showOfficeText(const QString& text) override {
+        post([text](ItemPreview* p) { p->showOfficeText(text); });
+    }
+    void showOfficeHtml(const QString& file) override {
+        post([file](ItemPreview* p) { p->showOfficeHtml(file); });
+    }
+    void showLocalPage(const QUrl& url) override {
+        post([url](ItemPreview* p) { p->showLocalPage(url); });
+    }
+    void showSite(const QUrl& url) override {
+        post([url](ItemPreview* p) { p->showSite(url); });
+    }
+    void showEmail(const QString& address, const QString& content) override {
+        post([address, content](ItemPreview* p) { p->showEmail(address, content); });
+    }
+    void finished(bool allowed) override {
+        post([allowed](ItemPreview* p) { p->finished(allowed); });
+    }
+
+private:
+    template <typename F> void post(F f) {
+        ItemPreview* preview = m_preview;
+        const quint64 gen = m_gen;
+        // The preview waits for its worker before it goes, so the pointer is alive here.
+        QMetaObject::invokeMethod(
+            preview,
+            [preview, gen, f] {
+                if (preview->isCurrent(gen)) f(preview);
+            },
+            Qt::QueuedConnection);
+    }
+    ItemPreview* m_preview;
+    quint64 m_gen;
+};
+
+ItemPreview::ItemPreview(ItemTable& table, ItemGrid& grid, IniObject& settings, const Folders& folders,
+                         AlertWindowManager& alerts, QWidget* parent)
+    : QWidget(parent), m_table(table), m_grid(grid), m_settings(settings), m_folders(folders), m_alerts(alerts),
+      m_generation(std::make_shared<std::atomic<quint64>>(0)) {
+    setObjectName(QStringLiteral("ItemPreview"));
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1);
+    m_libreOffice = OfficeText::FindLibreOffice();
+
+    // All viewers fill the area; the web view lies in front of the text viewer.
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    imgClipboardItem = new PreviewImage(this);
+    ocOfficeViewer = new QTextBrowser(this);
+    ocOfficeViewer->setObjectName(QStringLiteral("ocOfficeViewer"));
+    ocOfficeViewer->setFrameShape(QFrame::NoFrame);
+    ocOfficeViewer->setOpenLinks(false);
+    mClipboardItemContent = new QTextBrowser(this);
+    mClipboardItemContent->setObjectName(QStringLiteral("mClipboardItemContent"));
+    mClipboardItemContent->setOpenLinks(false);
+    mClipboardItemContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mClipboardItemContent->setUndoRedoEnabled(false);
+    wbClipboardItem = new PreviewWebView(this);
+    for (QWidget* viewer : {static_cast<QWidget*>(imgClipboardItem), static_cast<QWidget*>(ocOfficeViewer),
+                            static_cast<QWidget*>(mClipboardItemContent), static_cast<QWidget*>(wbClipboardItem)}) {
+        layout->addWidget(viewer, 0, 0);
+        viewer->hide();
+    }
+    connect(mClipboardItemContent, &QTextBrowser::anchorClicked, this, &ItemPreview::openLink);
+    connect(ocOfficeViewer, &QTextBrowser::anchorClicked, this, &ItemPreview::openLink);
+    // The document-complete event closes the "Loading site..." alert.
+    connect(wbClipboardItem, &PreviewWebView::loadFinished, this, [this] {
+        if (m_siteAlert) m_alerts.close(m_siteAlert);
+    });
+    m_alertDelay.setSingleShot(true);
+    m_alertDelay.setInterval(150);
+    connect(&m_alertDelay, &QTimer::timeout, this, [this] {
+        if (!m_alertText.isEmpty()) m_alert = m_alerts.show(QStringLiteral("Brimora"), m_alertText);
+    });
+    applyTextFont();
+}
+
+ItemPreview::~ItemPreview() {
+    ++*m_generation; // the running rebuild stops at its next check
+    m_pool.waitForDone();
+    if (m_busy) QApplication::restoreOverrideCursor();
+    closeAlert();
+    if (m_siteAlert) m_alerts.close(m_siteAlert);
+}
+
+bool ItemPreview::waitUntilIdle(int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_busy && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !m_busy;
+}
+
+void ItemPreview::applyTextFont() {
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPointSize(std::clamp(int(Read(m_settings, Keys::ClippedTextSize)), 4, 96));
+    mClipboardItemContent->setFont(font);
+    mClipboardItemContent->document()->setDefaultFont(font);
+}
+
+void ItemPreview::openLink(const QUrl& url) {
+    QDesktopServices::openUrl(url);
+}
+
+// ---- the handlers
+
+void ItemPreview::ShowFocusedItem() {
+    fCurrentSelectedRow = -1;
+    m_grid.ShowFocusedItem(); // a data row or card rebuilds, a group row (or nothing) clears the preview
+}
+
+void ItemPreview::CellClick(int column, qint32 id) {
+    switch (column) {
+    case GridCol::Protected:
+        // After the grid's own handling of the click, as a posted message would be.
+        QTimer::singleShot(0, this, [this, id] { emit protectToggleRequested(id); });
+        break;
+    case GridCol::WithReminder:
+        QTimer::singleShot(0, this, [this, id] { emit reminderRequested(id); });
+        break;
+    case GridCol::Favorite:
+        if (const ItemRecord* record = m_table.findById(id)) {
+            ItemRecord changed = *record;
+            changed.Favorite = !changed.Favorite;
+            m_table.post(changed);
+            emit favoriteToggled(id);
+        }
+        break;
+    default:
+        break;
+    }
+    RebuildFocused();
+}
+
+void ItemPreview::RebuildFocused() {
+    const bool table = m_grid.isTableShown();
+    const QModelIndex current = table ? m_grid.tableView()->currentIndex() : m_grid.cardView()->currentIndex();
+    const int idx = current.isValid() ? current.row() : -1;
+    const qint32 id = m_grid.focusedItemId();
+    // The row shown already, holding the same item: nothing to do. (The item is compared too: a new item
+    // that takes the shown row's place is shown.)
+    if (idx == fCurrentSelectedRow && id == m_shownId) return;
+    ClearPreview();
+    fCurrentSelectedRow = idx;
+    m_shownId = id;
+    if (m_table.isEmpty() || id == 0) return;
+    rebuild(id);
+}
+
+void ItemPreview::rebuild(qint32 id) {
+    const ItemRecord* record = m_table.findById(id);
+    if (!record) return;
+    PreviewRequest request;
+    request.workingFolder = m_folders.WorkingFolder;
+    request.tempFolder = m_folders.TempFolder;
+    request.settingsFolder = m_folders.SettingsFolder;
+    request.zipFolder = Read(m_settings, Keys::ZipFolder);
+    request.caption = record->Caption;
+    request.contentType = record->ContentType;
+    request.content = record->TheContent;
+    request.libreOffice = m_libreOffice;
+    applyTextFont();
+
+    const quint64 gen = ++*m_generation;
+    if (!m_busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_busy = true;
+    }
+    auto generation = m_generation;
+    m_pool.start([this, request, gen, generation] {
+        PreviewGuiSink sink(this, gen);
+        BuildPreview(request, sink, [generation, gen] { return generation->load() != gen; });
+    });
+}
+
+void ItemPreview::endBusy() {
+    if (!m_busy) return;
+    m_busy = false;
+    QApplication::restoreOverrideCursor();
+}
+
+void ItemPreview::hideViewers() {
+    imgClipboardItem->hide();
+    imgClipboardItem->setImage({});
+    ocOfficeViewer->hide();
+    ocOfficeViewer->clear();
+    mClipboardItemContent->hide();
+    wbClipboardItem->hide();
+}
+
+void ItemPreview::ClearPreview() {
+    fCurrentSelectedRow = -1;
+    m_shownId = 0;
+    ++*m_generation; // a rebuild still running stops, and what it still sends is dropped
+    endBusy();
+    closeAlert();
+    hideViewers();
+    if (m_siteAlert) m_alerts.close(m_siteAlert);
+    wbClipboardItem->clear();
+    m_emailAddress.clear();
+}
+
+// ---- results of the rebuild, on this thread
+
+void ItemPreview::showAlert(const QString& text) {
+    closeAlert();
+    m_alertText = text;
+    m_alertDelay.start();
+}
+
+void ItemPreview::closeAlert() {
+    m_alertDelay.stop();
+    m_alertText.clear();
+    if (m_alert) m_alerts.close(m_alert);
+    m_alert = nullptr;
+}
+
+void ItemPreview::showText(const QString& text, bool detectLinks) {
+    // Plain text starts from the plain format, not from the last rich text's.
+    mClipboardItemContent->document()->clear();
+    mClipboardItemContent->setCurrentCharFormat(QTextCharFormat());
+    mClipboardItemContent->setPlainText(text);
+    if (detectLinks) LinkifyDocument(mClipboardItemContent->document());
+    mClipboardItemContent->show();
+    if (wbClipboardItem->isVisible()) wbClipboardItem->raise();
+}
+
+void ItemPreview::appendLines(const QStringList& lines) {
+    QTextCursor cursor(mClipboardItemContent->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("\n") + lines.join(u'\n'));
+}
+
+void ItemPreview::showRichText(const QByteArray& rtf) {
+    QTextDocument* doc = mClipboardItemContent->document();
+    const RtfDocument::ReadResult result = RtfDocument::Read(rtf, doc);
+    if (!result.isRtf || (result.damaged && doc->isEmpty()))
+        mClipboardItemContent->setPlainText(PreviewText::CannotPreview());
+    else
+        LinkifyDocument(doc);
+    mClipboardItemContent->show();
+}
+
+void ItemPreview::showImage(const QImage& image) {
+    imgClipboardItem->setImage(image);
+    imgClipboardItem->show();
+}
+
+void ItemPreview::showOfficeText(const QString& text) {
+    ocOfficeViewer->setPlainText(text);
+    ocOfficeViewer->show();
+}
+
+void ItemPreview::showOfficeHtml(const QString& htmlFile) {
+    // QTextBrowser loads local files only: the converted document cannot reach the network.
+    ocOfficeViewer->setSearchPaths({QFileInfo(htmlFile).absolutePath()});
+    ocOfficeViewer->setSource(QUrl::fromLocalFile(htmlFile), QTextDocument::HtmlResource);
+    ocOfficeViewer->show();
+}
+
+void ItemPreview::showLocalPage(const QUrl& url) {
+    wbClipboardItem->showLocalPage(url);
+    wbClipboardItem->show();
+    wbClipboardItem->raise();
+}
+
+void ItemPreview::showSite(const QUrl& url) {
+    if (m_siteAlert) m_alerts.close(m_siteAlert);
+    m_siteAlert = m_alerts.show(QStringLiteral("Brimora"), PreviewText::LoadingSite());
+    wbClipboardItem->showSite(url);
+    wbClipboardItem->show();
+    wbClipboardItem->raise();
+}
+
+void ItemPreview::showEmail(const QString& address, const QString& content) {
+    // The e-mail composer takes this place when it comes; until then the address shows as text.
+    m_emailAddress = address;
+    showText(content, true);
+}
+
+void ItemPreview::finished(bool allowed) {
+    closeAlert();
+    endBusy();
+    emit openEditAllowed(allowed);
+    emit rebuilt(m_shownId);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "common/Folders.h"
+
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+
+class AlertWindow;
+class AlertWindowManager;
+class IniObject;
+class ItemGrid;
+class ItemTable;
+class PreviewImage;
+class PreviewWebView;
+class QTextBrowser;
+class QUrl;
+
+// The preview area below the grid: shows the focused item in the text viewer (mClipboardItemContent), the
+// picture viewer (imgClipboardItem), the office viewer (ocOfficeViewer) or the web view (wbClipboardItem).
+//
+// A rebuild is decided and prepared by BuildPreview on a worker thread (zipped copies extracted into
+// TempFolder, folders and archives listed, files read, pages written) and shown here as its results come;
+// a newer rebuild cancels an older one, whose late results are dropped. The rebuild guard
+// (fCurrentSelectedRow) turns away a second click on the row already shown.
+class ItemPreview : public QWidget {
+    Q_OBJECT
+public:
+    ItemPreview(ItemTable& table, ItemGrid& grid, IniObject& settings, const Folders& folders,
+                AlertWindowManager& alerts, QWidget* parent = nullptr);
+    ~ItemPreview() override;
+
+    int currentSelectedRow() const { return fCurrentSelectedRow; }
+    qint32 shownItemId() const { return m_shownId; }
+    // True while a rebuild's work is still running.
+    bool isBusy() const { return m_busy; }
+    QTextBrowser* textViewer() const { return mClipboardItemContent; }
+    PreviewImage* imageViewer() const { return imgClipboardItem; }
+    QTextBrowser* officeViewer() const { return ocOfficeViewer; }
+    PreviewWebView* webView() const { return wbClipboardItem; }
+    // The e-mail address shown, until the e-mail composer takes its place.
+    QString shownEmailAddress() const { return m_emailAddress; }
+    // The LibreOffice program office documents are converted with (found on the PATH at start); empty
+    // reads their text only.
+    void setLibreOffice(const QString& soffice) { m_libreOffice = soffice; }
+    // Waits (events running) until the running rebuild has finished; for tests and shutdown.
+    bool waitUntilIdle(int timeoutMs);
+
+public slots:
+    // Forces a rebuild for the focused row (after an item was added, copied, pasted or captured).
+    void ShowFocusedItem();
+    // Empties the preview: every viewer hidden, the web view blank, a pending rebuild cancelled.
+    void ClearPreview();
+    // The table view's cell click: the column actions, then the rebuild for the focused row.
+    void CellClick(int column, qint32 id);
+    // The rebuild for the focused row, guarded (the cell click with no cell; the card view's focus change).
+    void RebuildFocused();
+
+signals:
+    // The Protected or Reminder cell of an item was clicked; sent after the click was handled.
+    void protectToggleRequested(qint32 id);
+    void reminderRequested(qint32 id);
+    // The favourite mark of an item was toggled: the hot-key menu and the quick lists are out of date.
+    void favoriteToggled(qint32 id);
+    // The Open/Edit command is allowed for the shown item (not for HTML items).
+    void openEditAllowed(bool allowed);
+    // A rebuild finished showing its item.
+    void rebuilt(qint32 id);
+
+private:
+    friend class PreviewGuiSink;
+    void rebuild(qint32 id);
+    void endBusy();
+    void hideViewers();
+    void showAlert(const QString& text);
+    void closeAlert();
+    void applyTextFont();
+    // Sink calls, on this thread, for the rebuild of generation gen only.
+    bool isCurrent(quint64 gen) const { return gen == m_generation->load(); }
+    void showText(const QString& text, bool detectLinks);
+    void appendLines(const QStringList& lines);
+    void showRichText(const QByteArray& rtf);
+    void showImage(const QImage& image);
+    void showOfficeText(const QString& text);
+    void showOfficeHtml(const QString& htmlFile);
+    void showLocalPage(const QUrl& url);
+    void showSite(const QUrl& url);
+    void showEmail(const QString& address, const QString& content);
+    void finished(bool allowed);
+    void openLink(const QUrl& url);
+
+    ItemTable& m_table;
+    ItemGrid& m_grid;
+    IniObject& m_settings;
+    const Folders& m_folders;
+    AlertWindowManager& m_alerts;
+    QTextBrowser* mClipboardItemContent = nullptr;
+    PreviewImage* imgClipboardItem = nullptr;
+    QTextBrowser* ocOfficeViewer = nullptr;
+    PreviewWebView* wbClipboardItem = nullptr;
+    QPointer<AlertWindow> m_alert;     // the alert of the running step
+    QPointer<AlertWindow> m_siteAlert; // "Loading site...", until the page completes
+    QTimer m_alertDelay;               // a step that ends quickly shows no alert
+    QString m_alertText;
+    QString m_libreOffice;
+    QString m_emailAddress;
+    QThreadPool m_pool; // one worker: rebuilds run in order, an older one always ends first
+    std::shared_ptr<std::atomic<quint64>> m_generation;
+    int fCurrentSelectedRow = -1;
+    qint32 m_shownId = 0;
+    bool m_busy = false;
+};

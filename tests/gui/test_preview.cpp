@@ -1,0 +1,282 @@
+#include "browse/GridCardView.h"
+#include "browse/GridColumns.h"
+#include "browse/GridTableView.h"
+#include "browse/ItemGrid.h"
+#include "browse/ItemPreview.h"
+#include "browse/ItemTableModel.h"
+#include "browse/PreviewImage.h"
+#include "browse/PreviewWebView.h"
+#include "common/AppFolders.h"
+#include "main/fMain.h"
+#include "platform/fake/FakePlatform.h"
+#include "repository/Repository.h"
+#include "repository/ZipArchive.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A main window on a data folder holding one item of each kind; rows are clicked as a user clicks them.
+struct PreviewWindow : ::testing::Test {
+    QTemporaryDir dir;
+    AppContext ctx;
+    std::unique_ptr<TfrmMain> window;
+    ItemPreview* preview = nullptr;
+    ItemGrid* grid = nullptr;
+    QHash<QString, qint32> ids; // by caption
+
+    void SetUp() override {
+        ctx.folders = Folders::ForAppFolder(dir.path());
+        QString error;
+        ASSERT_TRUE(CreateDataFolders(ctx.folders, &error));
+        ctx.platform = std::make_unique<FakePlatform>();
+        Write(ctx.settings, Keys::ClipboardAsSource, false);
+        ASSERT_TRUE(SaveSettings(ctx.folders.SettingsFolder, ctx.settings));
+    }
+    void TearDown() override { window.reset(); }
+
+    void write(const QString& name, const QByteArray& bytes) {
+        const QString path = ctx.folders.WorkingFolder + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Items stored before the window starts, as an earlier run left them.
+    void store(QList<ItemRecord> records) {
+        SystemClock clock;
+        ItemSourceInfo source;
+        Folders folders = ctx.folders;
+        Repository repo(folders, ctx.settings, clock, source);
+        ASSERT_TRUE(repo.LoadRepository(true));
+        for (ItemRecord& r : records) {
+            r.LastUsed = QDateTime::currentDateTime();
+            ids[r.Caption] = repo.table().append(r);
+        }
+        ASSERT_TRUE(repo.SaveItemTable());
+    }
+    static ItemRecord Item(const QString& caption, qint32 type, const QString& content = {}) {
+        ItemRecord r;
+        r.Caption = caption;
+        r.ContentType = type;
+        r.TheContent = content.isEmpty() ? caption : content;
+        return r;
+    }
+    void start() {
+        window = std::make_unique<TfrmMain>(ctx);
+        window->startUp();
+        window->resize(900, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        preview = window->findChild<ItemPreview*>("ItemPreview");
+        grid = window->findChild<ItemGrid*>();
+        ASSERT_TRUE(preview && grid);
+        preview->setLibreOffice({}); // office documents: their text, without a conversion
+        preview->waitUntilIdle(5000);
+    }
+    // Clicks the item's cell in the table view and waits until the preview has shown it.
+    void click(const QString& caption, int column = GridCol::Caption) {
+        grid->focusItem(ids.value(caption));
+        GridTableView* table = grid->tableView();
+        const QModelIndex index = table->currentIndex().siblingAtColumn(column);
+        ASSERT_TRUE(index.isValid()) << caption.toStdString();
+        table->scrollTo(index);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
+        ASSERT_TRUE(preview->waitUntilIdle(10000)) << caption.toStdString();
+    }
+    QTextBrowser* text() const { return preview->textViewer(); }
+    QString shownViewer() const {
+        QStringList shown;
+        for (QWidget* w : {static_cast<QWidget*>(preview->textViewer()), static_cast<QWidget*>(preview->imageViewer()),
+                           static_cast<QWidget*>(preview->officeViewer()), static_cast<QWidget*>(preview->webView())})
+            if (w->isVisible()) shown << w->objectName();
+        return shown.join(',');
+    }
+    static QByteArray Png(QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+};
+
+} // namespace
+
+// Every kind of item in its viewer, holding what the item holds.
+TEST_F(PreviewWindow, EachKindShowsInItsViewer) {
+    write("photo.png", Png({1600, 400}));
+    write("broken.jpg", "not a picture at all");
+    write("readme.txt", "see www.example.org/docs for more\n");
+    write("Music/a.mp3", "x");
+    write("Music/deep/b.wav", "y");
+    write("program.bin", QByteArray("\x7f"
+                                    "ELF\x02\x01\x01\x00",
+                                    8));
+    {
+        // A .docx made of its XML part.
+        const QString folder = dir.path() + "/docx/";
+        QDir().mkpath(folder + "word");
+        QFile part(folder + "word/document.xml");
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+        part.write("<?xml version=\"1.0\"?><w:document xmlns:w=\"urn:w\"><w:body><w:p><w:r><w:t>Quarterly "
+                   "report</w:t></w:r></w:p><w:p><w:r><w:t>second</w:t><w:tab/><w:t>para</w:t></w:r></w:p>"
+                   "</w:body></w:document>");
+        part.close();
+        ASSERT_TRUE(ZipArchive::ZipFolderContents(folder, ctx.folders.WorkingFolder + "report.docx", nullptr));
+    }
+    store({Item("plain words", ContentKind::Text, "plain words\r\nand a link https://example.org/x."),
+           Item("Bold", ContentKind::RichText, "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\b Bold\\b0  text\\par}"),
+           Item("photo.png", ContentKind::Image), Item("broken.jpg", ContentKind::Image),
+           Item("readme.txt", ContentKind::File), Item("Music", ContentKind::Folder),
+           Item("program.bin", ContentKind::File), Item("report.docx", ContentKind::File),
+           Item("jane@example.org", ContentKind::UrlOrEmail), Item("gone.txt", ContentKind::File)});
+    start();
+
+    click("plain words");
+    EXPECT_EQ(shownViewer(), "mClipboardItemContent");
+    EXPECT_EQ(text()->toPlainText(), "plain words\nand a link https://example.org/x.");
+    EXPECT_EQ(text()->anchorAt(text()->cursorRect(text()->textCursor()).center()), QString());
+    {
+        // The address is a link (without the full stop after it).
+        QTextCursor c = text()->document()->find("example.org");
+        ASSERT_FALSE(c.isNull());
+        EXPECT_EQ(c.charFormat().anchorHref(), "https://example.org/x");
+    }
+    EXPECT_EQ(text()->font().family(), "Segoe UI");
+    EXPECT_EQ(text()->font().pointSize(), 10);
+
+    click("Bold");
+    EXPECT_EQ(shownViewer(), "mClipboardItemContent");
+    EXPECT_EQ(text()->toPlainText(), "Bold text\n");
+    EXPECT_GE(text()->document()->find("Bold").charFormat().fontWeight(), QFont::DemiBold);
+
+    click("photo.png");
+    EXPECT_EQ(shownViewer(), "imgClipboardItem");
+    EXPECT_EQ(preview->imageViewer()->image().size(), QSize(1600, 400));
+    const QRect fit = PreviewImage::FitRect({1600, 400}, preview->imageViewer()->size());
+    EXPECT_LE(fit.width(), preview->imageViewer()->width());
+    EXPECT_NEAR(double(fit.width()) / fit.height(), 4.0, 0.05);
+    EXPECT_EQ(PreviewImage::FitRect({100, 50}, {800, 600}), QRect(350, 275, 100, 50)) << "never enlarged";
+
+    click("broken.jpg");
+    EXPECT_EQ(shownViewer(), "mClipboardItemContent");
+    EXPECT_EQ(text()->toPlainText(), "Cannot preview this file");
+    EXPECT_LT(text()->document()->find("Cannot").charFormat().fontWeight(), QFont::DemiBold)
+        << "plain text does not take the format of the rich text shown before";
+
+    click("readme.txt");
+    EXPECT_EQ(text()->toPlainText(), "File Content:\nsee www.example.org/docs for more");
+    EXPECT_EQ(text()->document()->find("www.example.org").charFormat().anchorHref(), "http://www.example.org/docs");
+
+    click("Music");
+    QStringList lines = text()->toPlainText().split('\n');
+    EXPECT_EQ(lines.takeFirst(), "Folder Content:");
+    lines.sort();
+    const QString music = ctx.folders.WorkingFolder + "Music/";
+    EXPECT_EQ(lines, (QStringList{music + "a.mp3", music + "deep/b.wav"}));
+
+    click("program.bin");
+    EXPECT_EQ(text()->toPlainText(), "Cannot preview this file");
+
+    click("report.docx");
+    EXPECT_EQ(shownViewer(), "ocOfficeViewer");
+    EXPECT_EQ(preview->officeViewer()->toPlainText(), "Quarterly report\nsecond\tpara\n");
+
+    click("jane@example.org");
+    EXPECT_EQ(shownViewer(), "mClipboardItemContent");
+    EXPECT_EQ(preview->shownEmailAddress(), "jane@example.org");
+    EXPECT_EQ(text()->toPlainText(), "jane@example.org");
+
+    click("gone.txt");
+    EXPECT_EQ(shownViewer(), "") << "a file item whose copy is missing shows nothing";
+    EXPECT_FALSE(preview->webView()->engineCreated()) << "the web engine is made only for a page";
+}
+
+// A second click on the row shown rebuilds nothing; the Favorite cell toggles in place and the Protected
+// and Reminder cells ask their commands after the click.
+TEST_F(PreviewWindow, GuardAndColumnActions) {
+    store({Item("first", ContentKind::Text), Item("second", ContentKind::Text)});
+    start();
+    QSignalSpy rebuilt(preview, &ItemPreview::rebuilt);
+    QSignalSpy favorite(preview, &ItemPreview::favoriteToggled);
+    QSignalSpy protect(preview, &ItemPreview::protectToggleRequested);
+    QSignalSpy reminder(preview, &ItemPreview::reminderRequested);
+
+    click("first");
+    EXPECT_EQ(text()->toPlainText(), "first");
+    const int builds = rebuilt.count();
+    click("first");
+    EXPECT_EQ(rebuilt.count(), builds) << "the row shown is not rebuilt";
+
+    click("first", GridCol::Favorite);
+    EXPECT_EQ(rebuilt.count(), builds);
+    ASSERT_EQ(favorite.count(), 1);
+    Repository::ReadItemTable(ctx.folders.SettingsFolder);
+    const auto saved = Repository::ReadItemTable(ctx.folders.SettingsFolder).rows;
+    const auto it = std::find_if(saved.begin(), saved.end(), [](const ItemRecord& r) { return r.Caption == "first"; });
+    ASSERT_NE(it, saved.end());
+    EXPECT_TRUE(it->Favorite) << "the favourite mark is saved";
+
+    click("first", GridCol::Protected);
+    EXPECT_EQ(protect.count(), 0) << "asked after the click's own handling";
+    QTRY_COMPARE(protect.count(), 1);
+    EXPECT_EQ(protect.first().first().toInt(), ids["first"]);
+    click("second", GridCol::WithReminder);
+    QTRY_COMPARE(reminder.count(), 1);
+    EXPECT_EQ(text()->toPlainText(), "second");
+
+    // ShowFocusedItem rebuilds the row shown.
+    const int before = rebuilt.count();
+    preview->ShowFocusedItem();
+    ASSERT_TRUE(preview->waitUntilIdle(5000));
+    EXPECT_EQ(rebuilt.count(), before + 1);
+
+    preview->ClearPreview();
+    EXPECT_EQ(shownViewer(), "");
+    EXPECT_EQ(preview->currentSelectedRow(), -1);
+}
+
+// The card view: focusing another card shows it.
+TEST_F(PreviewWindow, CardViewFocusShowsTheCard) {
+    store({Item("card one", ContentKind::Text), Item("card two", ContentKind::Text)});
+    start();
+    grid->btnCardsClick(true);
+    ASSERT_TRUE(preview->waitUntilIdle(5000));
+    GridCardView* cards = grid->cardView();
+    for (int row = 0; row < cards->model()->rowCount(); ++row) {
+        const QModelIndex index = cards->model()->index(row, cards->modelColumn());
+        cards->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(preview->waitUntilIdle(5000));
+        EXPECT_EQ(text()->toPlainText(),
+                  index.data(ItemTableModel::ItemIdRole).toInt() == ids["card one"] ? "card one" : "card two");
+    }
+}
+
+// A folder of many files: its first lines show while the rest is still listed, and another click stops it.
+TEST_F(PreviewWindow, LargeFolderListsWithoutHoldingTheWindow) {
+    for (int i = 0; i < 20000; ++i)
+        write(QStringLiteral("Many/f%1.txt").arg(i), "");
+    store({Item("Many", ContentKind::Folder), Item("other", ContentKind::Text)});
+    start();
+    grid->focusItem(ids["Many"]);
+    preview->ShowFocusedItem();
+    QTRY_VERIFY_WITH_TIMEOUT(text()->document()->blockCount() > 1, 10000);
+    ASSERT_TRUE(preview->waitUntilIdle(60000));
+    EXPECT_EQ(text()->document()->blockCount(), 20001);
+    click("other");
+    EXPECT_EQ(text()->toPlainText(), "other");
+}
