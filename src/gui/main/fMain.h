@@ -44,6 +44,14 @@ public:
     void bringToFront();
 
     static QString TrayTip(bool active);
+    // The settings dialog, then what changed in it is applied.
+    void btnSettingsClick();
+
+signals:
+    // The preview's text size (ClippedTextSize) after the settings dialog closed.
+    void clippedTextSizeChanged(int points);
+
+public:
     bool closeForUpdate() const { return fCloseForUpdate; }
 
 protected:
@@ -69,6 +77,9 @@ private:
 
     // Seams for work that comes with later features; each does nothing yet.
     void LoadRepositoryTable();
+    // Finishes a zip conversion of the data folder that an earlier run left half done.
+    void FinishItemStorageConversion(const Folders& folders);
+    void RebuildSidebar() {}
     void FillLangs() {}
     void ApplyHotKey() {}
     void LoadSecureConnectionSupport() {}
@@ -94,6 +105,7 @@ private:
     ItemGrid* m_grid = nullptr;
     QToolBar* m_toolBar = nullptr;
     QToolButton* btnCalendar = nullptr;
+    QToolButton* btnSettings = nullptr;
     QMenu* pmItem = nullptr;
     QSplitter* m_mainSplitter = nullptr;
     QWidget* Panel1 = nullptr;
