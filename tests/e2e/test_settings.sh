@@ -37,6 +37,9 @@ xdotool windowactivate --sync "$(main_window)"
 xdotool key --clearmodifiers alt+s
 wait_for 20 dialog_shown
 xdotool windowactivate --sync "$(dialog)"
+dialog_has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$(dialog)" ]]; }
+wait_for 20 dialog_has_focus
+if [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]]; then import -window "$(dialog)" "$BRIMORA_SCREENSHOT_DIR/settings-dialog.png"; fi
 for _ in $(seq 10); do xdotool key --clearmodifiers Tab; done
 xdotool key --clearmodifiers space Return
 wait_for 20 dialog_gone

@@ -79,8 +79,8 @@ TEST_F(MainWindowFixture, TrayMenuOffersLaterFeaturesDisabled) {
     for (QAction* a : menu->actions())
         if (!a->isSeparator())
             (a->isEnabled() ? enabled : disabled) << a->text();
-    EXPECT_EQ(enabled, QStringList({"Exit"})) << "Site needs a product address in the configuration";
-    EXPECT_EQ(disabled, QStringList({"Show sidebar", "Settings", "Site", "Update"}));
+    EXPECT_EQ(enabled, QStringList({"Settings", "Exit"})) << "Site needs a product address in the configuration";
+    EXPECT_EQ(disabled, QStringList({"Show sidebar", "Site", "Update"}));
 }
 
 TEST_F(MainWindowFixture, TrayClickShowsACoveredWindowAndPutsAVisibleOneAway) {

@@ -1,5 +1,6 @@
 #include "capture/ShellChangeFilter.h"
 #include "common/AppFolders.h"
+#include "main/fMain.h"
 #include "platform/fake/FakePlatform.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -13,9 +14,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -596,4 +599,48 @@ TEST_F(SettingsDialogTest, ZipItemsConvertsTheFolderAfterAskingAndDecliningChang
     EXPECT_TRUE(saved().readBool(G, "ZipFolder", false));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("disk full"));
+}
+
+// The main window opens the dialog from the tray's "Settings" and from btnSettings, and applies after it
+// closed: OK keeps the change in its settings; OK and Cancel both hand the preview its text size.
+TEST(SettingsFromTheMainWindow, OpensFromTheTrayAndTheButtonAndApplies) {
+    QTemporaryDir dir;
+    AppContext ctx;
+    ctx.folders = Folders::ForAppFolder(dir.path());
+    QString error;
+    ASSERT_TRUE(CreateDataFolders(ctx.folders, &error));
+    ctx.platform = std::make_unique<FakePlatform>();
+    ctx.settings.writeInteger(Keys::General, "ClippedTextSize", 14);
+    ASSERT_TRUE(SaveSettings(ctx.folders.SettingsFolder, ctx.settings));
+    TfrmMain window(ctx);
+    window.startUp();
+    window.show();
+    QSignalSpy fontSize(&window, &TfrmMain::clippedTextSizeChanged);
+
+    const auto answerDialog = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            auto* dialog = qobject_cast<TfrmSettings*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QCheckBox*>("cbHTML")->setChecked(false);
+            if (ok)
+                dialog->btnOKClick();
+            else
+                dialog->btnCancelClick();
+        });
+    };
+    auto* tray = window.findChild<QAction*>("Settings1");
+    ASSERT_NE(tray, nullptr);
+    answerDialog(false);
+    tray->trigger();
+    EXPECT_TRUE(ctx.settings.readBool(Keys::General, "CopyHTML", true)) << "Cancel wrote the change";
+    ASSERT_EQ(fontSize.size(), 1);
+    EXPECT_EQ(fontSize.at(0).at(0).toInt(), 14);
+
+    answerDialog(true);
+    window.findChild<QToolButton*>("btnSettings")->click();
+    EXPECT_FALSE(ctx.settings.readBool(Keys::General, "CopyHTML", true));
+    IniObject saved;
+    LoadSettings(ctx.folders.SettingsFile(), saved);
+    EXPECT_FALSE(saved.readBool(Keys::General, "CopyHTML", true));
+    EXPECT_EQ(fontSize.size(), 2);
 }

@@ -140,10 +140,12 @@ QString TfrmSettings::timeFormatText() const {
 void TfrmSettings::buildWindow() {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A tool window: no minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
     pcSettings = Named(new QTabWidget(this), "pcSettings");
+    pcSettings->setUsesScrollButtons(false); // the window is as wide as its tabs: every tab in sight
     pcSettings->addTab(buildGeneralTab(), QStringLiteral("General"));
     pcSettings->addTab(buildAdvancedTab(), QStringLiteral("Advanced"));
     pcSettings->addTab(buildDataFoldersTab(), QStringLiteral("Data Folders"));
