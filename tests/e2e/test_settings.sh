@@ -15,7 +15,11 @@ query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print(
 has_item() { [[ $(query "any(i['TheContent'] == sys.argv[1] for i in items)" "$1") == True ]]; }
 main_window() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora 1\.7\.0$' 2>/dev/null | head -n 1; }
 window_shown() { [[ -n "$(main_window)" ]]; }
-dialog() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Settings$' 2>/dev/null | head -n 1; }
+# xdotool also lists the main window for this name (it holds a "Settings" button): the dialog is the other.
+dialog() {
+    xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Settings$' 2>/dev/null | grep -vx "$(main_window)" |
+        head -n 1
+}
 dialog_shown() { [[ -n "$(dialog)" ]]; }
 dialog_gone() { [[ -z "$(dialog)" ]]; }
 setting_is() { read_settings "$settings" | grep -qx "$1"; }
@@ -48,11 +52,15 @@ text=$(read_settings "$settings")
 grep -qx 'CopyText=1' <<<"$text" || fail "CopyText changed too: $text"
 grep -qx 'HotKey=++' <<<"$text" || fail "HotKey not written: $text"
 
-# Taken at once, without a restart: the same kind of clipboard now gives a text item, no HTML item.
+# Taken at once, without a restart: HTML on the clipboard is no longer stored. A plain text copied after
+# it is stored, so by then the HTML change was handled.
 printf '<i>second html</i>' >"$WORK/second.html"
 printf 'second html' >"$WORK/second.txt"
 clip_offer text/html="$WORK/second.html" UTF8_STRING="$WORK/second.txt"
-wait_for 20 has_item $'second html\r\n'
+wait_for 20 clip_served text/html
+printf 'plain after' >"$WORK/after.txt"
+clip_set UTF8_STRING "$WORK/after.txt"
+wait_for 20 has_item $'plain after\r\n'
 html_count_is 1 || fail "HTML was stored after CopyHTML was turned off"
 
 stop_brimora
