@@ -5,7 +5,8 @@ BRIMORA_PACKAGES="cmake g++ ninja-build pkg-config
   libxcb-xtest0-dev libxres-dev libbackward-cpp-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xclip xdotool openbox trayer x11-utils imagemagick python3-aiosmtpd
-  libreoffice-writer-nogui"
+  libreoffice-writer-nogui
+  lintian desktop-file-utils appstream"
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi

@@ -23,7 +23,31 @@ int Fail(const QString& message) {
 }
 } // namespace
 
+// --help and --version answer on the terminal, before any display is opened.
+bool AnswerCommandLine(int argc, char** argv, int* exitCode) {
+    if (argc != 2) return false;
+    const QByteArray arg(argv[1]);
+    if (arg == "--version" || arg == "-v") {
+        std::printf("brimora %s\n", BRIMORA_VERSION);
+    } else if (arg == "--help" || arg == "-h") {
+        std::printf("Usage: brimora [--help | --version]\n"
+                    "Brimora keeps a history of everything you copy. Started without options it opens its\n"
+                    "window (or its icon in the tray) and records every clipboard change.\n"
+                    "\n"
+                    "  -h, --help     show this help\n"
+                    "  -v, --version  show the version\n"
+                    "\n"
+                    "Data: the \"data\" folder beside the program when that folder can be written (a portable\n"
+                    "copy), else ~/.local/share/brimora/data. brimora-cli reads and writes its files.\n");
+    } else {
+        return false;
+    }
+    *exitCode = 0;
+    return true;
+}
+
 int main(int argc, char** argv) {
+    if (int code = 0; AnswerCommandLine(argc, argv, &code)) return code;
     InstallCrashHandlers();
     // The preview's web engine shares its GL contexts; its sandbox cannot run as root (tests, CI).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -80,8 +80,8 @@ TEST_F(MainWindowFixture, TrayMenuOffersLaterFeaturesDisabled) {
     for (QAction* a : menu->actions())
         if (!a->isSeparator())
             (a->isEnabled() ? enabled : disabled) << a->text();
-    EXPECT_EQ(enabled, QStringList({"Show sidebar", "Exit"})) << "Site needs a product address in the configuration";
-    EXPECT_EQ(disabled, QStringList({"Settings", "Site", "Update"}));
+    EXPECT_EQ(enabled, QStringList({"Show sidebar", "Settings", "Exit"})) << "Site needs a product address in the configuration";
+    EXPECT_EQ(disabled, QStringList({"Site", "Update"}));
 }
 
 TEST_F(MainWindowFixture, TrayClickShowsACoveredWindowAndPutsAVisibleOneAway) {

@@ -2,6 +2,7 @@
 //   dump DATAFOLDER      prints the item table as JSON
 //   restore DATAFOLDER   writes a fresh item table from JSON read on standard input
 //   decipher FILE        prints the plain bytes of an enciphered file
+//   decipher --text FILE prints a settings file as UTF-8 text, one line a key
 //   encipher FILE        prints the enciphered bytes of a plain file
 //   list DATAFOLDER [N]  prints the N most recently used items (ID, kind, caption), newest first
 //   copy DATAFOLDER ID   asks the Brimora running on the folder to copy item ID to the clipboard
@@ -14,6 +15,7 @@
 #include "repository/ItemJson.h"
 #include "repository/Repository.h"
 #include "settings/Cipher.h"
+#include "settings/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -202,18 +204,64 @@ int Paste(const QString& dataFolder, const QString& idText) {
     return SendToRunning(dataFolder, "paste " + QByteArray::number(id));
 }
 
+const char* const HelpText =
+    "Usage: brimora-cli COMMAND ARGUMENT\n"
+    "Reads and writes Brimora's files from outside the program.\n"
+    "\n"
+    "Commands:\n"
+    "  dump DATAFOLDER          print the item table of a data folder as JSON\n"
+    "  restore DATAFOLDER       write a fresh item table from JSON read on standard input\n"
+    "                           (Brimora must not be running on that folder)\n"
+    "  decipher FILE            print the plain bytes of an enciphered file (settings, item table, layout)\n"
+    "  decipher --text FILE     print a settings file as UTF-8 text, one line a key\n"
+    "  encipher FILE            print the enciphered bytes of a plain file\n"
+    "  list DATAFOLDER [N]      print the N most recently used items (default 20): ID, kind, caption\n"
+    "  copy DATAFOLDER ID       ask the Brimora running on that folder to copy item ID back\n"
+    "  menu DATAFOLDER          ask it to pop up the hot-key menu at the pointer\n"
+    "  paste DATAFOLDER ID      ask it to paste item ID into the window in front\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help               show this help\n"
+    "  -v, --version            show the version\n"
+    "\n"
+    "A data folder is the folder that holds \"BrimoraSettings\", by default ~/.local/share/brimora/data\n"
+    "for an installed Brimora, or the \"data\" folder beside a portable copy.\n";
+
+int DecipherText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QStringList lines;
+    if (!DecodeSettingsText(DecryptBytes(file.readAll()), &lines))
+        return Fail(QStringLiteral("%1 is not a Brimora settings file (its plain form is not UTF-16 text).").arg(path));
+    QByteArray text;
+    for (const QString& line : lines)
+        text += line.toUtf8() + '\n';
+    if (!WriteStdout(text)) return Fail(QStringLiteral("Cannot write to standard output."));
+    return 0;
+}
+
 int Usage() {
-    return Fail(QStringLiteral("usage: brimora-cli dump DATAFOLDER | restore DATAFOLDER | decipher FILE | "
-                               "encipher FILE | list DATAFOLDER [N] | copy DATAFOLDER ID | menu DATAFOLDER | "
-                               "paste DATAFOLDER ID"),
-                64);
+    std::fputs(HelpText, stderr);
+    return 64;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRIMORA_VERSION));
     const QStringList args = app.arguments();
+    if (args.size() == 2 && (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h"))) {
+        std::fputs(HelpText, stdout);
+        return 0;
+    }
+    if (args.size() == 2 && (args[1] == QLatin1String("--version") || args[1] == QLatin1String("-v"))) {
+        std::printf("brimora-cli %s\n", BRIMORA_VERSION);
+        return 0;
+    }
+    if (args.size() == 4 && args[1] == QLatin1String("decipher") && args[2] == QLatin1String("--text"))
+        return DecipherText(args[3]);
     if (args.size() < 3) return Usage();
     const QString command = args[1], target = args[2];
     if (command == QLatin1String("list") && args.size() <= 4) return List(target, args.value(3));

@@ -11,7 +11,10 @@
 
 QString ResolveAppFolder(const QString& executableFolder) {
     const QFileInfo info(executableFolder);
-    if (info.isDir() && info.isWritable())
+    // An installed copy (PREFIX/bin: /usr/bin, ~/.local/bin) keeps its data in the user's data folder even
+    // when it may write beside itself; a copy in a folder of its own is portable.
+    const bool installed = info.fileName() == QLatin1String("bin");
+    if (!installed && info.isDir() && info.isWritable())
         return WithSlash(QDir::cleanPath(info.absoluteFilePath()));
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     if (dataHome.isEmpty())

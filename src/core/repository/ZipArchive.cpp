@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+#include <cstring>
+#include <memory>
 #include <zip.h>
 
 namespace {
@@ -290,6 +293,112 @@ bool ZipFolderContents(const QString& folder, const QString& archive, QString* e
 
 bool MergeFolderContents(const QString& folder, const QString& archive, QString* error, const ByteProgress& progress) {
     return WriteFolder(folder, archive, false, error, progress);
+}
+
+QList<FolderTreeEntry> TreeOf(const QString& root, const QStringList& topNames) {
+    if (topNames.isEmpty()) return ListFolderTree(root);
+    const QString base = QDir(root).absolutePath() + '/';
+    QList<FolderTreeEntry> entries;
+    for (const QString& name : topNames) {
+        const QFileInfo info(base + name);
+        if (info.isDir() && !info.isSymLink()) {
+            entries.append({name, true, 0});
+            for (FolderTreeEntry e : ListFolderTree(base + name)) {
+                e.relativePath = name + '/' + e.relativePath;
+                entries.append(e);
+            }
+        } else if (info.isFile()) {
+            entries.append({name, false, info.size()});
+        }
+    }
+    return entries;
+}
+
+bool ZipEntries(const QString& root, const QStringList& topNames, const QString& archive, QString* error,
+                const ByteProgress& progress) {
+    const QString base = QDir(root).absolutePath() + '/';
+    for (const QString& name : topNames) {
+        if (!QFileInfo::exists(base + name)) {
+            SetError(error, QStringLiteral("Cannot read %1: it no longer exists").arg(base + name));
+            return false;
+        }
+    }
+    ArchiveWriter writer(archive, progress);
+    if (!writer.open(true, error)) return false;
+    for (const FolderTreeEntry& entry : TreeOf(root, topNames)) {
+        const bool ok = entry.isFolder ? writer.addFolder(entry.relativePath, error)
+                                       : writer.addFile(base + entry.relativePath, entry.relativePath, error);
+        if (!ok) return false;
+    }
+    return writer.close(error);
+}
+
+bool SameContent(const QString& archive, const QString& root, const QStringList& topNames, QString* error,
+                 const ByteProgress& progress) {
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za) {
+        SetError(error, QStringLiteral("Cannot open the archive %1: %2").arg(archive, OpenErrorText(code)));
+        return false;
+    }
+    std::unique_ptr<zip_t, decltype(&zip_discard)> keep(za, &zip_discard);
+    const QString base = QDir(root).absolutePath() + '/';
+    QSet<QString> expectedFiles;
+    for (const FolderTreeEntry& e : TreeOf(root, topNames))
+        if (!e.isFolder) expectedFiles.insert(e.relativePath);
+    const auto differ = [&](const QString& why) {
+        SetError(error, QStringLiteral("The archive %1 does not match %2: %3").arg(archive, root, why));
+        return false;
+    };
+    QByteArray fromZip(256 * 1024, Qt::Uninitialized);
+    QByteArray fromDisk(256 * 1024, Qt::Uninitialized);
+    qint64 done = 0;
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const QString name = raw ? QString::fromUtf8(raw) : QString();
+        const QString path = CleanEntryPath(name);
+        if (!IsSafeEntryName(name)) return differ(QStringLiteral("the entry \"%1\" is not a safe name").arg(name));
+        if (name.endsWith('/') || name.endsWith('\\')) {
+            if (!path.isEmpty() && !QFileInfo(base + path).isDir())
+                return differ(QStringLiteral("the folder %1 is missing").arg(path));
+            continue;
+        }
+        if (!expectedFiles.remove(path)) return differ(QStringLiteral("%1 is not on disk").arg(path));
+        QFile file(base + path);
+        if (!file.open(QIODevice::ReadOnly)) return differ(QStringLiteral("cannot read %1").arg(path));
+        zip_file_t* entry = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+        if (!entry) return differ(QStringLiteral("cannot read the entry %1: %2").arg(path, ZipErrorText(za)));
+        bool same = true;
+        for (;;) {
+            // zip_fread checks the entry's CRC when it reaches the end
+            const zip_int64_t n = zip_fread(entry, fromZip.data(), static_cast<zip_uint64_t>(fromZip.size()));
+            if (n < 0) {
+                same = false;
+                break;
+            }
+            const qint64 m = n == 0 ? file.read(fromDisk.data(), 1) : file.read(fromDisk.data(), n);
+            if (n == 0) {
+                same = m == 0;
+                break;
+            }
+            if (m != n || std::memcmp(fromZip.constData(), fromDisk.constData(), static_cast<size_t>(n)) != 0) {
+                same = false;
+                break;
+            }
+            done += n;
+            QString stop;
+            if (progress && !progress(done, &stop)) {
+                zip_fclose(entry);
+                SetError(error, stop);
+                return false;
+            }
+        }
+        zip_fclose(entry);
+        if (!same) return differ(QStringLiteral("%1 differs").arg(path));
+    }
+    if (!expectedFiles.isEmpty()) return differ(QStringLiteral("%1 is not in the archive").arg(*expectedFiles.begin()));
+    return true;
 }
 
 bool IsSafeEntryName(const QString& name) {

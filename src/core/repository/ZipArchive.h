@@ -42,6 +42,21 @@ bool ZipFolderContents(const QString& folder, const QString& archive, QString* e
 bool MergeFolderContents(const QString& folder, const QString& archive, QString* error,
                          const ByteProgress& progress = {});
 
+// The entries of a part of root that an archive holds: the named top-level files and folders (with their
+// trees), or the whole tree of root when topNames is empty. Paths are relative to root.
+QList<FolderTreeEntry> TreeOf(const QString& root, const QStringList& topNames);
+
+// Writes archive with the named top-level files and folders of root (their paths relative to root),
+// replacing any archive of that name.
+bool ZipEntries(const QString& root, const QStringList& topNames, const QString& archive, QString* error,
+                const ByteProgress& progress = {});
+
+// Reads the archive back and compares it with the files on disk: the same file paths as TreeOf(root,
+// topNames), each with the same bytes, and each folder entry present as a folder. False with the first
+// difference in error.
+bool SameContent(const QString& archive, const QString& root, const QStringList& topNames, QString* error,
+                 const ByteProgress& progress = {});
+
 // Whether an entry name stays inside the folder it is extracted to: relative, without ".." parts,
 // without a drive letter. Backslashes count as separators.
 bool IsSafeEntryName(const QString& name);

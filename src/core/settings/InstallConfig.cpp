@@ -22,5 +22,8 @@ InstallConfig InstallConfig::FromFile(const QString& path) {
 
 InstallConfig InstallConfig::Load(const QString& appFolder, const QString& systemFile) {
     const QString beside = appFolder + QStringLiteral("brimora.conf");
-    return FromFile(QFile::exists(beside) ? beside : systemFile);
+    if (QFile::exists(beside)) return FromFile(beside);
+    // An installed copy: PREFIX/bin/brimora reads PREFIX/etc/brimora/brimora.conf (~/.local/etc/...).
+    const QString prefixed = appFolder + QStringLiteral("../etc/brimora/brimora.conf");
+    return FromFile(QFile::exists(prefixed) ? prefixed : systemFile);
 }

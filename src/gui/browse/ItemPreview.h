@@ -50,6 +50,8 @@ public:
     bool waitUntilIdle(int timeoutMs);
 
 public slots:
+    // The text viewer's font size from ClippedTextSize (after the settings dialog).
+    void applyTextFont();
     // Forces a rebuild for the focused row (after an item was added, copied, pasted or captured).
     void ShowFocusedItem();
     // Empties the preview: every viewer hidden, the web view blank, a pending rebuild cancelled.
@@ -77,7 +79,6 @@ private:
     void hideViewers();
     void showAlert(const QString& text);
     void closeAlert();
-    void applyTextFont();
     // Sink calls, on this thread, for the rebuild of generation gen only.
     bool isCurrent(quint64 gen) const { return gen == m_generation->load(); }
     void showText(const QString& text, bool detectLinks);

@@ -17,6 +17,7 @@
 #include "capture/FileCopyJob.h"
 #include "capture/FileDrop.h"
 #include "capture/PlatformSourceInfo.h"
+#include "capture/PlaySoundFile.h"
 #include "capture/RepositoryCaptureStore.h"
 #include "capture/ShellSource.h"
 #include "common/AppFolders.h"
@@ -33,8 +34,10 @@
 #include "reminders/fCalendar.h"
 #include "repository/FileItems.h"
 #include "repository/Repository.h"
+#include "settings/ConversionRunner.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
+#include "settings/fSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -155,7 +158,7 @@ void TfrmMain::buildTray() {
     connect(sidebar, &QAction::triggered, this, [this](bool checked) { m_quickAccess->Showsidebar1Click(checked); });
     auto* settings = pmMain->addAction(QStringLiteral("Settings"));
     settings->setObjectName(QStringLiteral("Settings1"));
-    settings->setEnabled(false); // the settings dialog comes later
+    connect(settings, &QAction::triggered, this, &TfrmMain::btnSettingsClick);
     auto* site = pmMain->addAction(QStringLiteral("Site"), this, &TfrmMain::Site1Click);
     site->setObjectName(QStringLiteral("Site1"));
     site->setEnabled(!m_ctx.config.ProductServerUrl.isEmpty());
@@ -177,6 +180,7 @@ void TfrmMain::buildTray() {
 
 void TfrmMain::startUp() {
     // Step 12: the repository of the settled working folder (settings were read before the lock).
+    FinishItemStorageConversion(m_ctx.folders);
     LoadRepositoryTable();
     updateEmptyLabel();
     EmptyFolder(m_ctx.folders.TempFolder, false); // step 13
@@ -375,6 +379,13 @@ void TfrmMain::buildGrid() {
     btnCalendar->setAutoRaise(true);
     btnCalendar->setCheckable(true);
     m_toolBar->addWidget(btnCalendar);
+    btnSettings = new QToolButton(m_toolBar);
+    btnSettings->setObjectName(QStringLiteral("btnSettings"));
+    btnSettings->setText(QStringLiteral("&Settings")); // Alt+S
+    btnSettings->setToolTip(QStringLiteral("Settings"));
+    btnSettings->setAutoRaise(true);
+    connect(btnSettings, &QToolButton::clicked, this, &TfrmMain::btnSettingsClick);
+    m_toolBar->addWidget(btnSettings);
     // The grid made its buttons hidden; their tool bar actions show them.
     m_toolBar->addWidget(m_grid->cardsButton())->setVisible(true);
     m_toolBar->addWidget(m_grid->saveLayoutButton())->setVisible(true);
@@ -469,6 +480,8 @@ void TfrmMain::buildQuickAccess() {
 
 void TfrmMain::ApplyHotKey() { m_quickAccess->ApplyHotKey(); }
 
+void TfrmMain::RebuildSidebar() { m_quickAccess->recreateSidebar(); }
+
 void TfrmMain::showHotKeyMenu() {
     if (m_quickAccess)
         m_quickAccess->showMenu();
@@ -507,6 +520,7 @@ void TfrmMain::buildPreview() {
     area->layout()->addWidget(m_preview);
     connect(m_grid, &ItemGrid::rebuildPreviewRequested, m_preview, &ItemPreview::RebuildFocused);
     connect(m_grid, &ItemGrid::clearPreviewRequested, m_preview, &ItemPreview::ClearPreview);
+    connect(this, &TfrmMain::clippedTextSizeChanged, m_preview, &ItemPreview::applyTextFont);
     // The Protected, Reminder and Favorite cells: the preview handles the click, then asks for the change.
     connect(m_grid, &ItemGrid::cellClicked, m_preview, &ItemPreview::CellClick);
     connect(m_preview, &ItemPreview::protectToggleRequested, m_selectionCommands, &SelectionCommands::toggleProtected);
@@ -563,6 +577,49 @@ void TfrmMain::startFileSources() {
 
 void TfrmMain::StartShellWatcher() {
     cn->ApplySettings();
+}
+
+void TfrmMain::FinishItemStorageConversion(const Folders& folders) {
+    if (!ItemStorageConversion::Pending(folders)) return;
+    const auto result = ConversionRunner::Run(folders, std::nullopt, nullptr);
+    if (!result.error.isEmpty()) m_startProblems << result.error;
+}
+
+void TfrmMain::btnSettingsClick() {
+    auto* dialog = new TfrmSettings(m_ctx.settings, m_ctx.folders, *m_ctx.platform, m_ctx.executablePath, this);
+    dialog->playSound = [this](const QString& path) { PlaySoundFile(path, this); };
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    const int tag = dialog->Tag;
+    const bool changedFolder = dialog->ChangedWorkingFolder;
+    const bool changeHotKey = dialog->ChangeHotKey;
+    const QString format = dialog->dateFormatText() + u' ' + dialog->timeFormatText();
+    delete dialog;
+    if (tag == -1) {
+        close();
+        return;
+    }
+    if (ok) {
+        m_grid->setDateTimeFormat(format);
+        if (changedFolder) {
+            Folders next = m_ctx.folders;
+            next.SwitchWorkingFolder(SettledWorkingFolder(m_ctx.folders));
+            if (next.WorkingFolder != m_ctx.folders.WorkingFolder) FinishItemStorageConversion(next);
+            const QString before = m_ctx.folders.WorkingFolder;
+            QString error;
+            if (!m_repository->LoadRepository(false, &error) && !error.isEmpty()) m_statusPanel0->setText(error);
+            if (m_ctx.folders.WorkingFolder != before) {
+                m_grid->setLayoutFile(m_repository->layoutPath());
+                m_grid->loadFromSettings();
+                m_grid->LoadGridLayout();
+            }
+            m_grid->collapseAllGroups();
+            m_grid->FocusFirstRecord();
+        }
+        if (changeHotKey) ApplyHotKey();
+    }
+    RebuildSidebar();
+    cn->ApplySettings(); // stopped, and started again when ShellAsSource is on
+    emit clippedTextSizeChanged(int(Read(m_ctx.settings, Keys::ClippedTextSize)));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -62,6 +62,14 @@ public:
     QByteArray RunQuickAccessCommand(const QByteArray& command);
 
     static QString TrayTip(bool active);
+    // The settings dialog, then what changed in it is applied.
+    void btnSettingsClick();
+
+signals:
+    // The preview's text size (ClippedTextSize) after the settings dialog closed.
+    void clippedTextSizeChanged(int points);
+
+public:
     bool closeForUpdate() const { return fCloseForUpdate; }
 
 protected:
@@ -87,6 +95,9 @@ private:
 
     // Seams for work that comes with later features; each does nothing yet.
     void LoadRepositoryTable();
+    // Finishes a zip conversion of the data folder that an earlier run left half done.
+    void FinishItemStorageConversion(const Folders& folders);
+    void RebuildSidebar();
     void FillLangs() {}
     void ApplyHotKey();
     void LoadSecureConnectionSupport() {}
@@ -139,6 +150,7 @@ private:
     ReminderCommand* m_reminderCommand = nullptr;
     ReminderWindow* m_reminderWindow = nullptr; // a window of its own (no parent): shown while we are hidden
     TfrmCalendar* frmCal = nullptr;
+    QToolButton* btnSettings = nullptr;
     QSplitter* m_mainSplitter = nullptr;
     QWidget* Panel1 = nullptr;
     QLabel* lblNoItems1 = nullptr;

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The Debian package of this build: built with cpack, unpacked into a temporary root with dpkg -x, and
+# checked the way the desktop meets it: the launcher's command and icon exist where it points, the
+# AppStream data and the launcher validate, the installation configuration is a conffile, the
+# dependencies were computed, both programs answer --version, and lintian finds no error.
+#   test_package.sh BUILD_FOLDER
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$work"/out/brimora_*_*.deb 2>/dev/null | head -n 1)
+[[ -n "$deb" ]] || fail "no brimora_VERSION_ARCH.deb in $(ls "$work/out")"
+[[ $(basename "$deb") == brimora_1.7.0_$(dpkg --print-architecture).deb ]] || fail "package name $(basename "$deb")"
+
+root="$work/root"
+dpkg -x "$deb" "$root"
+dpkg-deb -e "$deb" "$work/control"
+
+launcher="$root/usr/share/applications/app.brimora.Brimora.desktop"
+[[ -f "$launcher" ]] || fail "no launcher"
+exec_cmd=$(sed -n 's/^Exec=//p' "$launcher" | cut -d' ' -f1)
+icon=$(sed -n 's/^Icon=//p' "$launcher")
+[[ -x "$root/usr/bin/$exec_cmd" ]] || fail "the launcher runs $exec_cmd, which is not in /usr/bin"
+[[ -x "$root/usr/bin/brimora-cli" ]] || fail "no /usr/bin/brimora-cli"
+[[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ]] || fail "no scalable icon $icon.svg"
+for size in 16 24 32 48 64 128 256 512; do
+    png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"
+    [[ -f "$png" ]] || fail "no ${size}x${size} icon"
+    python3 - "$png" "$size" <<'PY' || fail "$png is not a ${size}x${size} PNG"
+import struct, sys
+data = open(sys.argv[1], 'rb').read(24)
+assert data[:8] == b'\x89PNG\r\n\x1a\n'
+assert struct.unpack('>II', data[16:24]) == (int(sys.argv[2]),) * 2
+PY
+done
+[[ -f "$root/usr/share/metainfo/app.brimora.Brimora.metainfo.xml" ]] || fail "no AppStream metainfo"
+[[ -f "$root/etc/brimora/brimora.conf" ]] || fail "no /etc/brimora/brimora.conf"
+grep -qx /etc/brimora/brimora.conf "$work/control/conffiles" || fail "brimora.conf is not a conffile"
+[[ -f "$root/usr/share/doc/brimora/copyright" ]] || fail "no copyright file"
+grep -q '^Depends:.*libqt6widgets6' "$work/control/control" || fail "dependencies not computed: $(cat "$work/control/control")"
+
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$launcher" || fail "the launcher does not validate"
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net --explain "$root/usr/share/metainfo/app.brimora.Brimora.metainfo.xml" \
+        >"$work/appstream.log" 2>&1 || { cat "$work/appstream.log"; fail "the metainfo does not validate"; }
+fi
+
+[[ $("$root/usr/bin/brimora-cli" --version) == "brimora-cli 1.7.0" ]] || fail "brimora-cli --version"
+[[ $(QT_QPA_PLATFORM=offscreen "$root/usr/bin/brimora" --version) == "brimora 1.7.0" ]] || fail "brimora --version"
+"$root/usr/bin/brimora-cli" --help | grep -q 'decipher --text FILE' || fail "brimora-cli --help"
+
+if command -v lintian >/dev/null; then
+    lintian --fail-on error --suppress-tags-from-file /dev/null "$deb" >"$work/lintian.log" 2>&1 ||
+        { cat "$work/lintian.log"; fail "lintian reports errors"; }
+    cat "$work/lintian.log"
+fi
+echo "package ok: $(basename "$deb")"
