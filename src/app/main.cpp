@@ -54,21 +54,17 @@ int main(int argc, char** argv) {
     const bool foldersExisted = QDir(ctx.folders.SettingsFolder).exists();
     if (foldersExisted) {
         const auto result = instance.acquire(ctx.folders.SettingsFolder);
-        if (result == SingleInstance::Result::OtherActivated)
-            return 0;
-        if (result == SingleInstance::Result::OtherRunning)
-            return Fail(QStringLiteral("Brimora is already running."));
+        if (result == SingleInstance::Result::OtherActivated) return 0;
+        if (result == SingleInstance::Result::OtherRunning) return Fail(QStringLiteral("Brimora is already running."));
     }
     QString error;
-    if (!CreateDataFolders(ctx.folders, &error))
-        return Fail(error);
+    if (!CreateDataFolders(ctx.folders, &error)) return Fail(error);
     if (!foldersExisted && instance.acquire(ctx.folders.SettingsFolder) != SingleInstance::Result::Acquired)
         return Fail(QStringLiteral("Brimora is already running."));
 
     RemoveStaleSettingsFiles(ctx.folders);
-    RemoveUpdaterLeftovers(QDir::currentPath() + QStringLiteral("/"));
-    if (QDir::currentPath() + QStringLiteral("/") != ctx.folders.AppFolder)
-        RemoveUpdaterLeftovers(ctx.folders.AppFolder);
+    // Only the program's own folder: the folder it was started from may hold the user's files.
+    RemoveUpdaterLeftovers(ctx.folders.AppFolder);
 
     TfrmMain window(ctx);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &TfrmMain::bringToFront);

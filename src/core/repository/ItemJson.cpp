@@ -363,9 +363,11 @@ bool Read(const QByteArray& json, std::vector<ItemRecord>* rows, qint32* nextId,
             if (*field == FieldID) {
                 qint64 id = 0;
                 if (!value.isNull()) {
-                    if (!ReadInteger(value, 1, std::numeric_limits<qint32>::max(), &id))
-                        return fail(
-                            QStringLiteral("Item %1 has an ID that is not a positive whole number.").arg(i + 1));
+                    // The largest ID would leave no next ID: the next item would repeat or overflow it.
+                    if (!ReadInteger(value, 1, std::numeric_limits<qint32>::max() - 1, &id))
+                        return fail(QStringLiteral("Item %1 has an ID that is not a positive whole number below %2.")
+                                        .arg(i + 1)
+                                        .arg(std::numeric_limits<qint32>::max()));
                     if (seen.contains(qint32(id)))
                         return fail(QStringLiteral("Items %1 and %2 have the same ID %3.")
                                         .arg(seen.value(qint32(id)) + 1)
@@ -392,13 +394,13 @@ bool Read(const QByteArray& json, std::vector<ItemRecord>* rows, qint32* nextId,
     if (!in.atEnd()) return syntax();
     for (ItemRecord& r : out) {
         if (r.ID == 0) {
-            if (highest == std::numeric_limits<qint32>::max())
+            if (highest >= std::numeric_limits<qint32>::max() - 1)
                 return fail(QStringLiteral("No ID is left for the items without one."));
             r.ID = ++highest;
         }
     }
     *rows = std::move(out);
-    *nextId = highest == std::numeric_limits<qint32>::max() ? highest : highest + 1;
+    *nextId = highest + 1; // at most the largest ID: never one in use
     return true;
 }
 

@@ -1,22 +1,22 @@
 #include "main/fMain.h"
 
+#include "browse/FilterBox.h"
+#include "browse/ItemGrid.h"
+#include "browse/SmallImages.h"
 #include "capture/AlertWindowManager.h"
 #include "capture/CaptureUi.h"
 #include "capture/ClipboardCapture.h"
 #include "capture/FileCopyJob.h"
 #include "capture/FileDrop.h"
-#include "browse/FilterBox.h"
-#include "browse/ItemGrid.h"
-#include "browse/SmallImages.h"
 #include "capture/PlatformSourceInfo.h"
 #include "capture/RepositoryCaptureStore.h"
 #include "capture/ShellSource.h"
-#include "platform/FileWatcher.h"
-#include "repository/FileItems.h"
-#include "repository/Repository.h"
 #include "common/AppFolders.h"
 #include "common/WindowPlacement.h"
 #include "online/UpdaterHandOver.h"
+#include "platform/FileWatcher.h"
+#include "repository/FileItems.h"
+#include "repository/Repository.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <stdexcept>
 
 TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context) {
@@ -156,22 +157,23 @@ void TfrmMain::startUp() {
     // Step 12: the repository of the settled working folder (settings were read before the lock).
     LoadRepositoryTable();
     updateEmptyLabel();
-    EmptyFolder(m_ctx.folders.TempFolder, false);                           // step 13
-    restorePlacement();                                                      // step 14
-    QString purgeError;                                                      // step 15
+    EmptyFolder(m_ctx.folders.TempFolder, false); // step 13
+    restorePlacement();                           // step 14
+    QString purgeError;                           // step 15
     m_repository->PurgeByAge(&purgeError);
-    if (!purgeError.isEmpty())
-        m_statusPanel0->setText(purgeError);
+    if (!purgeError.isEmpty()) reportStartProblem(purgeError);
     m_mainSplitter->setSizes({int(Read(m_ctx.settings, Keys::MainSplitter)), // step 16
                               std::max(100, height() - int(Read(m_ctx.settings, Keys::MainSplitter)))});
     cbActive->setChecked(Read(m_ctx.settings, Keys::BrimoraActive)); // step 17
     buildTray();                                                     // step 19
     startClipboardCapture();                                         // step 20
     startFileSources();
-    FillLangs();                                                     // step 22
-    ApplyHotKey();                                                   // step 24
-    LoadSecureConnectionSupport();                                   // step 25
-    m_grid->collapseAllGroups(); // step 26
+    // Only now that every handler is in place: the content found at start may be a file list.
+    m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
+    FillLangs();                   // step 22
+    ApplyHotKey();                 // step 24
+    LoadSecureConnectionSupport(); // step 25
+    m_grid->collapseAllGroups();   // step 26
     m_grid->FocusFirstRecord();
     if (Read(m_ctx.settings, Keys::ShellAsSource)) // step 27
         StartShellWatcher();
@@ -189,24 +191,19 @@ void TfrmMain::restorePlacement() {
     const WindowPlacement p = ComputeWindowPlacement(m_ctx.settings, screenSize);
     resize(p.geometry.size());
     move(p.geometry.topLeft());
-    if (p.maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    if (p.maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!VersionChecked && !m_ctx.updaterMode)
-        QTimer::singleShot(0, this, &TfrmMain::formActivateOnce);
+    if (!VersionChecked && !m_ctx.updaterMode) QTimer::singleShot(0, this, &TfrmMain::formActivateOnce);
 }
 
 void TfrmMain::formActivateOnce() {
-    if (VersionChecked)
-        return;
+    if (VersionChecked) return;
     VersionChecked = true;
-    if (Read(m_ctx.settings, Keys::StartMinimize))
-        minimizeToTray();
-    if (Read(m_ctx.settings, Keys::CheckVersionStartup))
-        CheckVersionAtStart();
+    if (Read(m_ctx.settings, Keys::StartMinimize)) minimizeToTray();
+    if (Read(m_ctx.settings, Keys::CheckVersionStartup)) CheckVersionAtStart();
     m_statusPanel0->clear();
     if (!m_startProblems.isEmpty()) {
         m_statusPanel0->setText(m_startProblems.last());
@@ -237,16 +234,14 @@ void TfrmMain::minimizeToTray() {
 }
 
 void TfrmMain::bringToFront() {
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
 }
 
 void TfrmMain::trayActivated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason != QSystemTrayIcon::Trigger)
-        return; // the context menu opens by itself on a right click
+    if (reason != QSystemTrayIcon::Trigger) return; // the context menu opens by itself on a right click
     if (!isVisible() || isMinimized() || m_ctx.platform->IsWindowCovered(winId()))
         bringToFront();
     else
@@ -256,11 +251,12 @@ void TfrmMain::trayActivated(QSystemTrayIcon::ActivationReason reason) {
 void TfrmMain::cbActiveClick(bool checked) {
     Write(m_ctx.settings, Keys::BrimoraActive, checked);
     saveSettings();
-    if (m_tray)
-        m_tray->setToolTip(TrayTip(checked));
+    if (m_tray) m_tray->setToolTip(TrayTip(checked));
 }
 
-void TfrmMain::Site1Click() { QDesktopServices::openUrl(QUrl(m_ctx.config.ProductServerUrl)); }
+void TfrmMain::Site1Click() {
+    QDesktopServices::openUrl(QUrl(m_ctx.config.ProductServerUrl));
+}
 
 void TfrmMain::Exit1Click() {
     fExitRequested = true;
@@ -268,7 +264,14 @@ void TfrmMain::Exit1Click() {
     fExitRequested = false;
 }
 
+void TfrmMain::reportStartProblem(const QString& message) {
+    if (!VersionChecked) m_startProblems << message; // the first activation clears the status bar: told again then
+    m_statusPanel0->setText(message);
+}
+
 void TfrmMain::closeForSessionEnd() {
+    // The session is ending: nothing on the way out may wait for an answer.
+    m_sessionEnding = true;
     fCloseForUpdate = true;
     close();
 }
@@ -277,15 +280,13 @@ void TfrmMain::Timer3Timer() {
     const int day = QDate::currentDate().day();
     if (day != fCurrentDay) {
         fCurrentDay = day;
-        if (m_grid)
-            m_grid->dayChanged(QDate::currentDate()); // relative date groups move on to the new day
+        if (m_grid) m_grid->dayChanged(QDate::currentDate()); // relative date groups move on to the new day
     }
 }
 
 void TfrmMain::Timer2Timer() {
     Timer2.stop();
-    if (!m_handOver)
-        m_handOver = std::make_unique<UpdaterHandOver>(m_ctx.folders.AppFolder);
+    if (!m_handOver) m_handOver = std::make_unique<UpdaterHandOver>(m_ctx.folders.AppFolder);
     if (m_handOver->run() == UpdaterHandOver::Step::TryAgain) {
         Timer2.start();
         return;
@@ -295,10 +296,12 @@ void TfrmMain::Timer2Timer() {
 }
 
 void TfrmMain::saveSettings() {
-    if (m_ctx.updaterMode)
-        return;
+    if (m_ctx.updaterMode) return;
     QString error;
-    if (!SaveSettings(m_ctx.folders.SettingsFolder, m_ctx.settings, &error))
+    if (SaveSettings(m_ctx.folders.SettingsFolder, m_ctx.settings, &error)) return;
+    if (m_sessionEnding)
+        std::fprintf(stderr, "Brimora: %s\n", error.toLocal8Bit().constData());
+    else
         QMessageBox::warning(this, QStringLiteral("Brimora"), error); // the change stays in memory
 }
 
@@ -310,15 +313,10 @@ void TfrmMain::updateEmptyLabel() {
 void TfrmMain::LoadRepositoryTable() {
     m_sourceInfo = std::make_unique<PlatformSourceInfo>(*m_ctx.platform);
     m_repository = std::make_unique<Repository>(m_ctx.folders, m_ctx.settings, m_clock, *m_sourceInfo);
-    connect(m_repository.get(), &Repository::problem, this, [this](const QString& message) {
-        if (!VersionChecked)
-            m_startProblems << message; // the first activation clears the status bar: told again then
-        m_statusPanel0->setText(message);
-    });
+    connect(m_repository.get(), &Repository::problem, this, &TfrmMain::reportStartProblem);
     connect(m_repository.get(), &Repository::emptyLabelChanged, this, [this] { updateEmptyLabel(); });
     QString error;
-    if (!m_repository->LoadRepository(true, &error) && !error.isEmpty())
-        m_statusPanel0->setText(error);
+    if (!m_repository->LoadRepository(true, &error) && !error.isEmpty()) reportStartProblem(error);
     buildGrid();
     m_grid->setIconList(&m_repository->icons());
     m_grid->setLayoutFile(m_repository->layoutPath());
@@ -368,7 +366,6 @@ void TfrmMain::buildGrid() {
 void TfrmMain::startClipboardCapture() {
     // Like joining the viewer chain: the clipboard's content at start is handled as a change.
     m_capture = new ClipboardCapture(*m_repository, m_ctx.settings, this, cbActive, lvSelected, *awProcessing);
-    m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
 }
 
 void TfrmMain::startFileSources() {
@@ -381,13 +378,14 @@ void TfrmMain::startFileSources() {
     // Copied files: the dispatcher waits for each (events keep running) and retries on an error.
     m_capture->store().setFileItemHandler([this](const QString& path, bool copyFromWithin) {
         const AddFileResult result = m_fileCopyJob->AddFileItemAndWait(path, copyFromWithin);
-        if (!result.error.isEmpty())
-            throw std::runtime_error(result.error.toStdString());
+        if (!result.error.isEmpty()) throw std::runtime_error(result.error.toStdString());
         return result.handled;
     });
 }
 
-void TfrmMain::StartShellWatcher() { cn->ApplySettings(); }
+void TfrmMain::StartShellWatcher() {
+    cn->ApplySettings();
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (m_closed) {
@@ -407,12 +405,9 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         }
     }
     m_closed = true;
-    if (cn)
-        cn->Stop();
-    if (m_fileCopyJob)
-        m_fileCopyJob->cancelAll();
-    if (m_tray)
-        m_tray->hide();
+    if (cn) cn->Stop();
+    if (m_fileCopyJob) m_fileCopyJob->cancelAll();
+    if (m_tray) m_tray->hide();
     if (!m_ctx.updaterMode) {
         // The updater personality writes nothing: the settings stay as the program wrote them.
         const QRect frame(pos(), (isMaximized() ? normalGeometry() : geometry()).size());
