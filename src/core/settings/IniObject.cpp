@@ -1,7 +1,9 @@
 #include "settings/IniObject.h"
 
 namespace {
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 void IniObject::setLines(const QStringList& lines) {
@@ -9,19 +11,19 @@ void IniObject::setLines(const QStringList& lines) {
     Section* current = nullptr;
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         if (line.startsWith('[') && line.endsWith(']')) {
             current = &sectionForWrite(line.mid(1, line.size() - 2).trimmed());
             continue;
         }
-        if (!current)
-            continue; // lines before the first section belong to none
+        if (!current) continue; // lines before the first section belong to none
         const qsizetype eq = raw.indexOf('=');
-        if (eq <= 0 || line.startsWith(';'))
+        const QString key = eq > 0 ? raw.left(eq).trimmed() : QString();
+        // A line without a key (also one whose key is only blanks) is kept as written, "=" and all.
+        if (key.isEmpty() || line.startsWith(';'))
             current->entries.push_back({QString(), raw});
         else
-            current->entries.push_back({raw.left(eq).trimmed(), raw.mid(eq + 1)});
+            current->entries.push_back({key, raw.mid(eq + 1)});
     }
 }
 
@@ -44,30 +46,28 @@ QStringList IniObject::sectionNames() const {
 
 const IniObject::Section* IniObject::findSection(const QString& name) const {
     for (const Section& s : m_sections)
-        if (SameName(s.name, name))
-            return &s;
+        if (SameName(s.name, name)) return &s;
     return nullptr;
 }
 
 IniObject::Section& IniObject::sectionForWrite(const QString& name) {
     for (Section& s : m_sections)
-        if (SameName(s.name, name))
-            return s;
+        if (SameName(s.name, name)) return s;
     m_sections.push_back({name, {}});
     return m_sections.back();
 }
 
 const IniObject::Entry* IniObject::findEntry(const QString& section, const QString& key) const {
     const Section* s = findSection(section);
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     for (const Entry& e : s->entries)
-        if (!e.key.isEmpty() && SameName(e.key, key))
-            return &e;
+        if (!e.key.isEmpty() && SameName(e.key, key)) return &e;
     return nullptr;
 }
 
-bool IniObject::hasKey(const QString& section, const QString& key) const { return findEntry(section, key); }
+bool IniObject::hasKey(const QString& section, const QString& key) const {
+    return findEntry(section, key);
+}
 
 QString IniObject::readString(const QString& section, const QString& key, const QString& defaultValue) const {
     const Entry* e = findEntry(section, key);
@@ -76,8 +76,7 @@ QString IniObject::readString(const QString& section, const QString& key, const 
 
 qint64 IniObject::readInteger(const QString& section, const QString& key, qint64 defaultValue) const {
     const Entry* e = findEntry(section, key);
-    if (!e)
-        return defaultValue;
+    if (!e) return defaultValue;
     const QString text = e->value.trimmed();
     bool ok = false;
     const qint64 value = text.startsWith('$') ? text.mid(1).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
