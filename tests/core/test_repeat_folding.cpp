@@ -1,5 +1,6 @@
 #include "capture/RepeatFolding.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
