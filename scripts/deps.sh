@@ -6,7 +6,8 @@ BRIMORA_PACKAGES="cmake g++ ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xclip xdotool openbox trayer x11-utils imagemagick python3-aiosmtpd
   libreoffice-writer-nogui
-  lintian desktop-file-utils appstream"
+  lintian desktop-file-utils appstream
+  clang-14 libclang-rt-14-dev"
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi

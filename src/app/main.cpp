@@ -103,9 +103,8 @@ int main(int argc, char** argv) {
     }
 
     RemoveStaleSettingsFiles(ctx.folders);
-    RemoveUpdaterLeftovers(QDir::currentPath() + QStringLiteral("/"));
-    if (QDir::currentPath() + QStringLiteral("/") != ctx.folders.AppFolder)
-        RemoveUpdaterLeftovers(ctx.folders.AppFolder);
+    // Only the program's own folder: the folder it was started from may hold the user's files.
+    RemoveUpdaterLeftovers(ctx.folders.AppFolder);
 
     TfrmMain window(ctx);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &TfrmMain::bringToFront);

@@ -5,8 +5,9 @@
 #include <memory>
 
 // Reports files created, changed or renamed anywhere below a set of folders: the shell's change
-// notifications on Windows, inotify here. Signals arrive on the thread that owns the watcher. Two equal
-// notifications in a row (same kind, same paths compared without case) are reported once.
+// notifications on Windows, inotify here. Signals arrive on the thread that owns the watcher. Equal
+// notifications (same kind, same paths) that arrive within about half a second are reported once, and a
+// repeat held back that way is reported once more when the half second has passed (RepeatFolding).
 class FileWatcher : public QObject {
     Q_OBJECT
 public:

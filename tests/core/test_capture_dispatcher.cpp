@@ -236,6 +236,21 @@ TEST(CaptureDispatcher, SamePictureTwiceIsOneItem) {
     EXPECT_EQ(f.store.items[0].timesUsed, 2);
 }
 
+// A picture that cannot be decoded is told, and no earlier item is counted as used in its place.
+TEST(CaptureDispatcher, AnUnreadablePictureIsToldAndTouchesNoItem) {
+    Fixture f;
+    f.dispatcher.enqueue(Text(QStringLiteral("earlier")));
+    ClipboardSnapshot unreadable;
+    unreadable.hasImage = true;
+    unreadable.imageError = QStringLiteral("image/png: Unable to read image data");
+    f.dispatcher.enqueue(unreadable);
+    ASSERT_EQ(f.store.items.size(), 1u);
+    EXPECT_EQ(f.store.items[0].timesUsed, 1);
+    ASSERT_EQ(f.host.failures.size(), 1);
+    EXPECT_TRUE(f.host.failures[0].contains("Unable to read image data"));
+    EXPECT_EQ(f.host.lastCopied, "");
+}
+
 TEST(CaptureDispatcher, DuplicateHtmlMakesTheStoredItemCurrent) {
     Fixture f;
     f.dispatcher.enqueue(Text(QStringLiteral("other")));

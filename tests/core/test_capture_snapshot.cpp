@@ -129,3 +129,39 @@ TEST(ClipboardSnapshot, KeepsTheOfferedContentToPutBack) {
 }
 
 } // namespace
+
+// Photos past Qt's default image allocation limit are decoded all the same; bytes that are no picture are
+// marked unreadable with the reason.
+TEST(ClipboardSnapshot, LargePicturesAreDecodedAndUnreadableOnesSaySo) {
+    const struct {
+        const char* name;
+        QSize size;
+        QImage::Format format;
+    } cases[] = {
+        {"8000 x 6000 with alpha", {8000, 6000}, QImage::Format_ARGB32},
+        {"9000 x 8000", {9000, 8000}, QImage::Format_RGB32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray png;
+        {
+            QImage picture(c.size, c.format);
+            picture.fill(qRgba(20, 120, 220, 200));
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(picture.save(&buffer, "PNG"));
+        }
+        QMimeData mime;
+        mime.setData("image/png", png);
+        const ClipboardSnapshot s = ReadClipboardSnapshot(mime);
+        EXPECT_TRUE(s.hasImage);
+        EXPECT_EQ(s.image.size(), c.size);
+        EXPECT_EQ(s.imageError, "");
+    }
+    QMimeData broken;
+    broken.setData("image/png", QByteArray("\x89PNG\r\n\x1a\n not really", 20));
+    const ClipboardSnapshot s = ReadClipboardSnapshot(broken);
+    EXPECT_TRUE(s.hasImage);
+    EXPECT_TRUE(s.image.isNull());
+    EXPECT_TRUE(s.imageError.startsWith("image/png: ")) << s.imageError.toStdString();
+}

@@ -131,3 +131,34 @@ TEST(HtmlClipboardBlock, HtmlSourceUrlReadsOnlyTheHeader) {
         EXPECT_EQ(HtmlSourceUrl(c.lines), c.expected);
     }
 }
+
+TEST(HtmlClipboardBlock, OfferedBlockWithItsHeaderIsKeptAsItIs) {
+    // Built like a browser's block: the offsets must stay those the offer counted.
+    const QString windowsBlock = BuildHtmlClipboardBlock("<b>already wrapped</b>", "https://source.example/page");
+    const QByteArray lfOnly =
+        "Version:1.0\nStartHTML:0000000071\nEndHTML:0000000110\nStartFragment:0000000097\n"
+        "EndFragment:0000000104\n<html><body><!--StartFragment-->x<!--EndFragment--></body></html>";
+    const struct {
+        const char* name;
+        QByteArray offered;
+        QString expected;
+    } cases[] = {
+        {"browser block", windowsBlock.toUtf8(), windowsBlock},
+        {"UTF-16 block", Utf16WithMark(windowsBlock, false), windowsBlock},
+        {"block with bare line feeds", lfOnly, QString::fromUtf8(lfOnly)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString block = BuildHtmlClipboardBlock(c.offered, "https://other.example/");
+        EXPECT_EQ(block, c.expected);
+        EXPECT_EQ(block.count("Version:"), 1);
+    }
+    const QStringList lines = SplitLines(BuildHtmlClipboardBlock(windowsBlock.toUtf8(), {}));
+    EXPECT_EQ(HtmlSourceUrl(lines), "https://source.example/page");
+    EXPECT_EQ(HtmlCaption(lines), "already wrapped");
+
+    // Text that merely starts with the word is still HTML to wrap.
+    const QString notABlock = BuildHtmlClipboardBlock("Version: 2 of <b>the plan</b>", {});
+    EXPECT_TRUE(notABlock.startsWith("Version:0.9\r\nStartHTML:"));
+    EXPECT_TRUE(notABlock.contains("<!--StartFragment-->Version: 2 of <b>the plan</b>"));
+}

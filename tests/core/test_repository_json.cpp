@@ -49,6 +49,9 @@ TEST(ItemJson, ReadsBackWhatItWroteAndNumbersRowsWithoutId) {
     EXPECT_FALSE(rows[2].LastUsed.isValid());
     EXPECT_EQ(rows[3].ID, 7);
     EXPECT_EQ(nextId, 8);
+
+    ASSERT_TRUE(ItemJson::Read("[{\"ID\":2147483646}]", &rows, &nextId, &error)) << error.toStdString();
+    EXPECT_EQ(nextId, 2147483647) << "the next ID is never one in use";
 }
 
 TEST(ItemJson, RefusesBadInputNamingTheItem) {
@@ -64,7 +67,10 @@ TEST(ItemJson, RefusesBadInputNamingTheItem) {
                  {"[{},{\"Protected\":1}]", "Item 2 has a wrong value for \"Protected\""},
                  {"[{\"LastUsed\":\"yesterday\"}]", "LastUsed"},
                  {"[{\"ContentType\":\"3\"}]", "ContentType"},
-                 {"[{\"Caption\":\"x\"}", "Not valid JSON"}};
+                 {"[{\"Caption\":\"x\"}", "Not valid JSON"},
+                 // The largest ID would leave no next one: the next capture would overwrite that row.
+                 {"[{\"ID\":2147483647}]", "below 2147483647"},
+                 {"[{\"ID\":2147483646},{\"Caption\":\"no id\"}]", "No ID is left"}};
     for (const Case& c : cases) {
         std::vector<ItemRecord> rows;
         qint32 nextId = 0;

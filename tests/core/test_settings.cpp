@@ -66,6 +66,22 @@ TEST(IniObject, ReadsIntegersAndBooleansWithTheirRules) {
     EXPECT_EQ(ini.lines().at(1), "LimitItems=5") << "an existing key keeps its place and spelling";
 }
 
+// Lines that are not "key=value" (a comment, a key of only blanks) are written back as they were read: a
+// line that lost its "=" would be read as another key at the next start.
+TEST(IniObject, LinesWithoutAKeyAreKeptAsWritten) {
+    const QStringList lines = {"[Main]",           "=blank key", " \t=blanks for a key", "; a comment=1", "Width=800",
+                               "\n=b\x01\n\n=c=d", "[Other]",    "no equals sign"};
+    IniObject ini;
+    ini.setLines(lines);
+    EXPECT_EQ(ini.lines(), lines);
+    IniObject again;
+    again.setLines(ini.lines());
+    EXPECT_EQ(again.lines(), lines);
+    EXPECT_EQ(again.readInteger("Main", "Width", 0), 800);
+    EXPECT_FALSE(again.hasKey("Main", ""));
+    EXPECT_FALSE(again.hasKey("Main", "b\x01"));
+}
+
 TEST(SettingsKeys, OnlyWindowPlacementGivesDefaultsEverywhere) {
     IniObject ini;
     ini.setLines({"[Application Position]", "Left=10", "Top=20", "Width=800", "Height=600", "Maximized=0"});

@@ -1,4 +1,5 @@
 #include "repository/ZipArchive.h"
+#include "repository/ZipItemFile.h"
 #include "test_file_items_fixture.h"
 
 #include <QTemporaryDir>
@@ -224,4 +225,53 @@ TEST(ZipArchive, BrokenArchiveGivesAClearError) {
     EXPECT_TRUE(error.startsWith("Cannot open the archive " + dir.filePath("bad.zip"))) << error.toStdString();
     EXPECT_FALSE(ZipArchive::ExtractFirstFile(dir.filePath("missing.zip"), dir.filePath("out.bin"), &error));
     EXPECT_FALSE(QFile::exists(dir.filePath("out.bin")));
+}
+
+// The size an entry declares is not trusted for memory: an archive of a few hundred bytes that claims a
+// 3 GiB entry is refused at once, and an entry whose bytes differ from its declared size is damaged.
+TEST(ZipItemFile, ReadFirstZipEntryRefusesEntriesThatLieAboutTheirSize) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("item.txt-File.zip");
+    const QByteArray content = "some text, some text, some text";
+    auto archiveDeclaring = [&](quint32 declared) {
+        WriteRawArchive(path, {{"item.txt", content}});
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const auto patch = [&](const QByteArray& signature, int offset) {
+            const qsizetype at = bytes.indexOf(signature);
+            ASSERT_GE(at, 0);
+            for (int i = 0; i < 4; ++i)
+                bytes[at + offset + i] = char((declared >> (8 * i)) & 0xFF);
+        };
+        patch(QByteArray("PK\x03\x04", 4), 22); // local header: uncompressed size
+        patch(QByteArray("PK\x01\x02", 4), 24); // central directory: uncompressed size
+        file.seek(0);
+        file.write(bytes);
+    };
+    const struct {
+        const char* name;
+        quint32 declared;
+        const char* reason; // empty: read whole
+    } cases[] = {
+        {"true size", quint32(content.size()), ""},
+        {"3 GiB", 3u << 30, "more than the archive can hold"},
+        {"a little more", quint32(content.size() + 10), "Cannot read the archive"},
+        {"less", 5, "Cannot read the archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        archiveDeclaring(c.declared);
+        QString name, error;
+        QByteArray bytes;
+        const bool read = ReadFirstZipEntry(path, &name, &bytes, &error);
+        EXPECT_EQ(read, std::string(c.reason).empty()) << error.toStdString();
+        if (read) {
+            EXPECT_EQ(bytes, content);
+            EXPECT_EQ(name, "item.txt");
+        } else {
+            EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+            EXPECT_TRUE(bytes.isEmpty());
+        }
+    }
 }

@@ -127,4 +127,13 @@ wait_for 30 test -f "$versions/0;zipped.txt"
 renewed_archive() { [[ $(archive_entry "$data/zipped.txt-File.zip" zipped.txt) == "zipped text, new" ]]; }
 wait_for 10 renewed_archive
 stop_brimora
+
+# A file list already on the clipboard when the program starts is stored like any copied later.
+echo "there before the start" >"$WORK/at start.txt"
+copy_files "$WORK/at start.txt"
+start_brimora "$app"
+wait_for 30 has_caption "at start.txt"
+[[ $(archive_entry "$data/at start.txt-File.zip" "at start.txt") == "there before the start" ]] ||
+    fail "the file on the clipboard at start was not stored whole"
+stop_brimora
 echo "files clipboard: all checks passed"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Files written below the home folder with ShellAsSource on: stored when their extension is selected, also
 # in folders made after the start and under a new name after a rename; never from hidden folders, from the
-# program's own data folder, or twice for the same notification. A home tree of 50,000 folders is watched
+# program's own data folder; a file saved again is stored again, quick saves folded but the last one kept.
+# A home folder reached through a symbolic link is watched, links to folders are followed without looping,
+# and a watch of no folder at all is told. A home tree of 50,000 folders is watched
 # whole, and a watch limit reached is told instead of leaving silent gaps.
 source "$(dirname "$0")/harness.sh"
 
@@ -70,15 +72,43 @@ echo "another file" >"$HOME/Documents/other.txt"
 echo "notes, second save" >"$HOME/Documents/deep/er/notes.txt"
 wait_for 20 test -f "$data/BrimoraSettings/Versions/0;notes.txt"
 [[ $(cat "$data/notes.txt") == "notes, second save" ]] || fail "notes.txt was not renewed"
-# The same notification twice in a row counts once: no second version from the repeated save.
+# The same file saved again later is stored again: the latest save is always the stored copy. A save that
+# follows at once (within the half second in which equal notifications are folded) is stored too.
 echo "notes, third save" >"$HOME/Documents/deep/er/notes.txt"
-sentinel
-[[ $(cat "$data/BrimoraSettings/Versions/0;notes.txt") == notes ]] || fail "a repeated notification made a version"
-[[ $(cat "$data/notes.txt") == "notes, second save" ]] || fail "a repeated notification was stored"
+third_stored() { [[ $(cat "$data/notes.txt") == "notes, third save" ]]; }
+wait_for 20 third_stored
+echo "notes, fourth save" >"$HOME/Documents/deep/er/notes.txt"
+echo "notes, fifth save" >"$HOME/Documents/deep/er/notes.txt"
+fifth_stored() { [[ $(cat "$data/notes.txt") == "notes, fifth save" ]]; }
+wait_for 20 fifth_stored
 sentinel
 [[ $(query "len([i for i in items if ';' in i['Caption'] or i['CopiedFrom'].startswith(sys.argv[1])])" "$data") == 0 ]] ||
     fail "the program stored its own files: $(captions)"
 stop_brimora
+
+# A home folder that is a symbolic link: watched through its real path. A link below it to a folder
+# elsewhere is followed; a link back up (a loop) is watched once.
+real_home=$HOME
+ln -s "$real_home" "$HARNESS_DIR/linked-home"
+mkdir -p "$HARNESS_DIR/outside/inner"
+ln -s "$HARNESS_DIR/outside" "$real_home/Documents/outside-link"
+ln -s "$real_home" "$real_home/Documents/loop"
+export HOME="$HARNESS_DIR/linked-home"
+start_watching
+(($(watched_folders) > 5)) || fail "only $(watched_folders) folders are watched with a linked home"
+echo linked >"$HOME/Documents/through-link.txt"
+wait_for 20 has_caption through-link.txt
+echo outside >"$HARNESS_DIR/outside/inner/outside.txt"
+wait_for 20 has_caption outside.txt
+stop_brimora
+# A home folder that cannot be watched at all is told, not passed over.
+export HOME="$HARNESS_DIR/no-such-home"
+start_watching
+wait_for 20 grep -q "No folder is watched for changed files" "$BRIMORA_LOG"
+wait_for 20 message_box_shown
+stop_brimora
+export HOME=$real_home
+rm "$real_home/Documents/loop" "$real_home/Documents/outside-link"
 
 # 50,000 folders: every one is watched, within the system's limit.
 for top in $(seq 1 50); do

@@ -78,6 +78,32 @@ wait_for 10 test -e "$updater/started"
 [[ ! -e "$updater/data" ]] || fail "the updater created a data folder"
 grep -q '^#!/bin/sh' "$updater/brimora" || fail "the program was not replaced"
 
+# The updater's leftovers are removed from the program's own folder only: files of those names in the
+# folder the program is started from belong to the user.
+work=$(mktemp -d "$HARNESS_DIR/work.XXXXXX")
+for name in brup BrUp NewVersion newversion; do echo "the user's $name" >"$work/$name"; done
+echo leftover >"$app/NewVersion"
+pushd "$work" >/dev/null
+start_brimora "$app"
+popd >/dev/null
+wait_for 20 window_shown
+[[ ! -e "$app/NewVersion" ]] || fail "NewVersion was left in the program's folder"
+for name in brup BrUp NewVersion newversion; do
+    [[ $(cat "$work/$name" 2>/dev/null) == "the user's $name" ]] || fail "$name was removed from the start folder"
+done
+
+# A session end never waits on a dialog: settings that cannot be written are told on standard error.
+rm -f "$settings" && mkdir "$settings"
+log_lines=$(wc -l <"$BRIMORA_LOG")
+kill -TERM "$BRIMORA_PID"
+wait_for 20 _brimora_ended
+BRIMORA_EXIT=0
+wait "$BRIMORA_PID" || BRIMORA_EXIT=$?
+BRIMORA_PID=""
+[[ "$BRIMORA_EXIT" == 0 ]] || fail "exit status with unwritable settings: $BRIMORA_EXIT"
+tail -n +$((log_lines + 1)) "$BRIMORA_LOG" | grep -q "^Brimora: .*BrimoraSettings\.stm" || fail "the failed settings write was not told on standard error"
+rmdir "$settings"
+
 # A data folder that cannot be created: a clear message naming it, no crash.
 blocked=$(make_app_folder)
 touch "$blocked/data"

@@ -1,3 +1,4 @@
+#include "browse/FilterBox.h"
 #include "test_files_window.h"
 
 #include <QCheckBox>
@@ -10,25 +11,28 @@
 namespace {
 
 struct FileDropTest : FilesWindowFixture {
-    // Drags the paths over the window as a file manager does and drops them; true when both were taken.
-    bool drop(const QStringList& paths) {
+    // Drags the paths over a widget of the window (the window itself by default) as a file manager does,
+    // offering them as URLs and as plain text, and drops them; true when both were taken.
+    bool drop(const QStringList& paths, QWidget* target = nullptr) {
+        if (!target) target = window.get();
         QMimeData mime;
         QList<QUrl> urls;
         for (const QString& p : paths)
             urls << QUrl::fromLocalFile(p);
         mime.setUrls(urls);
-        const QPoint centre = window->rect().center();
+        mime.setText(paths.join('\n'));
+        const QPoint centre = target->rect().center();
         QDragEnterEvent enter(centre, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &enter);
+        QApplication::sendEvent(target, &enter);
         if (!enter.isAccepted()) return false;
         QDropEvent dropped(centre, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &dropped);
+        QApplication::sendEvent(target, &dropped);
         return dropped.isAccepted() && dropped.dropAction() == Qt::CopyAction;
     }
     // Drops and waits until the copies are done.
-    void dropAndWait(const QStringList& paths) {
+    void dropAndWait(const QStringList& paths, QWidget* target = nullptr) {
         QSignalSpy idle(job(), &FileCopyJob::idle);
-        ASSERT_TRUE(drop(paths));
+        ASSERT_TRUE(drop(paths, target));
         ASSERT_TRUE(idle.count() > 0 || idle.wait(20000));
     }
 };
@@ -132,4 +136,16 @@ TEST_F(FileDropTest, SizeWarningAnsweredNoSetsTheLimits) {
     LoadSettings(ctx.folders.SettingsFile(), saved);
     EXPECT_EQ(Read(saved, Keys::FileSize), 1024);
     EXPECT_EQ(Read(saved, Keys::FolderSize), 1024);
+}
+
+// Files dropped on the filter box (a text box that takes text drops) are the window's drop: stored, and
+// the filter text stays as it was.
+TEST_F(FileDropTest, FilesDroppedOnTheFilterBoxAreStoredNotTyped) {
+    start();
+    auto* filterBox = window->findChild<FilterBox*>();
+    ASSERT_TRUE(filterBox);
+    const QString a = source("A/dropped on filter.txt");
+    dropAndWait({a}, filterBox);
+    EXPECT_EQ(captions(), QStringList{"dropped on filter.txt"});
+    EXPECT_EQ(filterBox->text(), "");
 }

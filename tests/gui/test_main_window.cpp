@@ -2,19 +2,39 @@
 #include "main/RunAtStartup.h"
 #include "main/fMain.h"
 #include "platform/fake/FakePlatform.h"
+#include "repository/ContainerFile.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
+// Sets or clears the immutable flag (as chattr +i does): even root cannot delete such a file.
+bool SetImmutable(const QString& path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
 QByteArray ReadBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -130,7 +150,63 @@ TEST(RunAtStartup, QueryWriteAndRemoveThroughTheAutostartEntry) {
     EXPECT_FALSE(SetRunAtStartup(platform, false, true, "/other/brimora", nullptr)) << "the path must match exactly";
     EXPECT_TRUE(SetRunAtStartup(platform, false, false, exe, nullptr));
     EXPECT_FALSE(SetRunAtStartup(platform, false, false, exe, nullptr)) << "nothing left to remove";
-    EXPECT_EQ(platform.autostartWrites.size(), 2);
+    EXPECT_EQ(platform.autostartWrites.size(), 3);
+}
+
+// Clearing "Start Brimora with the desktop" removes the program's entry whatever it starts.
+TEST(RunAtStartup, ClearingRemovesTheEntryWhicheverExecutableItStarts) {
+    const struct {
+        const char* name;
+        QString entry; // the executable the existing entry starts; empty: no entry
+        bool removed;
+    } cases[] = {
+        {"entry of this executable", "/opt/brimora/brimora", true},
+        {"entry of a moved or older copy", "/home/u/old copy/brimora", true},
+        {"no entry", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform platform;
+        platform.autostartExecutable = c.entry;
+        EXPECT_EQ(SetRunAtStartup(platform, false, false, "/opt/brimora/brimora", nullptr), c.removed);
+        EXPECT_EQ(platform.autostartExecutable, "");
+    }
+}
+
+// A purge by age that fails at start (a stored copy that cannot be deleted) is told with the other start-up
+// problems once the window is up, not left in the status bar for the first activation to clear.
+TEST_F(MainWindowFixture, AFailedPurgeAtStartIsToldOnceTheWindowIsUp) {
+    const QString copy = ctx.folders.WorkingFolder + "old.txt";
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    ItemRecord row;
+    row.ID = 1;
+    row.Caption = "old.txt";
+    row.TheContent = "/elsewhere/old.txt";
+    row.ContentType = ContentKind::File;
+    row.LastUsed = QDateTime(QDate(2020, 1, 2), QTime(3, 4));
+    QString error;
+    ASSERT_TRUE(ContainerFile(ctx.folders.WorkingFolder + "ClipboardContainer.stm").rewrite({&row}, 2, true, &error));
+    if (!SetImmutable(copy, true)) GTEST_SKIP() << "the file system cannot make a file undeletable here";
+    Write(ctx.settings, Keys::OlderThanDays, 30);
+
+    QStringList told;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&told] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told << box->text();
+            box->accept();
+        }
+    });
+    closer.start(20);
+    start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 10000));
+    SetImmutable(copy, false);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("Cannot delete " + copy)) << told[0].toStdString();
 }
 
 TEST_F(MainWindowFixture, SplitterHeightComesBackExactlyAfterARestart) {

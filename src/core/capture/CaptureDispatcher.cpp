@@ -147,7 +147,19 @@ void CaptureDispatcher::storePicture() {
         m_refused = true;
         return;
     }
-    if (!m_current.copyFromWithin && !m_current.image.isNull()) m_store.AddImageItem(m_current.image);
+    if (m_current.copyFromWithin) {
+        playSound();
+        return;
+    }
+    if (m_current.image.isNull()) {
+        // Nothing is stored and no earlier item may stand for it (it would be counted as used).
+        m_refused = true;
+        m_host.ShowStoreFailure(
+            QStringLiteral("The picture on the clipboard cannot be read (%1).")
+                .arg(m_current.imageError.isEmpty() ? QStringLiteral("no picture data") : m_current.imageError));
+        return;
+    }
+    m_store.AddImageItem(m_current.image);
     playSound();
 }
 

@@ -2,6 +2,7 @@
 
 #include "capture/HtmlClipboardBlock.h"
 #include "capture/TextLines.h"
+#include "common/PictureReading.h"
 
 #include <QMimeData>
 #include <QStringDecoder>
@@ -57,18 +58,23 @@ void ReadImage(const QMimeData& mime, const QStringList& formats, ClipboardSnaps
     s.hasImage = !order.isEmpty();
     for (const QString& f : order) {
         const QByteArray bytes = mime.data(f);
-        QImage image;
-        if (image.loadFromData(bytes)) {
+        QString error;
+        const QImage image = DecodePicture(bytes, &error);
+        if (!image.isNull()) {
             s.image = image;
             s.formats.append({f, bytes});
             return;
         }
+        if (s.imageError.isEmpty()) s.imageError = QStringLiteral("%1: %2").arg(f, error);
     }
     // Our own copy-back hands Qt a QImage, which it keeps under its internal picture type.
     if (mime.hasImage()) {
+        RaisePictureAllocationLimit();
         s.hasImage = true;
         s.image = qvariant_cast<QImage>(mime.imageData());
     }
+    if (s.hasImage && s.image.isNull() && s.imageError.isEmpty())
+        s.imageError = QStringLiteral("the picture cannot be decoded");
 }
 
 // File managers also offer the list of files as text; that text is the file list itself, not a copied text.

@@ -22,7 +22,8 @@ struct ClipboardSnapshot {
     QByteArray rtf; // the rich text as offered
 
     bool hasImage = false;
-    QImage image; // null when the offered picture could not be decoded
+    QImage image;       // null when the offered picture could not be decoded
+    QString imageError; // why, when it could not
 
     bool hasFiles = false;
     QStringList files; // local paths of the offered file list

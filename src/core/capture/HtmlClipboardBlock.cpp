@@ -104,11 +104,25 @@ QString Header(const QString& sourceUrl, qsizetype startHtml, qsizetype endHtml,
     return header;
 }
 
+// Whether the text is a clipboard block already: a "Version:" line first, then the offsets, before any tag.
+// Some programs offer that block itself as text/html; wrapping it again would make its header the caption
+// and lose its source address.
+bool IsClipboardBlock(const QString& html) {
+    if (!html.startsWith(QLatin1String("Version:"), Qt::CaseInsensitive)) return false;
+    const qsizetype firstTag = html.indexOf(u'<');
+    const QString header = firstTag < 0 ? html : html.left(firstTag);
+    return header.contains(QLatin1String("StartHTML:"), Qt::CaseInsensitive) &&
+           header.contains(QLatin1String("EndHTML:"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString BuildHtmlClipboardBlock(const QByteArray& offeredHtml, const QString& sourceUrl) {
-    const QString html = LineBreaksToCrLf(DecodeOfferedHtml(offeredHtml));
-    if (TrimBlanksAndControls(html).isEmpty()) return {};
+    const QString decoded = DecodeOfferedHtml(offeredHtml);
+    if (TrimBlanksAndControls(decoded).isEmpty()) return {};
+    // Kept byte for byte: its offsets count the bytes as they were offered.
+    if (IsClipboardBlock(decoded)) return decoded;
+    const QString html = LineBreaksToCrLf(decoded);
     const std::optional<QString> document = AsWholeDocument(html);
     const HtmlData data = document ? DocumentData(*document) : FragmentData(html);
 

@@ -7,7 +7,8 @@
 // The HTML clipboard block as Windows browsers write it: "Version:0.9", the byte offsets StartHTML,
 // EndHTML, StartFragment and EndFragment (10 digits, into the UTF-8 data), "SourceURL:" when known,
 // then the HTML. A fragment is wrapped in <html>, <body> and the fragment comments; a whole document
-// (optionally after a doctype) is kept whole, its fragment being its body content.
+// (optionally after a doctype) is kept whole, its fragment being its body content. HTML offered with such
+// a header already on it (a "Version:" line with the offsets before the first tag) is kept as it is.
 //
 // offeredHtml is decoded by its byte-order mark (UTF-16LE or UTF-16BE), else as UTF-8, up to a
 // terminating zero. Line breaks become CR LF, so the block is already normalised to lines and its offsets

@@ -1,6 +1,7 @@
 #include "repository/IconList.h"
 
 #include "capture/Classify.h"
+#include "common/PictureReading.h"
 #include "common/SafeWrite.h"
 #include "repository/BuiltInIcons.h"
 #include "repository/ItemRecord.h"
@@ -165,7 +166,13 @@ int IconList::IconIndexForFile(const QString& path) {
         if (info.isFile()) {
             const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
             if (IsImageFile(extension)) {
+                RaisePictureAllocationLimit();
                 QImageReader reader(path);
+                // A thumbnail needs few pixels: large pictures are scaled while they are read where the format
+                // allows it.
+                const QSize size = reader.size();
+                if (size.isValid() && (size.width() > 1024 || size.height() > 1024))
+                    reader.setScaledSize(size.scaled(1024, 1024, Qt::KeepAspectRatio));
                 const int added = append(reader.read());
                 index = added >= 0 ? added : ContentKind::Image;
             } else {

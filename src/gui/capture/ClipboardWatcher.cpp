@@ -26,9 +26,11 @@ void ClipboardWatcher::clipboardChanged() {
 
 void ClipboardWatcher::handleChange(bool atStart) {
     if (m_restoring) return;
-    const bool owned = m_clipboard->ownsClipboard();
+    // Qt hands out our own content only while the display really has us as the owner (it asks the server);
+    // its ownsClipboard() can stay true after a put-back that another program won, so it is not asked.
     const QMimeData* mime = m_clipboard->mimeData(QClipboard::Clipboard);
-    if (owned && m_restored && mime == m_restored) return; // our own put-back, reported late
+    const bool owned = m_restored && mime == m_restored;
+    if (owned) return; // our own put-back, reported late
     m_restored = nullptr;
 
     if (!m_dispatcher.capturing()) {
@@ -36,13 +38,18 @@ void ClipboardWatcher::handleChange(bool atStart) {
         m_dispatcher.enqueue({}); // nothing is read; the dispatcher ends the change at once
         return;
     }
-    if (!owned && !m_last.isEmpty() && (!mime || offersNothing(*mime))) {
-        restoreLastContent();
+    if (!m_last.isEmpty() && (!mime || offersNothing(*mime))) {
+        if (restoreLastContent() || m_rereading) return;
+        // Another program took the clipboard at the same moment: its content is what is there now, and its
+        // own notification may have come while ours was being handled. Read it now, once.
+        m_rereading = true;
+        handleChange(false);
+        m_rereading = false;
         return;
     }
-    const quint64 ownerBefore = m_ownerProbe && !owned ? m_ownerProbe() : 0;
+    const quint64 ownerBefore = m_ownerProbe ? m_ownerProbe() : 0;
     ClipboardSnapshot snapshot = mime ? ReadClipboardSnapshot(*mime) : ClipboardSnapshot{};
-    if (m_ownerProbe && !owned && m_ownerProbe() != ownerBefore) {
+    if (m_ownerProbe && m_ownerProbe() != ownerBefore) {
         ++m_droppedReads;
         return;
     }
@@ -67,7 +74,7 @@ bool ClipboardWatcher::offersNothing(const QMimeData& mime) const {
     return std::all_of(formats.begin(), formats.end(), IsProtocolTarget);
 }
 
-void ClipboardWatcher::restoreLastContent() {
+bool ClipboardWatcher::restoreLastContent() {
     auto* data = new QMimeData;
     for (const auto& [format, bytes] : std::as_const(m_last)) {
         if (format.startsWith(QLatin1String("text/plain")))
@@ -78,6 +85,11 @@ void ClipboardWatcher::restoreLastContent() {
     m_restoring = true;
     m_clipboard->setMimeData(data, QClipboard::Clipboard);
     m_restoring = false;
+    if (m_clipboard->mimeData(QClipboard::Clipboard) != data) {
+        ++m_lostRestores; // the display kept another owner: nothing of ours is on the clipboard
+        return false;
+    }
     m_restored = data;
     ++m_restoredCount;
+    return true;
 }

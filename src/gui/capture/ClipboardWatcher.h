@@ -14,8 +14,10 @@ class QMimeData;
 // still there, and handed to the dispatcher's queue.
 //
 // On X11 the clipboard empties when the program that owns it exits. The watcher then puts the last
-// content back, taking ownership, and that change is not handled as a new one. Nothing is kept after a
-// password manager's secret, nor while capture is off.
+// content back, taking ownership, and that change is not handled as a new one. Whether the put-back really
+// made us the owner is checked: when another program won, its content is read instead, and later empty
+// clipboards are put back as before. Nothing is kept after a password manager's secret, nor while capture
+// is off.
 class ClipboardWatcher : public QObject {
     Q_OBJECT
 public:
@@ -33,12 +35,16 @@ public:
 
     // How many times the content was put back after its owner left.
     int restoredCount() const { return m_restoredCount; }
+    // How many put-backs another program won (it took the clipboard at the same moment); the next empty
+    // clipboard is put back again all the same.
+    int lostRestores() const { return m_lostRestores; }
 
 private:
     void clipboardChanged();
     void handleChange(bool atStart);
     bool offersNothing(const QMimeData& mime) const;
-    void restoreLastContent();
+    // Puts the last content back; false when another program holds the clipboard after all.
+    bool restoreLastContent();
 
     QClipboard* m_clipboard;
     CaptureDispatcher& m_dispatcher;
@@ -50,6 +56,8 @@ private:
     QList<QPair<QString, QByteArray>> m_startContent;
     QElapsedTimer m_sinceStart;
     int m_restoredCount = 0;
+    int m_lostRestores = 0;
+    bool m_rereading = false;
     OwnerProbe m_ownerProbe;
     int m_droppedReads = 0;
 };

@@ -5,16 +5,19 @@
 #include "diagnostics/ErrorHandler.h"
 #include "repository/Repository.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
 
 FileDrop::FileDrop(QWidget* window, FileCopyJob& job, Repository& repository, CaptureHost& host)
-    : QObject(window), m_job(job), m_repository(repository), m_host(host) {
+    : QObject(window), m_window(window), m_job(job), m_repository(repository), m_host(host) {
     setObjectName(QStringLiteral("fileDrop"));
     window->setAcceptDrops(true);
-    window->installEventFilter(this);
+    // Seen before any widget of the window: a text box under the pointer would otherwise take the drop as
+    // text (the filter box does).
+    qApp->installEventFilter(this);
 }
 
 QStringList FileDrop::DroppedPaths(const QMimeData* mime) {
@@ -26,7 +29,12 @@ QStringList FileDrop::DroppedPaths(const QMimeData* mime) {
 }
 
 bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QObject::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != m_window) return false;
+    switch (type) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);

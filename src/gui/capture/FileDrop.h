@@ -10,7 +10,8 @@ class QWidget;
 class Repository;
 
 // Files and folders dropped on the main window are stored as file items, whatever the capture switch and
-// the sources say; only AddFileItem's own settings apply. Every path arrives whole (no length cut).
+// the sources say; only AddFileItem's own settings apply. Every path arrives whole (no length cut). A drop
+// of files anywhere on the window is the window's, also over a widget that takes text drops.
 class FileDrop : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +25,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* m_window;
     FileCopyJob& m_job;
     Repository& m_repository;
     CaptureHost& m_host;

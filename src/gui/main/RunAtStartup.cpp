@@ -5,13 +5,11 @@
 #include <QMessageBox>
 
 bool SetRunAtStartup(Platform& platform, bool write, bool query, const QString& executable, QWidget* parent) {
-    if (query)
-        return platform.AutostartEnabled(executable);
-    if (!write && !platform.AutostartEnabled(executable))
-        return false; // nothing to remove
+    if (query) return platform.AutostartEnabled(executable);
+    // Removing takes away the program's entry whichever executable it starts (an older copy, a moved one):
+    // the user asked not to have Brimora start with the desktop.
     QString error;
-    if (platform.SetAutostart(executable, write, &error))
-        return true;
+    if (platform.SetAutostart(executable, write, &error)) return true;
     if (!error.isEmpty()) // an empty reason: the entry's folder cannot be opened, passed over silently
         QMessageBox::warning(parent, QStringLiteral("Brimora"),
                              QStringLiteral("Failed. Try running Brimora \"as administrator\""));

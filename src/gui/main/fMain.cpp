@@ -58,6 +58,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <stdexcept>
 
 TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context) {
@@ -187,7 +188,7 @@ void TfrmMain::startUp() {
     restorePlacement();                           // step 14
     QString purgeError;                           // step 15
     m_repository->PurgeByAge(&purgeError);
-    if (!purgeError.isEmpty()) m_statusPanel0->setText(purgeError);
+    if (!purgeError.isEmpty()) reportStartProblem(purgeError);
     new PanelHeightKeeper(*m_mainSplitter, Read(m_ctx.settings, Keys::MainSplitter), [this](int height) { // step 16
         Write(m_ctx.settings, Keys::MainSplitter, height);
         saveSettings();
@@ -297,7 +298,14 @@ void TfrmMain::Exit1Click() {
     fExitRequested = false;
 }
 
+void TfrmMain::reportStartProblem(const QString& message) {
+    if (!VersionChecked) m_startProblems << message; // the first activation clears the status bar: told again then
+    m_statusPanel0->setText(message);
+}
+
 void TfrmMain::closeForSessionEnd() {
+    // The session is ending: nothing on the way out may wait for an answer.
+    m_sessionEnding = true;
     fCloseForUpdate = true;
     close();
 }
@@ -324,7 +332,10 @@ void TfrmMain::Timer2Timer() {
 void TfrmMain::saveSettings() {
     if (m_ctx.updaterMode) return;
     QString error;
-    if (!SaveSettings(m_ctx.folders.SettingsFolder, m_ctx.settings, &error))
+    if (SaveSettings(m_ctx.folders.SettingsFolder, m_ctx.settings, &error)) return;
+    if (m_sessionEnding)
+        std::fprintf(stderr, "Brimora: %s\n", error.toLocal8Bit().constData());
+    else
         QMessageBox::warning(this, QStringLiteral("Brimora"), error); // the change stays in memory
 }
 
@@ -336,13 +347,10 @@ void TfrmMain::updateEmptyLabel() {
 void TfrmMain::LoadRepositoryTable() {
     m_sourceInfo = std::make_unique<PlatformSourceInfo>(*m_ctx.platform);
     m_repository = std::make_unique<Repository>(m_ctx.folders, m_ctx.settings, m_clock, *m_sourceInfo);
-    connect(m_repository.get(), &Repository::problem, this, [this](const QString& message) {
-        if (!VersionChecked) m_startProblems << message; // the first activation clears the status bar: told again then
-        m_statusPanel0->setText(message);
-    });
+    connect(m_repository.get(), &Repository::problem, this, &TfrmMain::reportStartProblem);
     connect(m_repository.get(), &Repository::emptyLabelChanged, this, [this] { updateEmptyLabel(); });
     QString error;
-    if (!m_repository->LoadRepository(true, &error) && !error.isEmpty()) m_statusPanel0->setText(error);
+    if (!m_repository->LoadRepository(true, &error) && !error.isEmpty()) reportStartProblem(error);
     buildGrid();
     buildPreview();
     m_grid->setIconList(&m_repository->icons());

@@ -83,6 +83,9 @@ private:
     void buildTray();
     void restorePlacement();
     void formActivateOnce();
+    // A problem in the status bar; one met while starting is told again once the window is up (the first
+    // activation clears the status bar).
+    void reportStartProblem(const QString& message);
     void saveSettings();
     void updateEmptyLabel();
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
@@ -162,7 +165,8 @@ private:
     std::unique_ptr<UpdaterHandOver> m_handOver;
 
     bool VersionChecked = false;
-    QStringList m_startProblems; // problems met while starting, shown once the window is up
+    QStringList m_startProblems;  // problems met while starting, shown once the window is up
+    bool m_sessionEnding = false; // closing for the end of the session: problems go to standard error
     int fCurrentDay = 0;
     bool fCloseForUpdate = false;
     bool fExitRequested = false;

@@ -1,6 +1,10 @@
 #include "platform/x11/InotifyWatcher.h"
 
+#include "capture/RepeatFolding.h"
+
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <cerrno>
@@ -46,6 +50,21 @@ bool IsFolder(const QByteArray& path, unsigned char type) {
     return lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// What tells one version of a file from the next: its inode, size and modification time.
+QByteArray FileStamp(const QString& path) {
+    struct stat st;
+    if (stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return QByteArray::number(qulonglong(st.st_ino)) + ' ' + QByteArray::number(qlonglong(st.st_size)) + ' ' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
+}
+
+bool IsLinkToFolder(const QByteArray& path, unsigned char type) {
+    if (type != DT_LNK && type != DT_UNKNOWN) return false;
+    struct stat link, target;
+    return lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode) && stat(path.constData(), &target) == 0 &&
+           S_ISDIR(target.st_mode);
+}
+
 bool IsFile(const QByteArray& path, unsigned char type) {
     if (type == DT_REG) return true;
     if (type != DT_UNKNOWN) return false;
@@ -60,11 +79,16 @@ class InotifyWatcher::Session {
 public:
     Session(InotifyWatcher* owner, int generation, QStringList roots, const QStringList& skipped, int stopFd)
         : m_owner(owner), m_generation(generation), m_roots(std::move(roots)), m_stopFd(stopFd) {
-        for (const QString& folder : skipped)
+        // Each skipped folder by the path given and by its real path, as the watched paths are real ones.
+        for (const QString& folder : skipped) {
             m_skipped.append(WithoutSlash(folder));
+            const QString real = QFileInfo(folder).canonicalFilePath();
+            if (!real.isEmpty() && real != m_skipped.last()) m_skipped.append(real);
+        }
     }
 
     void run() {
+        m_clock.start();
         m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (m_fd < 0) {
             const int error = errno;
@@ -73,9 +97,18 @@ public:
                         .arg(QString::fromLocal8Bit(strerror(error)), SystemLimit("max_user_instances")));
             return;
         }
-        for (const QString& root : m_roots)
-            addTree(WithoutSlash(root), false, true);
+        // Roots by their real paths: a home folder reached through a symbolic link is watched all the same.
+        QStringList realRoots;
+        for (const QString& root : m_roots) {
+            const QString real = QFileInfo(root).canonicalFilePath();
+            if (!real.isEmpty() && QFileInfo(real).isDir()) realRoots.append(real);
+        }
+        for (const QString& root : realRoots)
+            addTree(root, false, true);
         const int folders = static_cast<int>(m_paths.size());
+        if (folders == 0 && !m_limitReached)
+            problem(QStringLiteral("No folder is watched for changed files: %1 cannot be read as a folder.")
+                        .arg(m_roots.join(QStringLiteral(", "))));
         post([folders](InotifyWatcher* w) { emit w->watchingStarted(folders); });
         readEvents();
         close(m_fd);
@@ -109,14 +142,33 @@ private:
         return false;
     }
 
-    // Reports a file change unless it repeats the one before it.
+    // Reports a file change, folding repeats that arrive together (RepeatFolding).
     void report(int kind, const QString& path1, const QString& path2 = {}) {
-        if (kind == m_lastKind && path1.compare(m_lastPath1, Qt::CaseInsensitive) == 0 &&
-            path2.compare(m_lastPath2, Qt::CaseInsensitive) == 0)
-            return;
-        m_lastKind = kind;
-        m_lastPath1 = path1;
-        m_lastPath2 = path2;
+        const RepeatFolding::Arrival arrival = m_folding.arrive({kind, path1, path2}, m_clock.elapsed());
+        if (arrival.reportFirst) emitTrailing(*arrival.reportFirst);
+        if (arrival.report) {
+            emitChange({kind, path1, path2});
+            m_reportedStamp = FileStamp(path2.isEmpty() ? path1 : path2);
+        }
+    }
+
+    // Reports a held-back repeat whose fold window has passed.
+    void reportDue() {
+        if (const auto change = m_folding.due(m_clock.elapsed())) emitTrailing(*change);
+    }
+
+    // A held-back repeat is reported when the file changed since the report before it (a later save); the
+    // second event of one save (the same bytes, the same time stamp) is dropped.
+    void emitTrailing(const RepeatFolding::Change& change) {
+        const QByteArray stamp = FileStamp(change.path2.isEmpty() ? change.path1 : change.path2);
+        if (stamp == m_reportedStamp) return;
+        emitChange(change);
+        m_reportedStamp = stamp;
+    }
+
+    void emitChange(const RepeatFolding::Change& change) {
+        const int kind = change.kind;
+        const QString path1 = change.path1, path2 = change.path2;
         if (kind == IN_CREATE)
             post([path1](InotifyWatcher* w) { emit w->itemCreated(path1); });
         else if (kind == IN_CLOSE_WRITE)
@@ -129,6 +181,8 @@ private:
         if (m_limitReached) return false;
         const int wd = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), WatchMask);
         if (wd >= 0) {
+            // The same folder again (through a symbolic link): watched once, and a link loop ends here.
+            if (m_paths.contains(wd)) return false;
             m_paths.insert(wd, folder);
             return true;
         }
@@ -164,6 +218,10 @@ private:
                 if (name[0] != '.' && IsFolder(child, entry->d_type)) {
                     const QString path = QFile::decodeName(child);
                     if (!isSkipped(path)) pending.append(path);
+                } else if (name[0] != '.' && IsLinkToFolder(child, entry->d_type)) {
+                    // Followed to the folder it names, watched under its real path (once: see addWatch).
+                    const QString real = QFileInfo(QFile::decodeName(child)).canonicalFilePath();
+                    if (!real.isEmpty() && !isSkipped(real)) pending.append(real);
                 } else if (reportFiles && IsFile(child, entry->d_type)) {
                     report(IN_CREATE, QFile::decodeName(child));
                 }
@@ -192,8 +250,10 @@ private:
         alignas(inotify_event) char buffer[64 * 1024];
         pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
         for (;;) {
-            if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+            const qint64 wait = m_folding.msUntilDue(m_clock.elapsed());
+            if (poll(fds, 2, static_cast<int>(wait)) < 0 && errno != EINTR) return;
             if (fds[1].revents) return;
+            reportDue();
             if (!(fds[0].revents & POLLIN)) continue;
             const ssize_t length = read(m_fd, buffer, sizeof buffer);
             if (length <= 0) continue;
@@ -266,9 +326,9 @@ private:
     QString m_movedFolder;
     QString m_movedFile;
     uint32_t m_movedCookie = 0;
-    int m_lastKind = 0;
-    QString m_lastPath1;
-    QString m_lastPath2;
+    RepeatFolding m_folding;
+    QByteArray m_reportedStamp; // FileStamp of the file of the last change reported
+    QElapsedTimer m_clock;
 };
 
 InotifyWatcher::InotifyWatcher(QObject* parent) : FileWatcher(parent) {}

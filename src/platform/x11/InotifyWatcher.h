@@ -9,7 +9,9 @@
 // (tens of thousands below a home folder) and the reading of events never hold up the caller's thread.
 // Files are reported when they are closed after writing (created or updated) and when they are moved into
 // place (renamed: how most editors save). Folders created later are watched as they appear, and the files
-// already in them are reported as created.
+// already in them are reported as created. Roots and symbolic links to folders below them are followed to
+// their real paths, each folder watched once (so a link loop ends); when no folder at all can be watched,
+// problem() says so.
 //
 // inotify needs one watch per folder and the system limits them per user (fs.inotify.max_user_watches,
 // or user.max_inotify_watches inside a user namespace); its event queue is limited too
