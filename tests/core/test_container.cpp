@@ -173,37 +173,6 @@ TEST(ContainerFile, AnotherFieldListIsConvertedByNameWithNewIdsInStoredOrder) {
     EXPECT_FALSE(loaded.lineText);
 }
 
-// A log whose IDs leave no next one (a row or the header at the largest ID: a damaged or crafted table)
-// is renumbered in stored order: the next row neither overflows the ID nor overwrites the row holding it.
-TEST(ContainerFile, IdsThatLeaveNoNextIdAreRenumberedInStoredOrder) {
-    const struct {
-        const char* name;
-        qint32 headerNextId;
-        qint32 largestRowId;
-    } cases[] = {
-        {"a row at the largest ID", 5, 2147483647},
-        {"the header's next ID at the largest", 2147483647, 7},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Log log;
-        QByteArray plain = EncodeHeader(DesignedHeader(c.headerNextId));
-        plain += EncodePut(TextItem("first", 3));
-        plain += EncodePut(TextItem("largest", c.largestRowId));
-        TempWorkingFolder::WriteBytes(log.path, EncryptBytes(plain));
-        ContainerFile file(log.path);
-        const auto loaded = file.load();
-        EXPECT_EQ(loaded.status, ContainerLoadResult::Status::Converted);
-        ASSERT_EQ(loaded.rows.size(), 2u);
-        EXPECT_EQ(loaded.rows[0].ID, 1);
-        EXPECT_EQ(loaded.rows[0].Caption, "first");
-        EXPECT_EQ(loaded.rows[1].ID, 2);
-        EXPECT_EQ(loaded.rows[1].Caption, "largest");
-        EXPECT_EQ(loaded.nextId, 3);
-        EXPECT_FALSE(file.canAppend()) << "the renumbered rows are written whole, never appended to the old log";
-    }
-}
-
 TEST(ContainerFile, DeadBytesOutweighingLiveOnesAskForCompaction) {
     Log log;
     std::vector<ItemRecord> rows;

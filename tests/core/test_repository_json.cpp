@@ -69,7 +69,7 @@ TEST(ItemJson, RefusesBadInputNamingTheItem) {
                  {"[{\"ContentType\":\"3\"}]", "ContentType"},
                  {"[{\"Caption\":\"x\"}", "Not valid JSON"},
                  // The largest ID would leave no next one: the next capture would overwrite that row.
-                 {"[{\"ID\":2147483647}]", "below 2147483647"},
+                 {"[{\"ID\":2147483647}]", "which leaves no ID"},
                  {"[{\"ID\":2147483646},{\"Caption\":\"no id\"}]", "No ID is left"}};
     for (const Case& c : cases) {
         std::vector<ItemRecord> rows;

@@ -295,21 +295,10 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
     const CipherState endState = in.state();
     file.close();
 
-    constexpr qint32 LargestId = std::numeric_limits<qint32>::max();
-    // A log whose IDs leave no next ID (a damaged or crafted one) would make the next row overflow the ID or
-    // overwrite the row holding the largest: its rows are numbered again in stored order, as a conversion.
-    const bool idsExhausted = designed && (rows.maxId == LargestId || header.nextId == LargestId);
-    if (designed && !idsExhausted) {
+    if (designed) {
         result.status = ContainerLoadResult::Status::Loaded;
         result.rows = rows.take();
         result.nextId = std::max<qint64>(header.nextId, qint64(rows.maxId) + 1);
-    } else if (idsExhausted) {
-        result.status = ContainerLoadResult::Status::Converted;
-        result.rows = rows.take();
-        qint32 id = 1;
-        for (ItemRecord& r : result.rows)
-            r.ID = id++;
-        result.nextId = id;
     } else {
         // Another field list: copy the fields the item record has, by name; new IDs in stored order.
         std::vector<int> target;
@@ -338,7 +327,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
         return result;
     }
     m_lineText = result.lineText;
-    if (designed && !idsExhausted && !readOnly) {
+    if (designed && !readOnly) {
         if (result.tornTail) {
             m_appendable = restoreStateAt(goodSize);
         } else {

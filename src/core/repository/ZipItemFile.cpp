@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <memory>
 #include <zip.h>
 
@@ -103,26 +102,43 @@ bool ReadFirstZipEntry(const QString& archivePath, QString* entryName, QByteArra
     zip_stat_t st;
     zip_file_t* entry = nullptr;
     bool ok = zip_get_num_entries(zip, 0) > 0 && zip_stat_index(zip, 0, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-              (st.valid & ZIP_STAT_NAME) && (entry = zip_fopen_index(zip, 0, 0));
-    // The declared sizes are only what the archive says: a compressed size past the archive's own cannot be
-    // true, and the bytes are read in bounded chunks so a false uncompressed size allocates nothing.
-    const qint64 archiveSize = QFileInfo(archivePath).size();
-    if (ok && (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size > zip_uint64_t(archiveSize)) ok = false;
+              (st.valid & ZIP_STAT_NAME);
+    // The declared size is the archive's word only: an entry larger than its compressed bytes could ever
+    // give (deflate packs at most about 1,032 to 1) is damaged, and the content is read in bounded chunks,
+    // so memory grows only with bytes really read.
+    const quint64 possible = quint64(QFileInfo(archivePath).size()) * 1100 + (1 << 20);
+    QString refusal;
+    if (ok && st.size > possible) {
+        ok = false;
+        refusal = QStringLiteral("the entry declares %1 bytes, more than the archive can hold").arg(st.size);
+    }
+    if (ok) ok = (entry = zip_fopen_index(zip, 0, 0)) != nullptr;
     if (ok) {
         bytes->clear();
-        constexpr qsizetype Chunk = 1 << 20;
-        zip_int64_t n = 0;
-        do {
-            const qsizetype at = bytes->size();
-            bytes->resize(at + Chunk);
-            n = zip_fread(entry, bytes->data() + at, Chunk);
-            bytes->resize(at + std::max<zip_int64_t>(n, 0));
-        } while (n > 0 && zip_uint64_t(bytes->size()) <= st.size);
-        ok = n == 0 && zip_uint64_t(bytes->size()) == st.size;
+        QByteArray chunk(256 * 1024, Qt::Uninitialized);
+        for (;;) {
+            const zip_int64_t n = zip_fread(entry, chunk.data(), zip_uint64_t(chunk.size()));
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            if (quint64(bytes->size()) + quint64(n) > st.size) {
+                ok = false;
+                refusal = QStringLiteral("the entry holds more bytes than it declares");
+                break;
+            }
+            bytes->append(chunk.constData(), n);
+        }
+        ok = ok && quint64(bytes->size()) == st.size;
+        zip_fclose(entry);
         *entryName = QString::fromUtf8(st.name);
     }
-    if (entry) zip_fclose(entry);
-    if (!ok && error) *error = QStringLiteral("Cannot read the archive %1: %2").arg(archivePath, zip_strerror(zip));
+    if (!ok) {
+        bytes->clear();
+        if (error)
+            *error = QStringLiteral("Cannot read the archive %1: %2")
+                         .arg(archivePath, refusal.isEmpty() ? QString::fromUtf8(zip_strerror(zip)) : refusal);
+    }
     zip_discard(zip);
     return ok;
 }

@@ -43,7 +43,7 @@ void IniObject::setLines(const QStringList& lines) {
         if (eq <= 0 || line.startsWith(';') || raw.left(eq).trimmed().isEmpty())
             current->entries.push_back({QString(), raw});
         else
-            current->entries.push_back({key, raw.mid(eq + 1)});
+            current->entries.push_back({raw.left(eq).trimmed(), raw.mid(eq + 1)});
     }
 }
 
