@@ -14,7 +14,9 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
@@ -23,6 +25,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -235,8 +238,15 @@ TEST_F(PreviewWindow, GuardAndColumnActions) {
     EXPECT_EQ(protect.count(), 0) << "asked after the click's own handling";
     QTRY_COMPARE(protect.count(), 1);
     EXPECT_EQ(protect.first().first().toInt(), ids["first"]);
+    // The reminder dialog the window opens for it is cancelled as a user would.
+    QTimer cancelReminder;
+    QObject::connect(&cancelReminder, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    cancelReminder.start(20);
     click("second", GridCol::WithReminder);
     QTRY_COMPARE(reminder.count(), 1);
+    cancelReminder.stop();
     EXPECT_EQ(text()->toPlainText(), "second");
 
     // ShowFocusedItem rebuilds the row shown.
