@@ -1,7 +1,7 @@
+#include "browse/FilterBox.h"
 #include "diagnostics/BugReporter.h"
 #include "diagnostics/ErrorHandler.h"
 #include "diagnostics/RecentLog.h"
-#include "browse/FilterBox.h"
 #include "test_files_window.h"
 
 #include <QAbstractButton>

@@ -117,7 +117,15 @@ void LoadSignalStack(backward::StackTrace& trace, siginfo_t* info, void* context
         trace.load_here(48, context, info->si_addr);
 }
 
+volatile std::sig_atomic_t g_handlingCrash = 0;
+
 void CrashSignalHandler(int signal, siginfo_t* info, void* context) {
+    if (g_handlingCrash) { // a second fault while reporting the first: end at once
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    g_handlingCrash = 1;
     backward::StackTrace trace;
     LoadSignalStack(trace, info, context);
     backward::Printer printer;
