@@ -109,6 +109,33 @@ TEST_F(ReporterFixture, YesShowsTheReportAndTheFirstClickCopiesIt) {
     EXPECT_TRUE(reporter.FBugText.isEmpty());
 }
 
+TEST_F(ReporterFixture, ASecondErrorConfirmedWhileAReportWaitsReplacesIt) {
+    int questions = 0;
+    QStringList shown;
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->button(QMessageBox::Yes)->click();
+            if (++questions == 1) // the first report waits for Timer1 while the second error comes
+                QTimer::singleShot(0, [] { throw std::logic_error("second failure"); });
+            return;
+        }
+        if (auto* window = qobject_cast<TfrmBugReport*>(modal)) {
+            shown << window->report();
+            window->reject();
+        }
+    });
+    ThrowLater();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reporter.reportWindow(); }));
+    EXPECT_FALSE(reporter.Timer1.isActive()) << "no second window follows";
+    EXPECT_TRUE(reporter.FBugText.isEmpty());
+    EXPECT_EQ(questions, 2);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("second failure"));
+    EXPECT_TRUE(shown[0].contains("std::logic_error"));
+    EXPECT_FALSE(shown[0].contains("disk on fire"));
+}
+
 TEST_F(ReporterFixture, AFatalSignalLeavesAReportTheNextStartOffersOnce) {
     QTemporaryDir folder;
     const QString settingsFolder = folder.path() + '/';
