@@ -1,15 +1,19 @@
 #include "browse/ItemCommands.h"
 #include "common/AppFolders.h"
 #include "common/LocalTimeZone.h"
+#include "diagnostics/BugReporter.h"
+#include "diagnostics/CrashReportFile.h"
 #include "diagnostics/ErrorHandler.h"
 #include "main/AppContext.h"
 #include "main/SessionEndWatcher.h"
 #include "main/SingleInstance.h"
 #include "main/fMain.h"
 #include "online/UpdaterHandOver.h"
+#include "settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QMessageBox>
+#include <QTimer>
 #include <cfenv>
 #include <cstdio>
 #include <unistd.h>
@@ -66,6 +70,12 @@ int main(int argc, char** argv) {
     ctx.config = InstallConfig::Load(WithSlash(QApplication::applicationDirPath()));
     ctx.platform = CreatePlatform();
     ctx.updaterMode = IsUpdaterExecutable(ctx.executablePath);
+    // Unhandled errors offer a bug report; secrets never appear in it.
+    BugReporter bugReporter(ctx.config.SupportAddress, [&ctx] {
+        return QStringList{Read(ctx.settings, Keys::EmailPass), Read(ctx.settings, Keys::AccessToken),
+                           ctx.config.FacebookAppSecret};
+    });
+    SetBugReporter(&bugReporter);
 
     SessionEndWatcher sessionEnd;
     if (ctx.updaterMode) {
@@ -99,6 +109,9 @@ int main(int argc, char** argv) {
     }
 
     RemoveStaleSettingsFiles(ctx.folders);
+    // The report a fatal error left at the last run is offered once the window is up; a new one goes there.
+    const QString crashReport = TakeCrashReport(ctx.folders.SettingsFolder);
+    SetCrashReportFolder(ctx.folders.SettingsFolder);
     // Only the program's own folder: the folder it was started from may hold the user's files.
     RemoveUpdaterLeftovers(ctx.folders.AppFolder);
 
@@ -114,5 +127,7 @@ int main(int argc, char** argv) {
                                      : QByteArray("error: not ready");
     });
     window.show();
+    if (!crashReport.isEmpty())
+        QTimer::singleShot(0, &bugReporter, [&bugReporter, crashReport] { bugReporter.OfferCrashReport(crashReport); });
     return app.exec();
 }

@@ -32,6 +32,7 @@
 #include "reminders/ReminderScheduler.h"
 #include "reminders/ReminderWindow.h"
 #include "reminders/fCalendar.h"
+#include "screencapture/ScreenCapture.h"
 #include "repository/FileItems.h"
 #include "repository/Repository.h"
 #include "settings/ConversionRunner.h"
@@ -197,6 +198,7 @@ void TfrmMain::startUp() {
     buildTray();                                                     // step 19
     startClipboardCapture();                                         // step 20
     buildItemCommands();
+    buildScreenCapture();
     startFileSources();
     // Watching starts once every kind has its way in: a file list on the clipboard at start needs the
     // file sources' handler, or it is dropped.
@@ -566,6 +568,12 @@ void TfrmMain::buildItemCommands() {
     connect(m_grid, &ItemGrid::copyRequested, m_itemCommands, [this] { m_itemCommands->CopyCurrentToClipboard(); });
     connect(m_grid, &ItemGrid::openRequested, m_itemCommands, &ItemCommands::OpenOrEditItem);
     connect(m_grid, &ItemGrid::tableMouseDown, m_itemCommands, &ItemCommands::GridMouseDown);
+}
+
+void TfrmMain::buildScreenCapture() {
+    m_screenCapture = new ScreenCapture(m_capture->store().images(), *m_repository, *m_itemCommands, this);
+    m_toolBar->insertWidget(m_toolsEnd, m_screenCapture->addImageButton());
+    connect(m_screenCapture, &ScreenCapture::showFocusedItemRequested, m_preview, &ItemPreview::ShowFocusedItem);
 }
 
 void TfrmMain::startFileSources() {

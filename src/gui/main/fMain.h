@@ -21,6 +21,7 @@ class ItemCommands;
 class ItemGrid;
 class ItemMenu;
 class ReminderCommand;
+class ScreenCapture;
 class ReminderScheduler;
 class ReminderWindow;
 class TfrmCalendar;
@@ -122,6 +123,8 @@ private:
     bool copyItemForHotKey(qint32 id, bool sidebar);
     // Copy back, open/edit, save as and add text: their buttons, menu entries and the grid's commands.
     void buildItemCommands();
+    // The screen capture (btnAddImage), which ends in the copy command.
+    void buildScreenCapture();
     // The preview in the lower pane, wired to the grid.
     void buildPreview();
 
@@ -141,6 +144,7 @@ private:
     QuickAccess* m_quickAccess = nullptr;
     QString m_pendingStatus; // a status text from start-up, shown once the window is up
     ItemCommands* m_itemCommands = nullptr;
+    ScreenCapture* m_screenCapture = nullptr; // btnAddImage
     QAction* m_toolsEnd = nullptr; // the tool bar's stretch: the item command buttons stand before it
     ItemPreview* m_preview = nullptr;
     QToolBar* m_toolBar = nullptr;
