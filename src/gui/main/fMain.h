@@ -25,6 +25,7 @@ class ReminderScheduler;
 class ReminderWindow;
 class TfrmCalendar;
 class ItemPreview;
+class ItemPreviewAccess;
 class ShellSource;
 class PlatformSourceInfo;
 class QuickAccess;
@@ -143,6 +144,7 @@ private:
     ItemCommands* m_itemCommands = nullptr;
     QAction* m_toolsEnd = nullptr; // the tool bar's stretch: the item command buttons stand before it
     ItemPreview* m_preview = nullptr;
+    std::unique_ptr<ItemPreviewAccess> m_previewAccess; // the preview's viewers for in-place editing
     QToolBar* m_toolBar = nullptr;
     QToolButton* btnCalendar = nullptr;
     QToolButton* btnDeleteSelected = nullptr;
