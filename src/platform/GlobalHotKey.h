@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browse/HotKeySpec.h"
+#include "browse/HotKeyCombination.h"
 
 #include <QObject>
 #include <memory>
@@ -21,7 +21,7 @@ public:
     ~GlobalHotKey() override = default;
 
     // Grabs the combination after giving up the one held before.
-    virtual Result grab(const HotKeySpec& spec) = 0;
+    virtual Result grab(const HotKeyCombination& combination) = 0;
     // Gives up the combination; nothing when none is held.
     virtual void ungrab() = 0;
 

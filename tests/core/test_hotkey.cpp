@@ -1,4 +1,4 @@
-#include "browse/HotKeySpec.h"
+#include "browse/HotKeyCombination.h"
 #include "browse/TerminalWindow.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@ struct HotKeyCase {
     const char* display;
 };
 
-constexpr int Ctrl = HotKeySpec::ModControl;
-constexpr int Alt = HotKeySpec::ModAlt;
-constexpr int Shift = HotKeySpec::ModShift;
+constexpr int Ctrl = HotKeyCombination::ModControl;
+constexpr int Alt = HotKeyCombination::ModAlt;
+constexpr int Shift = HotKeyCombination::ModShift;
 
 const HotKeyCase Cases[] = {
     {"++", true, 0, 0, ""}, // no hot key
@@ -38,14 +38,14 @@ const HotKeyCase Cases[] = {
 };
 } // namespace
 
-TEST(HotKeySpec, ParsesTheStoredFormat) {
+TEST(HotKeyCombination, ParsesTheStoredFormat) {
     for (const HotKeyCase& c : Cases) {
         SCOPED_TRACE(c.value);
-        const HotKeySpec spec = HotKeySpec::Parse(QString::fromLatin1(c.value));
-        EXPECT_EQ(spec.none, c.none);
-        EXPECT_EQ(spec.modifiers, c.modifiers);
-        EXPECT_EQ(spec.key, c.key);
-        EXPECT_EQ(spec.displayText(), QString::fromLatin1(c.display));
+        const HotKeyCombination combination = HotKeyCombination::Parse(QString::fromLatin1(c.value));
+        EXPECT_EQ(combination.none, c.none);
+        EXPECT_EQ(combination.modifiers, c.modifiers);
+        EXPECT_EQ(combination.key, c.key);
+        EXPECT_EQ(combination.displayText(), QString::fromLatin1(c.display));
     }
 }
 

@@ -60,6 +60,15 @@ wait_for() {
 
 _harness_alive() { kill -0 "$1" 2>/dev/null; }
 
+# Brings the first visible window whose name matches REGEX to the front with the keyboard focus. Searching the
+# window tree races with windows that come and go (a vanished window makes xdotool give up), so it searches again.
+_activate_found() {
+    local id
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [[ -n $id ]] && xdotool windowactivate --sync "$id" 2>/dev/null
+}
+activate_window() { wait_for 20 _activate_found "$1"; }
+
 track_pid() { HARNESS_PIDS+=("$1"); }
 
 # Ends one process started here: SIGTERM, a grace period, then SIGKILL.

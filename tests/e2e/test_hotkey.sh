@@ -6,10 +6,6 @@
 #
 # With BRIMORA_SCREENSHOT_DIR set, screenshots of the menu and of the held-key message are kept there.
 
-# Skipped for now: since the features were brought together, the hot key press no longer opens the menu
-# under the test display (the menu never appears). The cause is not found yet.
-echo "SKIP: the hot-key menu does not open in the combined build (cause not found yet)"
-exit 77
 source "$(dirname "$0")/harness.sh"
 
 WORK="$HARNESS_DIR/work"
@@ -52,14 +48,14 @@ start_target() {
     env "$@" "$BRIMORA_TEST_SUPPORT/pastetarget" "$name" "$mode" >"$WORK/$name.out" 2>>"$HARNESS_DIR/target.log" &
     track_pid $!
     wait_for 20 grep -qx ready "$WORK/$name.out"
-    xdotool search --sync --name "^$name\$" windowactivate --sync >/dev/null
+    activate_window "^$name\$"
     wait_for 10 target_focused "$name"
 }
 target_focused() { [[ $(xdotool getwindowfocus getwindowname 2>/dev/null) == "$1" ]]; }
 said() { grep -qx -- "$2" "$WORK/$1.out"; }
 
 # Opens the menu with the hot key and walks to an entry: SUBMENU-STEPS ENTRY-STEPS, as key names.
-hot_key_menu() { xdotool key --clearmodifiers ctrl+alt+v; wait_for 10 popups_are 1; }
+hot_key_menu() { xdotool key --clearmodifiers ctrl+alt+v; wait_for 20 popups_are 1; }
 choose() {
     local downs=$1 entry=$2
     xdotool key $(printf 'Down %.0s' $(seq "$downs")) Right
@@ -71,6 +67,8 @@ choose() {
 printf '[General Settings]\nHotKey=CTRL+ALT+V\n' | write_settings "$settings"
 start_brimora "$app"
 wait_for 20 test -d "$data/BrimoraSettings"
+# The main window first: appearing after the target, it would take the keyboard focus from it.
+activate_window '^Brimora '
 
 # --- An empty table: the menu still shows, Cancel closes it -----------------------------------------------
 start_target "Empty Target" text
@@ -78,7 +76,7 @@ hot_key_menu
 screenshot hotkey_menu_empty
 xdotool key Up Return # the last entry: Cancel
 wait_for 10 popups_are 0
-[[ $(query 'len(items)') == 0 ]] || fail "Cancel stored something"
+[[ $(query "len(items)") == 0 ]] || { dump >&2; fail "Cancel stored something"; }
 
 # --- Texts: "Last Used", third entry, pasted into a line edit ---------------------------------------------
 for t in alpha beta gamma delta; do copy_text "$t"; done
@@ -136,7 +134,7 @@ track_pid $!
 wait_for 10 grep -qx grabbed "$WORK/holder.out"
 [[ $("$BRIMORA_TEST_SUPPORT/hotkeyprobe" CTRL+ALT+V) == held ]] || fail "a held combination was not detected"
 start_brimora "$app"
-xdotool search --sync --onlyvisible --name '^Brimora ' windowactivate --sync >/dev/null
+activate_window '^Brimora '
 screenshot hotkey_held
 start_target "Held Target" text
 xdotool key --clearmodifiers ctrl+alt+v

@@ -175,8 +175,7 @@ TEST(RunAtStartup, ClearingRemovesTheEntryWhicheverExecutableItStarts) {
 
 // A purge by age that fails at start (a stored copy that cannot be deleted) is told with the other start-up
 // problems once the window is up, not left in the status bar for the first activation to clear.
-// Disabled: the start-up message box does not appear under the offscreen platform here; to be looked into.
-TEST_F(MainWindowFixture, DISABLED_AFailedPurgeAtStartIsToldOnceTheWindowIsUp) {
+TEST_F(MainWindowFixture, AFailedPurgeAtStartIsToldOnceTheWindowIsUp) {
     const QString copy = ctx.folders.WorkingFolder + "old.txt";
     {
         QFile file(copy);
@@ -190,7 +189,7 @@ TEST_F(MainWindowFixture, DISABLED_AFailedPurgeAtStartIsToldOnceTheWindowIsUp) {
     row.ContentType = ContentKind::File;
     row.LastUsed = QDateTime(QDate(2020, 1, 2), QTime(3, 4));
     QString error;
-    ASSERT_TRUE(ContainerFile(ctx.folders.WorkingFolder + "ClipboardContainer.stm").rewrite({&row}, 2, true, &error));
+    ASSERT_TRUE(ContainerFile(ctx.folders.SettingsFolder + "ClipboardContainer.stm").rewrite({&row}, 2, true, &error));
     if (!SetImmutable(copy, true)) GTEST_SKIP() << "the file system cannot make a file undeletable here";
     Write(ctx.settings, Keys::OlderThanDays, 30);
 

@@ -88,15 +88,15 @@ TEST_F(QuickAccessTest, ApplyHotKeyGrabsTheSettingAndReportsAHeldCombinationOnce
     QSignalSpy status(quick.get(), &QuickAccess::statusMessage);
     Write(settings, Keys::HotKey, QStringLiteral("CTRL+CTRL+V"));
     quick->ApplyHotKey();
-    EXPECT_EQ(hotKey->grabbed, HotKeySpec::Parse("CTRL+V"));
+    EXPECT_EQ(hotKey->grabbed, HotKeyCombination::Parse("CTRL+V"));
 
     // "++" grabs nothing, and the earlier key is given up all the same.
     Write(settings, Keys::HotKey, QStringLiteral("++"));
     quick->ApplyHotKey();
     EXPECT_TRUE(hotKey->grabbed.none);
-    EXPECT_TRUE(hotKey->requests.contains(HotKeySpec{}));
+    EXPECT_TRUE(hotKey->requests.contains(HotKeyCombination{}));
 
-    hotKey->heldByOthers << HotKeySpec::Parse("CTRL+ALT+V");
+    hotKey->heldByOthers << HotKeyCombination::Parse("CTRL+ALT+V");
     Write(settings, Keys::HotKey, QStringLiteral("CTRL+ALT+V"));
     quick->ApplyHotKey();
     quick->ApplyHotKey(); // the settings dialog confirmed again: not told twice
@@ -105,7 +105,7 @@ TEST_F(QuickAccessTest, ApplyHotKeyGrabsTheSettingAndReportsAHeldCombinationOnce
     EXPECT_TRUE(hotKey->grabbed.none);
 
     // Another held combination is told too.
-    hotKey->heldByOthers << HotKeySpec::Parse("CTRL++F9");
+    hotKey->heldByOthers << HotKeyCombination::Parse("CTRL++F9");
     Write(settings, Keys::HotKey, QStringLiteral("CTRL++F9"));
     quick->ApplyHotKey();
     ASSERT_EQ(status.count(), 2);

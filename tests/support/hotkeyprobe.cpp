@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::unique_ptr<GlobalHotKey> hotKey = CreateGlobalHotKey();
-    const GlobalHotKey::Result result = hotKey->grab(HotKeySpec::Parse(app.arguments()[1]));
+    const GlobalHotKey::Result result = hotKey->grab(HotKeyCombination::Parse(app.arguments()[1]));
     const char* names[] = {"grabbed", "nokey", "held", "nodisplay"};
     std::printf("%s\n", names[int(result)]);
     std::fflush(stdout);

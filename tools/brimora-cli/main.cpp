@@ -108,13 +108,20 @@ int Convert(const QString& path, bool encipher) {
 
 QString KindName(const ItemRecord& r) {
     switch (r.ContentType) {
-    case ContentKind::Text: return QStringLiteral("text");
-    case ContentKind::File: return QStringLiteral("file");
-    case ContentKind::Folder: return QStringLiteral("folder");
-    case ContentKind::Image: return QStringLiteral("image");
-    case ContentKind::UrlOrEmail: return IsEmailAddress(r.Caption) ? QStringLiteral("email") : QStringLiteral("url");
-    case ContentKind::Html: return QStringLiteral("html");
-    case ContentKind::RichText: return QStringLiteral("richtext");
+    case ContentKind::Text:
+        return QStringLiteral("text");
+    case ContentKind::File:
+        return QStringLiteral("file");
+    case ContentKind::Folder:
+        return QStringLiteral("folder");
+    case ContentKind::Image:
+        return QStringLiteral("image");
+    case ContentKind::UrlOrEmail:
+        return IsEmailAddress(r.Caption) ? QStringLiteral("email") : QStringLiteral("url");
+    case ContentKind::Html:
+        return QStringLiteral("html");
+    case ContentKind::RichText:
+        return QStringLiteral("richtext");
     default: {
         const QString suffix = QFileInfo(r.Caption).suffix().toLower();
         return !suffix.isEmpty() && IsImageFile(QLatin1Char('.') + suffix) ? QStringLiteral("image")
@@ -150,31 +157,9 @@ int List(const QString& dataFolder, const QString& countText) {
     return 0;
 }
 
-int Copy(const QString& dataFolder, const QString& idText) {
-    bool ok = false;
-    const qint32 id = idText.toInt(&ok);
-    if (!ok || id <= 0) return Fail(QStringLiteral("%1 is not an item ID.").arg(idText), 64);
-    QString error;
-    const QString settings = SettingsFolderOf(dataFolder, &error);
-    if (settings.isEmpty()) return Fail(error);
-    QLocalSocket socket;
-    socket.connectToServer(InstanceServerName(settings));
-    if (!socket.waitForConnected(3000)) return Fail(QStringLiteral("No Brimora is running on %1.").arg(dataFolder));
-    socket.write("copy " + QByteArray::number(id) + "\n");
-    socket.flush();
-    // The copy may ask the user (image or file): wait as long as a person may take to answer.
-    QByteArray answer;
-    while (!answer.contains('\n') && socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(600000))
-        answer += socket.readAll();
-    answer += socket.readAll();
-    answer = answer.trimmed();
-    if (answer == "ok") return 0;
-    if (answer.isEmpty()) return Fail(QStringLiteral("Brimora on %1 did not answer.").arg(dataFolder));
-    return Fail(QString::fromUtf8(answer.startsWith("error: ") ? answer.mid(7) : answer));
-}
-
-// Sends one command to the Brimora running on the folder and waits for its answer ("ok" or "error: ...").
-int SendToRunning(const QString& dataFolder, const QByteArray& line) {
+// Sends one command to the Brimora running on the folder and waits for its answer ("ok" or "error: ...")
+// for at most answerMs.
+int SendToRunning(const QString& dataFolder, const QByteArray& line, int answerMs = 10000) {
     QString error;
     const QString settings = SettingsFolderOf(dataFolder, &error);
     if (settings.isEmpty()) return Fail(error);
@@ -184,7 +169,8 @@ int SendToRunning(const QString& dataFolder, const QByteArray& line) {
     socket.write(line + '\n');
     socket.flush();
     QByteArray answer;
-    while (!answer.contains('\n') && socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(10000))
+    while (!answer.contains('\n') && socket.state() == QLocalSocket::ConnectedState &&
+           socket.waitForReadyRead(answerMs))
         answer += socket.readAll();
     answer += socket.readAll();
     answer = answer.trimmed();
@@ -193,14 +179,27 @@ int SendToRunning(const QString& dataFolder, const QByteArray& line) {
     return Fail(QString::fromUtf8(answer.startsWith("error: ") ? answer.mid(7) : answer));
 }
 
+// Parses an item ID given on the command line; 0 when it is not one.
+qint32 ItemId(const QString& text) {
+    bool ok = false;
+    const qint32 id = text.toInt(&ok);
+    return ok && id > 0 ? id : 0;
+}
+
+int Copy(const QString& dataFolder, const QString& idText) {
+    const qint32 id = ItemId(idText);
+    if (id == 0) return Fail(QStringLiteral("%1 is not an item ID.").arg(idText), 64);
+    // The copy may ask the user (image or file): wait as long as a person may take to answer.
+    return SendToRunning(dataFolder, "copy " + QByteArray::number(id), 600000);
+}
+
 int Menu(const QString& dataFolder) {
     return SendToRunning(dataFolder, "menu");
 }
 
 int Paste(const QString& dataFolder, const QString& idText) {
-    bool ok = false;
-    const qint32 id = idText.toInt(&ok);
-    if (!ok || id <= 0) return Fail(QStringLiteral("%1 is not an item ID.").arg(idText), 64);
+    const qint32 id = ItemId(idText);
+    if (id == 0) return Fail(QStringLiteral("%1 is not an item ID.").arg(idText), 64);
     return SendToRunning(dataFolder, "paste " + QByteArray::number(id));
 }
 

@@ -36,12 +36,13 @@ void QuickAccess::setIconList(const IconList* icons) {
 
 void QuickAccess::ApplyHotKey() {
     const QString value = Read(m_settings, Keys::HotKey);
-    const HotKeySpec spec = HotKeySpec::Parse(value);
-    const GlobalHotKey::Result result = m_hotKey->grab(spec);
+    const HotKeyCombination combination = HotKeyCombination::Parse(value);
+    const GlobalHotKey::Result result = m_hotKey->grab(combination);
     if (result == GlobalHotKey::Result::HeldByOther) {
         // Reported once per combination: a user who keeps it knows already.
         if (m_reportedHeld != value)
-            emit statusMessage(QStringLiteral("The hot key %1 is used by another program").arg(spec.displayText()));
+            emit statusMessage(
+                QStringLiteral("The hot key %1 is used by another program").arg(combination.displayText()));
         m_reportedHeld = value;
     } else {
         m_reportedHeld.clear();

@@ -1,17 +1,17 @@
 #include "platform/fake/FakeGlobalHotKey.h"
 
-GlobalHotKey::Result FakeGlobalHotKey::grab(const HotKeySpec& spec) {
+GlobalHotKey::Result FakeGlobalHotKey::grab(const HotKeyCombination& combination) {
     ungrab();
-    requests << spec;
-    if (spec.none || spec.key == 0) return Result::NoKey;
-    if (heldByOthers.contains(spec)) return Result::HeldByOther;
-    grabbed = spec;
+    requests << combination;
+    if (combination.none || combination.key == 0) return Result::NoKey;
+    if (heldByOthers.contains(combination)) return Result::HeldByOther;
+    grabbed = combination;
     return Result::Grabbed;
 }
 
 void FakeGlobalHotKey::ungrab() {
-    if (!grabbed.none) requests << HotKeySpec{};
-    grabbed = HotKeySpec{};
+    if (!grabbed.none) requests << HotKeyCombination{};
+    grabbed = HotKeyCombination{};
 }
 
 bool FakeGlobalHotKey::press() {

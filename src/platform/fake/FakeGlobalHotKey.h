@@ -9,13 +9,13 @@
 class FakeGlobalHotKey : public GlobalHotKey {
 public:
     // Combinations another program holds.
-    QList<HotKeySpec> heldByOthers;
+    QList<HotKeyCombination> heldByOthers;
     // Every grab asked for, in order; ungrabs count as entries with none = true.
-    QList<HotKeySpec> requests;
+    QList<HotKeyCombination> requests;
     // What is grabbed now (none = true when nothing).
-    HotKeySpec grabbed;
+    HotKeyCombination grabbed;
 
-    Result grab(const HotKeySpec& spec) override;
+    Result grab(const HotKeyCombination& combination) override;
     void ungrab() override;
     // The user pressed the grabbed combination; false when nothing is grabbed.
     bool press();

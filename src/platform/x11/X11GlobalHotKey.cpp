@@ -11,8 +11,8 @@ constexpr quint8 BadAccess = 10;
 constexpr quint16 SignificantModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
 quint32 KeySymbol(int key) {
-    if (key >= HotKeySpec::KeyF1 && key <= HotKeySpec::KeyF12)
-        return 0xffbe + quint32(key - HotKeySpec::KeyF1);          // XK_F1 ...
+    if (key >= HotKeyCombination::KeyF1 && key <= HotKeyCombination::KeyF12)
+        return 0xffbe + quint32(key - HotKeyCombination::KeyF1);   // XK_F1 ...
     if (key >= 'A' && key <= 'Z') return quint32(key - 'A' + 'a'); // XK_a ... (the unshifted symbol)
     if (key >= '0' && key <= '9') return quint32(key);             // XK_0 ...
     return 0;
@@ -20,9 +20,9 @@ quint32 KeySymbol(int key) {
 
 quint16 ModifierMask(int modifiers) {
     quint16 mask = 0;
-    if (modifiers & HotKeySpec::ModControl) mask |= XCB_MOD_MASK_CONTROL;
-    if (modifiers & HotKeySpec::ModAlt) mask |= XCB_MOD_MASK_1;
-    if (modifiers & HotKeySpec::ModShift) mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & HotKeyCombination::ModControl) mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & HotKeyCombination::ModAlt) mask |= XCB_MOD_MASK_1;
+    if (modifiers & HotKeyCombination::ModShift) mask |= XCB_MOD_MASK_SHIFT;
     return mask;
 }
 } // namespace
@@ -47,14 +47,14 @@ QList<quint16> X11GlobalHotKey::lockVariants() const {
     return variants;
 }
 
-GlobalHotKey::Result X11GlobalHotKey::grab(const HotKeySpec& spec) {
+GlobalHotKey::Result X11GlobalHotKey::grab(const HotKeyCombination& combination) {
     ungrab();
     if (!m_connection || m_root == XCB_WINDOW_NONE) return Result::NoDisplay;
-    const quint32 symbol = spec.none ? 0 : KeySymbol(spec.key);
+    const quint32 symbol = combination.none ? 0 : KeySymbol(combination.key);
     const xcb_keycode_t code = symbol ? XcbKeyboard(m_connection).keyCode(symbol) : 0;
     if (code == 0) return Result::NoKey;
 
-    const quint16 modifiers = ModifierMask(spec.modifiers);
+    const quint16 modifiers = ModifierMask(combination.modifiers);
     bool heldByOther = false;
     for (const quint16 variant : lockVariants()) {
         const xcb_void_cookie_t cookie = xcb_grab_key_checked(m_connection, 0, m_root, quint16(modifiers | variant),

@@ -13,7 +13,7 @@ public:
     X11GlobalHotKey();
     ~X11GlobalHotKey() override;
 
-    Result grab(const HotKeySpec& spec) override;
+    Result grab(const HotKeyCombination& combination) override;
     void ungrab() override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;

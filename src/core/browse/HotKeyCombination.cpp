@@ -1,4 +1,4 @@
-#include "browse/HotKeySpec.h"
+#include "browse/HotKeyCombination.h"
 
 #include <QStringList>
 
@@ -14,15 +14,15 @@ QString TakeModifier(QString& rest) {
 }
 
 int ModifierFlag(const QString& word) {
-    if (word == QLatin1String("CTRL")) return HotKeySpec::ModControl;
-    if (word == QLatin1String("ALT")) return HotKeySpec::ModAlt;
-    if (word == QLatin1String("SHIFT")) return HotKeySpec::ModShift;
+    if (word == QLatin1String("CTRL")) return HotKeyCombination::ModControl;
+    if (word == QLatin1String("ALT")) return HotKeyCombination::ModAlt;
+    if (word == QLatin1String("SHIFT")) return HotKeyCombination::ModShift;
     return 0;
 }
 
 int KeyCode(const QString& key) {
     for (int n = 1; n <= 12; ++n) {
-        if (key == QStringLiteral("F%1").arg(n)) return HotKeySpec::KeyF1 + n - 1;
+        if (key == QStringLiteral("F%1").arg(n)) return HotKeyCombination::KeyF1 + n - 1;
     }
     if (key.isEmpty()) return 0;
     const QChar first = key.at(0);
@@ -33,19 +33,19 @@ int KeyCode(const QString& key) {
 }
 } // namespace
 
-HotKeySpec HotKeySpec::Parse(const QString& value) {
-    HotKeySpec spec;
-    if (value == QLatin1String("++")) return spec;
-    spec.none = false;
+HotKeyCombination HotKeyCombination::Parse(const QString& value) {
+    HotKeyCombination combination;
+    if (value == QLatin1String("++")) return combination;
+    combination.none = false;
     QString rest = value;
     const QString first = TakeModifier(rest);
     const QString second = TakeModifier(rest);
-    spec.modifiers = ModifierFlag(first) | ModifierFlag(second);
-    spec.key = KeyCode(rest);
-    return spec;
+    combination.modifiers = ModifierFlag(first) | ModifierFlag(second);
+    combination.key = KeyCode(rest);
+    return combination;
 }
 
-QString HotKeySpec::displayText() const {
+QString HotKeyCombination::displayText() const {
     if (none) return {};
     QStringList parts;
     if (modifiers & ModControl) parts << QStringLiteral("CTRL");

@@ -8,7 +8,7 @@
 // The flags and key codes are those of the stored format: modifiers MOD_ALT 1, MOD_CONTROL 2,
 // MOD_SHIFT 4; the key is "F1" to "F12" (codes 112 to 123) or the code of an upper-case letter or
 // digit; anything else gives key 0, which no keyboard can press.
-struct HotKeySpec {
+struct HotKeyCombination {
     static constexpr int ModAlt = 1;
     static constexpr int ModControl = 2;
     static constexpr int ModShift = 4;
@@ -19,9 +19,9 @@ struct HotKeySpec {
     int modifiers = 0;
     int key = 0;
 
-    bool operator==(const HotKeySpec&) const = default;
+    bool operator==(const HotKeyCombination&) const = default;
 
-    static HotKeySpec Parse(const QString& value);
+    static HotKeyCombination Parse(const QString& value);
 
     bool isFunctionKey() const { return key >= KeyF1 && key <= KeyF12; }
     // How a user reads the combination: "CTRL+ALT+V", "SHIFT+F9"; empty for no hot key.
