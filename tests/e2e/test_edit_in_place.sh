@@ -12,7 +12,7 @@ app=$(make_app_folder)
 data="$app/data"
 
 dump() { "$BRIMORA_CLI" dump "$data" 2>/dev/null; }
-query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}"; }
+query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}" 2>/dev/null; }
 has_caption() { [[ $(query "any(i['Caption'] == sys.argv[1] for i in items)" "$1") == True ]]; }
 content_of() { query "repr(next(i['TheContent'] for i in items if i['Caption'] == sys.argv[1]))" "$1"; }
 item_count() { query 'len(items)'; }

@@ -13,7 +13,7 @@ app=$(make_app_folder)
 data="$app/data"
 
 dump() { "$BRIMORA_CLI" dump "$data" 2>/dev/null; }
-query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}"; }
+query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}" 2>/dev/null; }
 has_caption() { [[ $(query "any(i['Caption'] == sys.argv[1] for i in items)" "$1") == True ]]; }
 field_of() { query "next(str(i[sys.argv[2]]) for i in items if i['Caption'] == sys.argv[1])" "$1" "$2"; }
 field_is() { [[ $(field_of "$1" "$2") == "$3" ]]; }
