@@ -1,4 +1,6 @@
+#include "browse/ItemCommands.h"
 #include "common/AppFolders.h"
+#include "common/LocalTimeZone.h"
 #include "diagnostics/BugReporter.h"
 #include "diagnostics/CrashReportFile.h"
 #include "diagnostics/ErrorHandler.h"
@@ -6,7 +8,6 @@
 #include "main/SessionEndWatcher.h"
 #include "main/SingleInstance.h"
 #include "main/fMain.h"
-#include "browse/ItemCommands.h"
 #include "online/UpdaterHandOver.h"
 #include "settings/SettingsKeys.h"
 
@@ -53,6 +54,7 @@ bool AnswerCommandLine(int argc, char** argv, int* exitCode) {
 int main(int argc, char** argv) {
     if (int code = 0; AnswerCommandLine(argc, argv, &code)) return code;
     InstallCrashHandlers();
+    ReadLocalTimeZoneOnce();
     // The preview's web engine shares its GL contexts; its sandbox cannot run as root (tests, CI).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -94,22 +96,16 @@ int main(int argc, char** argv) {
     const bool foldersExisted = QDir(ctx.folders.SettingsFolder).exists();
     if (foldersExisted) {
         const auto result = instance.acquire(ctx.folders.SettingsFolder);
-        if (result == SingleInstance::Result::OtherActivated)
-            return 0;
-        if (result == SingleInstance::Result::OtherRunning)
-            return Fail(QStringLiteral("Brimora is already running."));
-        if (result == SingleInstance::Result::CannotLock)
-            return Fail(instance.errorText());
+        if (result == SingleInstance::Result::OtherActivated) return 0;
+        if (result == SingleInstance::Result::OtherRunning) return Fail(QStringLiteral("Brimora is already running."));
+        if (result == SingleInstance::Result::CannotLock) return Fail(instance.errorText());
     }
     QString error;
-    if (!CreateDataFolders(ctx.folders, &error))
-        return Fail(error);
+    if (!CreateDataFolders(ctx.folders, &error)) return Fail(error);
     if (!foldersExisted) {
         const auto result = instance.acquire(ctx.folders.SettingsFolder);
-        if (result == SingleInstance::Result::CannotLock)
-            return Fail(instance.errorText());
-        if (result != SingleInstance::Result::Acquired)
-            return Fail(QStringLiteral("Brimora is already running."));
+        if (result == SingleInstance::Result::CannotLock) return Fail(instance.errorText());
+        if (result != SingleInstance::Result::Acquired) return Fail(QStringLiteral("Brimora is already running."));
     }
 
     RemoveStaleSettingsFiles(ctx.folders);
@@ -127,7 +123,8 @@ int main(int argc, char** argv) {
     instance.setCommandHandler([&window](const QByteArray& command) {
         if (const QByteArray answer = window.RunQuickAccessCommand(command); !answer.isEmpty())
             return answer; // "menu", "paste ID"
-        return window.itemCommands() ? window.itemCommands()->RunScriptCommand(command) : QByteArray("error: not ready");
+        return window.itemCommands() ? window.itemCommands()->RunScriptCommand(command)
+                                     : QByteArray("error: not ready");
     });
     window.show();
     if (!crashReport.isEmpty())

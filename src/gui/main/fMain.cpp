@@ -24,7 +24,7 @@
 #include "common/WindowPlacement.h"
 #include "main/PanelHeightKeeper.h"
 #include "online/UpdaterHandOver.h"
-#include "platform/DesktopLauncher.h"
+#include "platform/DesktopOpen.h"
 #include "platform/FileWatcher.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"
@@ -413,9 +413,9 @@ void TfrmMain::buildGrid() {
 }
 
 void TfrmMain::buildSelectionCommands() {
-    m_launcher = CreateDesktopLauncher();
+    m_desktopOpen = CreateDesktopOpen();
     m_selectionCommands = new SelectionCommands(*m_grid, *m_repository, this, this);
-    m_itemMenu = new ItemMenu(*m_grid, *m_repository, *m_selectionCommands, *m_launcher, this);
+    m_itemMenu = new ItemMenu(*m_grid, *m_repository, *m_selectionCommands, *m_desktopOpen, this);
     connect(m_grid, &ItemGrid::itemMenuRequested, m_itemMenu, &ItemMenu::popup);
     connect(btnDeleteSelected, &QToolButton::clicked, m_selectionCommands, &SelectionCommands::btnDeleteSelectedClick);
     connect(m_grid, &ItemGrid::deleteRequested, m_selectionCommands, &SelectionCommands::btnDeleteSelectedClick);
@@ -451,7 +451,7 @@ void TfrmMain::btnCalendarClick(bool down) {
         services.isTextFile = LooksLikeTextFile;
         takeCentralWidget(); // the grid and the preview stay as they are, hidden
         m_mainSplitter->hide();
-        frmCal = new TfrmCalendar(m_repository->table(), *m_launcher, services, this);
+        frmCal = new TfrmCalendar(m_repository->table(), *m_desktopOpen, services, this);
         setCentralWidget(frmCal);
         frmCal->show();
     } else if (!down && frmCal) {

@@ -15,7 +15,7 @@ class ClipboardCapture;
 class FileCopyJob;
 class FileDrop;
 class FileItems;
-class DesktopLauncher;
+class DesktopOpen;
 class SelectionCommands;
 class ItemCommands;
 class ItemGrid;
@@ -150,7 +150,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QToolButton* btnCalendar = nullptr;
     QToolButton* btnDeleteSelected = nullptr;
-    std::unique_ptr<DesktopLauncher> m_launcher;
+    std::unique_ptr<DesktopOpen> m_desktopOpen;
     SelectionCommands* m_selectionCommands = nullptr;
     ItemMenu* m_itemMenu = nullptr;           // pmItem
     ReminderScheduler* m_scheduler = nullptr; // the reminders of the item table, for the whole run
