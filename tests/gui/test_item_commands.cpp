@@ -1,6 +1,9 @@
 // The item commands on a real repository in a temporary folder, with the fake platform and a text viewer
 // standing for the preview: in-place editing, typing a new text, copying each kind (offscreen clipboard),
 // opening through the desktop, Save As of each kind.
+#include "FakeCapture.h"
+#include "FakeClock.h"
+#include "TempWorkingFolder.h"
 #include "browse/ItemCommands.h"
 #include "browse/ItemPreviewAccess.h"
 #include "capture/CaptureDispatcher.h"
@@ -9,10 +12,6 @@
 #include "repository/Repository.h"
 #include "repository/ZipArchive.h"
 #include "settings/SettingsKeys.h"
-
-#include "FakeCapture.h"
-#include "FakeClock.h"
-#include "TempWorkingFolder.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -41,6 +40,7 @@ public:
     QTextEdit* textViewer() override { return &viewer; }
     QString textViewerRtf() override { return QStringLiteral("{\\rtf1 ") + viewer.toPlainText() + "}"; }
     void showTextViewer() override {}
+    qint32 shownItemId() override { return m_repository.currentId(); }
 
     QTextEdit viewer;
     int rebuilds = 0;
@@ -126,6 +126,17 @@ TEST_F(ItemCommandsTest, InPlaceEditSavedCancelledAndBlankKeepsTheOldText) {
     preview->viewer.setPlainText(QStringLiteral(" \n\t "));
     edit->click();
     EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond\r\n"));
+
+    // A new capture shown while the edit goes on: the viewer holds that item's text now, and it is not
+    // written into the edited item.
+    edit->click();
+    const qint32 other = add(QStringLiteral("captured meanwhile"), ContentKind::Text);
+    repository->setCurrentId(other);
+    preview->ShowFocusedItem();
+    edit->click();
+    EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond\r\n"));
+    EXPECT_EQ(record(other).TheContent, QStringLiteral("captured meanwhile"));
+    EXPECT_TRUE(preview->viewer.isReadOnly());
 }
 
 TEST_F(ItemCommandsTest, EditingATextNamingAFolderKeepsOnlyItsFirstLineAndRichTextStoresTheSource) {
@@ -302,7 +313,8 @@ TEST_F(ItemCommandsTest, SaveAsWritesEachKind) {
     EXPECT_EQ(TempWorkingFolder::ReadBytes(out + "example.org.desktop"),
               "[Desktop Entry]\nVersion=1.0\nType=Link\nName=example.org\nURL=https://www.example.org/docs\n");
     ASSERT_TRUE(saveAs(add(QStringLiteral("Ann <ann@example.org>\r\n"), ContentKind::UrlOrEmail)));
-    EXPECT_TRUE(TempWorkingFolder::ReadBytes(out + "ann@example.org.desktop").contains("URL=mailto:Ann <ann@example.org>\n"));
+    EXPECT_TRUE(
+        TempWorkingFolder::ReadBytes(out + "ann@example.org.desktop").contains("URL=mailto:Ann <ann@example.org>\n"));
 
     const QString block = QStringLiteral("Version:0.9\r\n<html><body><p>Page</p></body></html>\r\n");
     ASSERT_TRUE(saveAs(add(block, ContentKind::Html, QStringLiteral("Page"))));

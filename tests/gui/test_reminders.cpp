@@ -18,8 +18,11 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -207,6 +210,23 @@ TEST_F(RemindersFixture, CalendarShowsTheDayAndOpensTheFourCases) {
     EXPECT_EQ(calendar.dayView()->dayIds(), std::vector<qint32>({text, log, txt, url, mail, folder}));
     calendar.dayView()->scrollToTime(QTime(8, 45));
     SaveScreenshot(&calendar, "calendar.png");
+
+    // The navigator's three months each carry their month and year: the first in its navigation bar, the
+    // two below it in captions that follow the first month's page.
+    const auto captionOf = [&calendar](int i) {
+        auto* label = calendar.findChild<QLabel*>(QStringLiteral("sCalendarMonthCaption%1").arg(i));
+        return label ? label->text() : QStringLiteral("(none)");
+    };
+    const auto monthName = [](const QDate& d) {
+        return QLocale().standaloneMonthName(d.month()) + u' ' + QString::number(d.year());
+    };
+    const QDate first(calendar.navigator(0)->yearShown(), calendar.navigator(0)->monthShown(), 1);
+    EXPECT_EQ(captionOf(1), monthName(first.addMonths(1)));
+    EXPECT_EQ(captionOf(2), monthName(first.addMonths(2)));
+    calendar.navigator(0)->showNextMonth();
+    EXPECT_EQ(captionOf(1), monthName(first.addMonths(2)));
+    EXPECT_EQ(captionOf(2), monthName(first.addMonths(3)));
+    calendar.navigator(0)->showPreviousMonth();
 
     // A text item's event has no menu; the others open as the four cases say.
     EXPECT_FALSE(calendar.sCalendarEventPopupMenuPopup(text));

@@ -359,6 +359,12 @@ void ItemCommands::SaveEditedItem() {
     const qint32 id = std::exchange(m_editingId, 0);
     const ItemRecord* found = m_repository.table().findById(id);
     if (!found) return;
+    // A rebuild for another item (a new capture is focused and shown) replaced the edited text: storing what
+    // the viewer holds now would write that item's text into this one.
+    if (m_preview->shownItemId() != id) {
+        emit statusMessage(QStringLiteral("The edit was not saved: another item was shown meanwhile"));
+        return;
+    }
     ItemRecord record = *found;
     if (record.ContentType == ContentKind::RichText) {
         const QString source = m_preview->textViewerRtf();
@@ -544,6 +550,8 @@ void ItemCommands::DoubleClick() {
 }
 
 void ItemCommands::GridMouseDown() {
+    // The hint to press the button again no longer holds once the edit or the typing is dropped.
+    if (m_editingId != 0 || m_typing) emit statusMessage(QString());
     if (m_preview) m_preview->textViewer()->setReadOnly(true);
     m_editingId = 0;
     m_typing = false;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QtGlobal>
+
+class QString;
 class QTextEdit;
 
 // What the item commands need of the preview: rebuilding it for the focused item, emptying it, and its text
@@ -15,4 +18,6 @@ public:
     virtual QString textViewerRtf() = 0;
     // Shows the text viewer in place of the other viewers.
     virtual void showTextViewer() = 0;
+    // The item the viewers show; 0 when none (a rebuild for another item may come while one is edited).
+    virtual qint32 shownItemId() = 0;
 };

@@ -6,6 +6,7 @@
 #include "browse/ItemGrid.h"
 #include "browse/ItemMenu.h"
 #include "browse/ItemPreview.h"
+#include "browse/ItemPreviewAdapter.h"
 #include "browse/ItemTableModel.h"
 #include "browse/QuickAccess.h"
 #include "browse/SelectionCommands.h"
@@ -556,6 +557,8 @@ void TfrmMain::startClipboardCapture() {
 void TfrmMain::buildItemCommands() {
     m_itemCommands = new ItemCommands(*m_repository, m_ctx.settings, *m_ctx.platform, m_capture->dispatcher(), this);
     m_itemCommands->setFocusedItemSource([this] { return m_grid->focusedItemId(); });
+    m_previewAccess = std::make_unique<ItemPreviewAdapter>(*m_preview, m_repository->table());
+    m_itemCommands->setPreview(m_previewAccess.get());
     for (QToolButton* button : {m_itemCommands->copyButton(), m_itemCommands->editOpenButton(),
                                 m_itemCommands->addTextButton(), m_itemCommands->saveAsButton()})
         m_toolBar->insertWidget(m_toolsEnd, button);

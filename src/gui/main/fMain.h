@@ -26,6 +26,7 @@ class ReminderScheduler;
 class ReminderWindow;
 class TfrmCalendar;
 class ItemPreview;
+class ItemPreviewAccess;
 class ShellSource;
 class PlatformSourceInfo;
 class QuickAccess;
@@ -147,6 +148,7 @@ private:
     ScreenCapture* m_screenCapture = nullptr; // btnAddImage
     QAction* m_toolsEnd = nullptr; // the tool bar's stretch: the item command buttons stand before it
     ItemPreview* m_preview = nullptr;
+    std::unique_ptr<ItemPreviewAccess> m_previewAccess; // the preview's viewers for in-place editing
     QToolBar* m_toolBar = nullptr;
     QToolButton* btnCalendar = nullptr;
     QToolButton* btnDeleteSelected = nullptr;

@@ -77,7 +77,8 @@ void DayView::resizeEvent(QResizeEvent* event) {
 }
 
 void DayView::scrollToTime(const QTime& time) {
-    layoutDay();
+    // The range first: before the view is first laid out the scroll bar has none, and the value would be lost.
+    updateScrollBar();
     const int slot = std::clamp(time.msecsSinceStartOfDay() / (SlotMinutes * 60000), 0, SlotCount - 1);
     verticalScrollBar()->setValue(slotTop(slot));
 }

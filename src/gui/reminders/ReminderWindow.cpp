@@ -40,6 +40,9 @@ ReminderWindow::ReminderWindow(ReminderScheduler& scheduler, Repository& reposit
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_list->header()->setStretchLastSection(false);
+    // The start time whole (date and time), the subject taking what is left.
+    m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     layout->addWidget(m_list, 1);
     auto* row = new QHBoxLayout;
     m_btnDismissAll = new QPushButton(QStringLiteral("Dismiss All"), this);

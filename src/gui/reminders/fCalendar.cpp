@@ -8,6 +8,8 @@
 #include <QCalendarWidget>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QTextCharFormat>
@@ -42,12 +44,30 @@ TfrmCalendar::TfrmCalendar(const ItemTable& table, DesktopOpen& desktop, Service
         // Working days Sunday to Friday: Saturday alone is marked as a day off.
         month->setWeekdayTextFormat(Qt::Saturday, nonWorking);
         month->setWeekdayTextFormat(Qt::Sunday, working);
-        // The first month steps through the year; the two below follow it.
+        // The first month steps through the year; the two below follow it and carry a caption instead.
         month->setNavigationBarVisible(i == 0);
+        if (i > 0) {
+            auto* caption = new QLabel(navigator);
+            caption->setObjectName(QStringLiteral("sCalendarMonthCaption%1").arg(i));
+            caption->setAlignment(Qt::AlignCenter);
+            QFont bold = caption->font();
+            bold.setBold(true);
+            caption->setFont(bold);
+            column->addWidget(caption);
+            m_monthCaptions[i] = caption;
+        }
         column->addWidget(month);
         m_months[i] = month;
         connect(month, &QCalendarWidget::clicked, this, &TfrmCalendar::showDate);
         connect(month, &QCalendarWidget::currentPageChanged, this, [this, i] { monthShown(i); });
+        if (m_monthCaptions[i]) {
+            const auto caption = [month, label = m_monthCaptions[i]] {
+                label->setText(QLocale().standaloneMonthName(month->monthShown()) + u' ' +
+                               QString::number(month->yearShown()));
+            };
+            connect(month, &QCalendarWidget::currentPageChanged, m_monthCaptions[i], caption);
+            caption();
+        }
     }
     column->addStretch(1);
     layout->addWidget(navigator);

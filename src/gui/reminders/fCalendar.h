@@ -8,6 +8,7 @@ class DayView;
 class DesktopOpen;
 class ItemTable;
 class QCalendarWidget;
+class QLabel;
 class QMenu;
 class QAction;
 
@@ -41,6 +42,8 @@ private:
     Services m_services;
     DayView* m_dayView = nullptr;
     QCalendarWidget* m_months[3] = {};
+    // The captions of the second and third months, whose own navigation bars are hidden.
+    QLabel* m_monthCaptions[3] = {};
     QMenu* pmItem = nullptr;
     QAction* OpenFileFolder1 = nullptr;
     qint32 m_menuId = 0;

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Reminders with the real program: a click on an item's Reminder cell opens the "Reminder" dialog, its
+# date-and-time box is set a few seconds ahead with the keyboard and OK stores the reminder; the main window
+# is put away (minimised) and the reminder window shows the item when it falls due; Snooze moves
+# ReminderDate by the chosen time and keeps the reminder; a reminder due at once is dismissed (WithReminder
+# 0, ReminderDate kept); the item file holds all of it once the program has ended. The calendar panel is
+# shown and hidden with its button (screenshots when BRIMORA_SCREENSHOT_DIR is set).
+source "$(dirname "$0")/harness.sh"
+
+WORK="$HARNESS_DIR/work"
+mkdir -p "$WORK"
+app=$(make_app_folder)
+data="$app/data"
+
+dump() { "$BRIMORA_CLI" dump "$data" 2>/dev/null; }
+query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}" 2>/dev/null; }
+has_caption() { [[ $(query "any(i['Caption'] == sys.argv[1] for i in items)" "$1") == True ]]; }
+field_of() { query "next(str(i[sys.argv[2]]) for i in items if i['Caption'] == sys.argv[1])" "$1" "$2"; }
+field_is() { [[ $(field_of "$1" "$2") == "$3" ]]; }
+# Seconds from now to the item's ReminderDate (negative when it lies in the past).
+reminder_in() {
+    query "round((__import__('datetime').datetime.fromisoformat(next(i['ReminderDate'] for i in items if i['Caption'] == sys.argv[1])) - __import__('datetime').datetime.now()).total_seconds())" "$1"
+}
+
+N=0
+copy_text() { printf '%s' "$1" >"$WORK/text$((++N))"; clip_set UTF8_STRING "$WORK/text$N"; }
+shot() { [[ -z "${BRIMORA_SCREENSHOT_DIR:-}" ]] || import -window root "$BRIMORA_SCREENSHOT_DIR/$1"; }
+
+start_brimora "$app"
+copy_text 'remind me'
+wait_for 20 has_caption 'remind me'
+copy_text 'dismiss me'
+wait_for 20 has_caption 'dismiss me'
+clip_stop
+
+main_window() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora' 2>/dev/null | head -n 1; }
+have_main_window() { [[ -n "$(main_window)" ]]; }
+wait_for 30 have_main_window
+WIN=$(main_window)
+xdotool windowactivate --sync "$WIN" 2>/dev/null || true
+
+# Places in the main window (window coordinates): the Reminder cell of the first two rows (the grid keeps
+# the order of storing), the calendar button of the tool bar.
+REMINDER_X=903 ROW_Y=82 ROW_HEIGHT=28
+CALENDAR_X=622 BUTTON_Y=21
+click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
+
+# The shown window of the program titled exactly $1 (xdotool's name search also matches other properties).
+titled() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$BRIMORA_PID" --name "$1" 2>/dev/null); do
+        [[ $(xdotool getwindowname "$w" 2>/dev/null) =~ $1 ]] && { echo "$w"; return 0; }
+    done
+    return 0
+}
+reminder_dialog() { titled '^Reminder$'; }
+dialog_shown() { [[ -n "$(reminder_dialog)" ]]; }
+dialog_gone() { [[ -z "$(reminder_dialog)" ]]; }
+reminder_window() { titled '^[0-9]+ Reminders$'; }
+reminders_shown() { [[ $(xdotool getwindowname "$(reminder_window)" 2>/dev/null) == "$1 Reminders" ]]; }
+reminders_hidden() { [[ -z "$(reminder_window)" ]]; }
+# The reminder window's buttons, from its lower right corner: Dismiss above, Snooze below.
+click_in_reminders() {
+    local win
+    win=$(reminder_window)
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove --window "$win" $((WIDTH - 50)) $((HEIGHT - $1)) click 1
+}
+click_dismiss() { click_in_reminders 71; }
+click_snooze() { click_in_reminders 23; }
+
+# The dialog opens on its date-and-time box with the day selected; Tab steps through the box's sections
+# (day, month, year, hour, minute, second). It offers now + 10 minutes: ten minutes down gives the time the
+# dialog opened, and the seconds then move it a little ahead (without running over the minute).
+# --- Dismiss: a time in the past falls due at once -------------------------------------------------------
+click_at "$REMINDER_X" $((ROW_Y + ROW_HEIGHT))
+wait_for 10 dialog_shown
+xdotool key --delay 10 Tab Tab Tab Tab $(printf 'Down %.0s' {1..11}) Return
+wait_for 10 dialog_gone
+wait_for 10 reminders_shown 1
+dismissed_date=$(field_of 'dismiss me' ReminderDate)
+click_dismiss
+wait_for 10 field_is 'dismiss me' WithReminder 0
+wait_for 10 reminders_hidden
+field_is 'dismiss me' ReminderDate "$dismissed_date" || fail "dismissing changed ReminderDate: $(dump)"
+
+# --- The calendar panel, shown and hidden ---------------------------------------------------------------
+# The grid's rows (below the tool bar), which the calendar panel covers while it shows.
+window_pixels() { import -window "$WIN" -crop 990x150+0+45 +repage rgb:- 2>/dev/null | md5sum; }
+grid=$(window_pixels)
+click_at "$CALENDAR_X" "$BUTTON_Y"
+calendar_shown() { [[ $(window_pixels) != "$grid" ]]; }
+wait_for 10 calendar_shown
+shot calendar.png
+click_at "$CALENDAR_X" "$BUTTON_Y"
+grid_back() { [[ $(window_pixels) == "$grid" ]]; }
+wait_for 10 grid_back
+
+# --- Set for a few seconds ahead, the window put away, the reminder window shows it -----------------------
+opened_second=$(date +%-S)
+click_at "$REMINDER_X" "$ROW_Y"
+wait_for 10 dialog_shown
+if ((opened_second <= 40)); then
+    keys=(Tab Tab Tab Tab $(printf 'Down %.0s' {1..10}) Tab $(printf 'Up %.0s' {1..15}))
+else
+    keys=(Tab Tab Tab Tab $(printf 'Down %.0s' {1..9}) Tab $(printf 'Down %.0s' {1..45}))
+fi
+xdotool key --delay 10 "${keys[@]}" Return
+wait_for 10 dialog_gone
+wait_for 10 field_is 'remind me' WithReminder 4
+xdotool windowminimize --sync "$WIN"
+main_hidden() { ! xwininfo -id "$WIN" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+wait_for 10 main_hidden
+ahead=$(reminder_in 'remind me')
+((ahead > 0 && ahead <= 80)) || fail "the reminder was set $ahead seconds ahead: $(dump)"
+((ahead < 2)) || reminders_hidden || fail "the reminder window showed $ahead seconds early"
+wait_for $((ahead + 20)) reminders_shown 1
+main_shown() { xwininfo -id "$WIN" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+! main_shown || fail "the main window came back with the reminder"
+shot reminder-window.png
+
+# --- Snooze: the reminder stays, five minutes (the first choice) from now --------------------------------
+click_snooze
+wait_for 10 reminders_hidden
+snoozed_in() { local s; s=$(reminder_in 'remind me'); ((s >= 280 && s <= 305)); }
+wait_for 10 snoozed_in
+field_is 'remind me' WithReminder 4 || fail "snoozing cleared the reminder: $(dump)"
+snoozed_date=$(field_of 'remind me' ReminderDate)
+
+# --- What the program wrote, read from the item file once it has ended -----------------------------------
+stop_brimora
+field_is 'remind me' WithReminder 4 && field_is 'remind me' ReminderDate "$snoozed_date" ||
+    fail "the snoozed reminder after the end: $(dump)"
+field_is 'dismiss me' WithReminder 0 && field_is 'dismiss me' ReminderDate "$dismissed_date" ||
+    fail "the dismissed reminder after the end: $(dump)"
+exit 0

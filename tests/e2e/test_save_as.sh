@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Save As with the real program: the tool bar's Save As button opens the "Save As" file dialog, a path typed
+# into it receives the item (a text as UTF-8 lines, a URL as a desktop link file); saving onto an existing
+# file asks "File exists, overwrite?": No leaves the file as it was, Yes writes it.
+source "$(dirname "$0")/harness.sh"
+
+WORK="$HARNESS_DIR/work"
+OUT="$HARNESS_DIR/saved"
+mkdir -p "$WORK" "$OUT"
+app=$(make_app_folder)
+data="$app/data"
+
+dump() { "$BRIMORA_CLI" dump "$data" 2>/dev/null; }
+query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}" 2>/dev/null; }
+has_caption() { [[ $(query "any(i['Caption'] == sys.argv[1] for i in items)" "$1") == True ]]; }
+
+N=0
+copy_text() { printf '%s' "$1" >"$WORK/text$((++N))"; clip_set UTF8_STRING "$WORK/text$N"; }
+
+start_brimora "$app"
+copy_text $'save me\nline two'
+wait_for 20 has_caption 'save me'
+copy_text 'https://www.example.org/docs/page'
+wait_for 20 has_caption 'https://www.example.org/docs/page'
+clip_stop
+
+main_window() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora' 2>/dev/null | head -n 1; }
+have_main_window() { [[ -n "$(main_window)" ]]; }
+wait_for 30 have_main_window
+WIN=$(main_window)
+xdotool windowactivate --sync "$WIN" 2>/dev/null || true
+
+# Places in the main window (window coordinates): the Save As button after the "Last copied:" box; the
+# first two rows of the grid (in the order of storing).
+SAVE_AS_X=519 BUTTON_Y=21
+ROW_X=200 ROW_Y=82 ROW_HEIGHT=28
+click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
+
+# The shown window of the program titled exactly as $1 says (xdotool's name search matches more).
+titled() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$BRIMORA_PID" --name "$1" 2>/dev/null); do
+        [[ $(xdotool getwindowname "$w" 2>/dev/null) =~ $1 ]] && { echo "$w"; return 0; }
+    done
+    return 0
+}
+shown() { [[ -n "$(titled "$1")" ]]; }
+gone() { [[ -z "$(titled "$1")" ]]; }
+
+# Save As of the focused row into $1: the dialog's file name box has the focus, with the suggested name.
+save_as() {
+    click_at "$SAVE_AS_X" "$BUTTON_Y"
+    wait_for 10 shown '^Save As$'
+    xdotool key --delay 10 ctrl+a
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    wait_for 10 gone '^Save As$'
+}
+is_file_with() { [[ -f "$1" && $(cat "$1") == "$2" ]]; }
+
+# --- A text item, then the overwrite question answered No and Yes ----------------------------------------
+click_at "$ROW_X" "$ROW_Y"
+save_as "$OUT/text.txt"
+wait_for 10 is_file_with "$OUT/text.txt" $'save me\nline two'
+printf 'marker' >"$OUT/text.txt"
+save_as "$OUT/text.txt"
+wait_for 10 shown '^Brimora$'
+xdotool key n # No (the button's mnemonic)
+wait_for 10 gone '^Brimora$'
+# The next command's dialog shows only once the last one has ended.
+click_at "$SAVE_AS_X" "$BUTTON_Y"
+wait_for 10 shown '^Save As$'
+is_file_with "$OUT/text.txt" marker || fail "answering No changed the file: $(cat "$OUT/text.txt")"
+xdotool key --delay 10 ctrl+a
+xdotool type --delay 10 "$OUT/text.txt"
+xdotool key Return
+wait_for 10 shown '^Brimora$'
+xdotool key y # Yes
+wait_for 10 is_file_with "$OUT/text.txt" $'save me\nline two'
+
+# --- A URL item: a desktop link file ---------------------------------------------------------------------
+click_at "$ROW_X" $((ROW_Y + ROW_HEIGHT))
+save_as "$OUT/page"
+wait_for 10 test -f "$OUT/page.desktop"
+grep -qx 'Type=Link' "$OUT/page.desktop" && grep -qx 'URL=https://www.example.org/docs/page' "$OUT/page.desktop" ||
+    fail "the link file: $(cat "$OUT/page.desktop")"
+[[ $(find "$OUT" -type f | wc -l) == 2 ]] || fail "other files were written: $(ls -la "$OUT")"
+stop_brimora
+exit 0
