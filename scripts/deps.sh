@@ -4,7 +4,7 @@ BRIMORA_PACKAGES="cmake g++ ninja-build pkg-config
   qtkeychain-qt6-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libx11-dev libxtst-dev libxcb1-dev libxcb-keysyms1-dev
   libxcb-xtest0-dev libxres-dev libbackward-cpp-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xclip xdotool openbox trayer x11-utils imagemagick python3-aiosmtpd
+  xvfb xclip xdotool openbox trayer x11-utils imagemagick python3-aiosmtpd tzdata
   libreoffice-writer-nogui
   lintian desktop-file-utils appstream
   clang-14 libclang-rt-14-dev"

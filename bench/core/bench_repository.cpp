@@ -3,6 +3,7 @@
 //   brimora_core_bench --load-rss ROWS   peak resident memory of loading ROWS 200-byte rows (own process)
 #include "common/Clock.h"
 #include "common/Folders.h"
+#include "common/LocalTimeZone.h"
 #include "repository/ContainerFile.h"
 #include "repository/Repository.h"
 #include "settings/SettingsKeys.h"
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -104,7 +106,15 @@ void BM_ContentExists(benchmark::State& state) {
 }
 BENCHMARK(BM_ContentExists)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// Arg 1: 1 when the time zone file is read once (as the program does), 0 when the C library looks at it on
+// every conversion.
 void BM_LoadRepository(benchmark::State& state) {
+    if (state.range(1) == 1) {
+        ReadLocalTimeZoneOnce();
+    } else {
+        qunsetenv("TZ");
+        tzset();
+    }
     Fixture f(static_cast<int>(state.range(0)), 200);
     for (auto _ : state) {
         auto repo = f.open();
@@ -112,7 +122,7 @@ void BM_LoadRepository(benchmark::State& state) {
     }
     state.counters["peak_rss_MB_process"] = static_cast<double>(PeakRssMB());
 }
-BENCHMARK(BM_LoadRepository)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadRepository)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LimitItems1000Over100k(benchmark::State& state) {
     Fixture f(100000, 200);

@@ -1,14 +1,19 @@
+#include "browse/ItemCommands.h"
 #include "common/AppFolders.h"
+#include "common/LocalTimeZone.h"
+#include "diagnostics/BugReporter.h"
+#include "diagnostics/CrashReportFile.h"
 #include "diagnostics/ErrorHandler.h"
 #include "main/AppContext.h"
 #include "main/SessionEndWatcher.h"
 #include "main/SingleInstance.h"
 #include "main/fMain.h"
-#include "browse/ItemCommands.h"
 #include "online/UpdaterHandOver.h"
+#include "settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QMessageBox>
+#include <QTimer>
 #include <cfenv>
 #include <cstdio>
 #include <unistd.h>
@@ -49,6 +54,7 @@ bool AnswerCommandLine(int argc, char** argv, int* exitCode) {
 int main(int argc, char** argv) {
     if (int code = 0; AnswerCommandLine(argc, argv, &code)) return code;
     InstallCrashHandlers();
+    ReadLocalTimeZoneOnce();
     // The preview's web engine shares its GL contexts; its sandbox cannot run as root (tests, CI).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -64,6 +70,12 @@ int main(int argc, char** argv) {
     ctx.config = InstallConfig::Load(WithSlash(QApplication::applicationDirPath()));
     ctx.platform = CreatePlatform();
     ctx.updaterMode = IsUpdaterExecutable(ctx.executablePath);
+    // Unhandled errors offer a bug report; secrets never appear in it.
+    BugReporter bugReporter(ctx.config.SupportAddress, [&ctx] {
+        return QStringList{Read(ctx.settings, Keys::EmailPass), Read(ctx.settings, Keys::AccessToken),
+                           ctx.config.FacebookAppSecret};
+    });
+    SetBugReporter(&bugReporter);
 
     SessionEndWatcher sessionEnd;
     if (ctx.updaterMode) {
@@ -84,25 +96,22 @@ int main(int argc, char** argv) {
     const bool foldersExisted = QDir(ctx.folders.SettingsFolder).exists();
     if (foldersExisted) {
         const auto result = instance.acquire(ctx.folders.SettingsFolder);
-        if (result == SingleInstance::Result::OtherActivated)
-            return 0;
-        if (result == SingleInstance::Result::OtherRunning)
-            return Fail(QStringLiteral("Brimora is already running."));
-        if (result == SingleInstance::Result::CannotLock)
-            return Fail(instance.errorText());
+        if (result == SingleInstance::Result::OtherActivated) return 0;
+        if (result == SingleInstance::Result::OtherRunning) return Fail(QStringLiteral("Brimora is already running."));
+        if (result == SingleInstance::Result::CannotLock) return Fail(instance.errorText());
     }
     QString error;
-    if (!CreateDataFolders(ctx.folders, &error))
-        return Fail(error);
+    if (!CreateDataFolders(ctx.folders, &error)) return Fail(error);
     if (!foldersExisted) {
         const auto result = instance.acquire(ctx.folders.SettingsFolder);
-        if (result == SingleInstance::Result::CannotLock)
-            return Fail(instance.errorText());
-        if (result != SingleInstance::Result::Acquired)
-            return Fail(QStringLiteral("Brimora is already running."));
+        if (result == SingleInstance::Result::CannotLock) return Fail(instance.errorText());
+        if (result != SingleInstance::Result::Acquired) return Fail(QStringLiteral("Brimora is already running."));
     }
 
     RemoveStaleSettingsFiles(ctx.folders);
+    // The report a fatal error left at the last run is offered once the window is up; a new one goes there.
+    const QString crashReport = TakeCrashReport(ctx.folders.SettingsFolder);
+    SetCrashReportFolder(ctx.folders.SettingsFolder);
     // Only the program's own folder: the folder it was started from may hold the user's files.
     RemoveUpdaterLeftovers(ctx.folders.AppFolder);
 
@@ -114,8 +123,11 @@ int main(int argc, char** argv) {
     instance.setCommandHandler([&window](const QByteArray& command) {
         if (const QByteArray answer = window.RunQuickAccessCommand(command); !answer.isEmpty())
             return answer; // "menu", "paste ID"
-        return window.itemCommands() ? window.itemCommands()->RunScriptCommand(command) : QByteArray("error: not ready");
+        return window.itemCommands() ? window.itemCommands()->RunScriptCommand(command)
+                                     : QByteArray("error: not ready");
     });
     window.show();
+    if (!crashReport.isEmpty())
+        QTimer::singleShot(0, &bugReporter, [&bugReporter, crashReport] { bugReporter.OfferCrashReport(crashReport); });
     return app.exec();
 }

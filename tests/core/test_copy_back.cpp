@@ -1,12 +1,11 @@
+#include "TempWorkingFolder.h"
 #include "browse/CopyBack.h"
 #include "browse/HtmlClipboardText.h"
-#include "browse/RtfPlainText.h"
 #include "browse/SaveAsNames.h"
 #include "browse/StoredCopy.h"
+#include "capture/RtfDocument.h"
 #include "repository/ItemRecord.h"
 #include "repository/ZipArchive.h"
-
-#include "TempWorkingFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,9 +18,8 @@ namespace {
 TEST(HtmlClipboardTextTest, EightByteHtmlGives107BytesWithOffsets97And107) {
     const QByteArray data = HtmlClipboardText(QStringLiteral("<b>x</b>"));
     EXPECT_EQ(data.size(), 107);
-    EXPECT_EQ(data,
-              QByteArray("Version:0.9\r\nStartHTML:00000097\r\nEndHTML:00000107\r\nStartFragment:00000097\r\n"
-                         "EndFragment:00000107\r\n<b>x</b>\r\n"));
+    EXPECT_EQ(data, QByteArray("Version:0.9\r\nStartHTML:00000097\r\nEndHTML:00000107\r\nStartFragment:00000097\r\n"
+                               "EndFragment:00000107\r\n<b>x</b>\r\n"));
     EXPECT_EQ(data.indexOf("<b>"), 97);
 }
 
@@ -95,9 +93,9 @@ TEST(CopyBackTest, PictureChoice) {
         {false, "", "", 7, PictureCopy::Ask},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PictureCopyFor(c.quickLists, QString::fromUtf8(c.exe), QString::fromUtf8(c.windowClass),
-                                 c.graphicsStore),
-                  c.expected)
+        EXPECT_EQ(
+            PictureCopyFor(c.quickLists, QString::fromUtf8(c.exe), QString::fromUtf8(c.windowClass), c.graphicsStore),
+            c.expected)
             << c.exe << " " << c.windowClass << " " << c.graphicsStore;
 }
 
@@ -180,17 +178,18 @@ TEST(RtfPlainTextTest, Cases) {
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RtfPlainText(QByteArray(c.rtf)), QString::fromUtf8(c.text)) << c.rtf;
+        EXPECT_EQ(RtfDocument::PlainText(QByteArray(c.rtf)), QString::fromUtf8(c.text)) << c.rtf;
 }
 
 TEST(RtfPlainTextTest, DeepNestingAndGarbageDoNotCrash) {
     const QByteArray deep = QByteArray(100000, '{') + "x" + QByteArray(100000, '}');
-    EXPECT_NO_FATAL_FAILURE(RtfPlainText(deep));
+    EXPECT_NO_FATAL_FAILURE(RtfDocument::PlainText(deep));
     QByteArray garbage;
-    for (int i = 0; i < 5000; ++i) garbage += char((i * 7919) % 256);
-    EXPECT_NO_FATAL_FAILURE(RtfPlainText(garbage));
-    EXPECT_NO_FATAL_FAILURE(RtfPlainText("\\'"));
-    EXPECT_NO_FATAL_FAILURE(RtfPlainText("\\u99999999999999999999"));
+    for (int i = 0; i < 5000; ++i)
+        garbage += char((i * 7919) % 256);
+    EXPECT_NO_FATAL_FAILURE(RtfDocument::PlainText(garbage));
+    EXPECT_NO_FATAL_FAILURE(RtfDocument::PlainText("\\'"));
+    EXPECT_NO_FATAL_FAILURE(RtfDocument::PlainText("\\u99999999999999999999"));
 }
 
 // ---- The stored copy handed to other programs ----

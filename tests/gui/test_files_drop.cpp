@@ -1,6 +1,10 @@
 #include "browse/FilterBox.h"
+#include "diagnostics/BugReporter.h"
+#include "diagnostics/ErrorHandler.h"
+#include "diagnostics/RecentLog.h"
 #include "test_files_window.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QMessageBox>
@@ -104,12 +108,26 @@ TEST_F(FileDropTest, AFailureIsReportedAndEarlierItemsStay) {
     start();
     dropAndWait({source("A/first.txt", "first")});
     const auto before = items();
+    // The failure goes to the bug reporter, which asks whether to help; the answer here is No.
+    InstallLogCapture();
+    BugReporter reporter({}, {});
+    SetBugReporter(&reporter);
+    QString asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box->text();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    answer.start(20);
     dropAndWait({"/proc/self/mem", source("A/after.txt")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }));
+    answer.stop();
+    SetBugReporter(nullptr);
     EXPECT_EQ(items(), before) << "the list stops at the failure";
-    QWidget* box = topLevel("msgUnhandledError");
-    ASSERT_TRUE(box);
-    EXPECT_TRUE(static_cast<QMessageBox*>(box)->text().contains("Cannot read /proc/self/mem"));
-    box->close();
+    EXPECT_TRUE(asked.startsWith("Oops, an error occured."));
+    EXPECT_TRUE(RecentLog::instance().lines().join('\n').contains("Cannot read /proc/self/mem"));
     EXPECT_EQ(QDir(ctx.folders.WorkingFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"first.txt"});
 }
 

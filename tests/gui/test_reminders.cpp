@@ -6,7 +6,7 @@
 #include "browse/ItemTableModel.h"
 #include "common/AppFolders.h"
 #include "main/fMain.h"
-#include "platform/fake/FakeDesktopLauncher.h"
+#include "platform/fake/FakeDesktopOpen.h"
 #include "platform/fake/FakePlatform.h"
 #include "reminders/DayView.h"
 #include "reminders/ReminderCommand.h"
@@ -176,8 +176,8 @@ TEST_F(RemindersFixture, TheWindowListsDueItemsAndItsDismissAndSnoozeWriteTheFie
 }
 
 TEST_F(RemindersFixture, CalendarShowsTheDayAndOpensTheFourCases) {
-    FakeDesktopLauncher launcher;
-    launcher.extensionsWithProgram = {".txt"};
+    FakeDesktopOpen desktop;
+    desktop.extensionsWithProgram = {".txt"};
     TempWorkingFolder::WriteBytes(t.folders.WorkingFolder + "notes.log", "plain words\n");
     TempWorkingFolder::WriteBytes(t.folders.WorkingFolder + "readme.txt", "plain words\n");
     auto add = [&](const QString& caption, qint32 kind, QTime at) {
@@ -203,7 +203,7 @@ TEST_F(RemindersFixture, CalendarShowsTheDayAndOpensTheFourCases) {
     services.iconFor = [&model](qint32 kind) { return model.contentTypeIcon(kind); };
     services.workingFolder = [this] { return t.folders.WorkingFolder; };
     services.isTextFile = LooksLikeTextFile;
-    TfrmCalendar calendar(repo->table(), launcher, services);
+    TfrmCalendar calendar(repo->table(), desktop, services);
     calendar.resize(900, 600);
     calendar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
@@ -234,7 +234,7 @@ TEST_F(RemindersFixture, CalendarShowsTheDayAndOpensTheFourCases) {
         ASSERT_TRUE(calendar.sCalendarEventPopupMenuPopup(id));
         calendar.OpenFileFolder1Click();
     }
-    EXPECT_EQ(launcher.opened,
+    EXPECT_EQ(desktop.opened,
               QStringList({"editor " + t.folders.WorkingFolder + "notes.log",
                            "path " + t.folders.WorkingFolder + "readme.txt", "url https://example.org/page",
                            "url mailto:ann@example.org", "path " + t.folders.WorkingFolder + "project"}));

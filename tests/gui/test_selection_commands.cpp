@@ -3,10 +3,10 @@
 #include "browse/GridColumns.h"
 #include "browse/GridTableView.h"
 #include "browse/GroupingProxyModel.h"
-#include "browse/SelectionCommands.h"
 #include "browse/ItemGrid.h"
 #include "browse/ItemMenu.h"
-#include "platform/fake/FakeDesktopLauncher.h"
+#include "browse/SelectionCommands.h"
+#include "platform/fake/FakeDesktopOpen.h"
 #include "repository/Repository.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -26,7 +26,7 @@ struct SelectionCommandsFixture : ::testing::Test {
     IniObject settings;
     FakeClock clock;
     ItemSourceInfo source;
-    FakeDesktopLauncher launcher;
+    FakeDesktopOpen desktop;
     std::unique_ptr<Repository> repo;
     std::unique_ptr<ItemGrid> grid;
     std::unique_ptr<SelectionCommands> commands;
@@ -59,7 +59,7 @@ struct SelectionCommandsFixture : ::testing::Test {
         commands->setTell([this](const QString& m) { told << m; });
         QObject::connect(grid.get(), &ItemGrid::settingsChanged,
                          [this] { SaveSettings(t.folders.SettingsFolder, settings); });
-        menu = std::make_unique<ItemMenu>(*grid, *repo, *commands, launcher, grid.get());
+        menu = std::make_unique<ItemMenu>(*grid, *repo, *commands, desktop, grid.get());
     }
     void close() {
         menu.reset();
@@ -342,7 +342,7 @@ TEST_F(SelectionCommandsFixture, VersionsListTheStoredVersionsOfAFileItemAndOpen
     EXPECT_EQ(names, QStringList({"1;report.txt", "2;report.txt"}));
     EXPECT_EQ(versions->actions().at(1)->toolTip(), t.folders.VersionsFolder + "2;report.txt");
     versions->actions().at(1)->trigger();
-    EXPECT_EQ(launcher.opened, QStringList({"path " + t.folders.VersionsFolder + "2;report.txt"}));
+    EXPECT_EQ(desktop.opened, QStringList({"path " + t.folders.VersionsFolder + "2;report.txt"}));
 
     // Rebuilt at each pop-up: no doubled entries.
     menu->pmItemPopup();

@@ -135,7 +135,8 @@ struct Font {
 
 class Reader {
 public:
-    Reader(const QByteArray& in, QTextDocument* doc) : m_in(in), m_doc(doc), m_cursor(doc) {}
+    Reader(const QByteArray& in, QTextDocument* doc, Pictures pictures)
+        : m_in(in), m_doc(doc), m_cursor(doc), m_markPictures(pictures == Pictures::Marked) {}
 
     ReadResult run() {
         ReadResult result;
@@ -419,9 +420,11 @@ private:
             m_colors.clear();
         } else if (w == "pict") {
             if (m_state.dest == Dest::Text) {
-                flush();
-                m_text = PictureMark();
-                flush();
+                if (m_markPictures) {
+                    flush();
+                    m_text = PictureMark();
+                    flush();
+                }
                 ++m_pictures;
             }
             setDest(Dest::Skip);
@@ -554,6 +557,7 @@ private:
     CodePages m_codePages;
     int m_defaultFont = -1;
     int m_pictures = 0;
+    bool m_markPictures = true;
 };
 
 // ---- writer
@@ -589,10 +593,18 @@ QString FamilyOf(const QTextCharFormat& f) {
 
 } // namespace
 
-ReadResult Read(const QByteArray& rtf, QTextDocument* document) {
+ReadResult Read(const QByteArray& rtf, QTextDocument* document, Pictures pictures) {
     document->clear();
-    Reader reader(rtf, document);
+    Reader reader(rtf, document, pictures);
     return reader.run();
+}
+
+QString PlainText(const QByteArray& rtf) {
+    QTextDocument document;
+    Read(rtf, &document, Pictures::LeftOut);
+    QString text = document.toPlainText();
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1); // the closing \par ends the text, it adds no empty line
+    return text;
 }
 
 QByteArray Write(const QTextDocument& document) {

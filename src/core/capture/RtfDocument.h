@@ -26,9 +26,16 @@ struct ReadResult {
 // The mark that stands for a picture in the document.
 QString PictureMark();
 
+// What a picture becomes in the document read: the mark, or nothing.
+enum class Pictures { Marked, LeftOut };
+
 // Reads rtf into document (which is cleared first). A text that is not RTF gives isRtf false and leaves the
 // document empty.
-ReadResult Read(const QByteArray& rtf, QTextDocument* document);
+ReadResult Read(const QByteArray& rtf, QTextDocument* document, Pictures pictures = Pictures::Marked);
+
+// The readable text of the document, for the plain-text format that goes with rich text on the clipboard:
+// pictures left out, no line break after the last paragraph. Broken input gives what was read.
+QString PlainText(const QByteArray& rtf);
 
 // Writes the document as RTF: fonts, colours, bold, italic, underline, strike-out, sizes, alignment,
 // tabs and line breaks; every character outside ASCII as \u with a "?" fallback.

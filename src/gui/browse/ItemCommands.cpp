@@ -2,11 +2,11 @@
 
 #include "browse/CopyBack.h"
 #include "browse/ItemPreviewAccess.h"
-#include "browse/RtfPlainText.h"
 #include "browse/SaveAsNames.h"
 #include "browse/StoredCopy.h"
 #include "capture/CaptureDispatcher.h"
 #include "capture/Classify.h"
+#include "capture/RtfDocument.h"
 #include "capture/TextLines.h"
 #include "common/SafeWrite.h"
 #include "platform/DesktopOpen.h"
@@ -25,8 +25,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMimeDatabase>
-#include <QTextDocumentFragment>
 #include <QStyle>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QUrl>
@@ -69,13 +69,17 @@ QMimeData* FileListData(const QString& path) {
 bool CopyTree(const QString& source, const QString& dest, QString* error) {
     const QString stage = dest + QStringLiteral(".part");
     const auto fail = [&](const QString& why) {
-        if (QFileInfo(stage).isDir()) QDir(stage).removeRecursively();
-        else QFile::remove(stage);
+        if (QFileInfo(stage).isDir())
+            QDir(stage).removeRecursively();
+        else
+            QFile::remove(stage);
         *error = why;
         return false;
     };
-    if (QFileInfo(stage).isDir()) QDir(stage).removeRecursively();
-    else QFile::remove(stage);
+    if (QFileInfo(stage).isDir())
+        QDir(stage).removeRecursively();
+    else
+        QFile::remove(stage);
     const QFileInfo info(source);
     if (info.isDir()) {
         if (!QDir().mkpath(stage)) return fail(QStringLiteral("Cannot create %1.").arg(stage));
@@ -94,7 +98,8 @@ bool CopyTree(const QString& source, const QString& dest, QString* error) {
     } else {
         QFile in(source);
         if (!in.exists()) return fail(QStringLiteral("%1 does not exist.").arg(source));
-        if (!in.copy(stage)) return fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(source, stage, in.errorString()));
+        if (!in.copy(stage))
+            return fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(source, stage, in.errorString()));
     }
     if (!QDir().rename(stage, dest)) return fail(QStringLiteral("Cannot write %1.").arg(dest));
     return true;
@@ -113,15 +118,15 @@ ItemCommands::ItemCommands(Repository& repository, IniObject& settings, Platform
       m_desktop(CreateDesktopOpen()) {
     setObjectName(QStringLiteral("itemCommands"));
     m_focusedItem = [this] { return m_repository.currentId(); };
-    btnCopyToClipboard =
-        MakeButton("btnCopyToClipboard", QStringLiteral("Copy To Clipboard"), QStyle::SP_DialogApplyButton, false, parent);
-    btnEditOpenContent =
-        MakeButton("btnEditOpenContent", QStringLiteral("Open/Edit Content"), QStyle::SP_FileDialogDetailedView, true,
-                   parent);
+    btnCopyToClipboard = MakeButton("btnCopyToClipboard", QStringLiteral("Copy To Clipboard"),
+                                    QStyle::SP_DialogApplyButton, false, parent);
+    btnEditOpenContent = MakeButton("btnEditOpenContent", QStringLiteral("Open/Edit Content"),
+                                    QStyle::SP_FileDialogDetailedView, true, parent);
     btnAddTextItem =
         MakeButton("btnAddTextItem", QStringLiteral("Add Text Item"), QStyle::SP_FileDialogNewFolder, true, parent);
     btnSaveAs = MakeButton("btnSaveAs", QStringLiteral("Save Item As..."), QStyle::SP_DialogSaveButton, false, parent);
-    connect(btnCopyToClipboard, &QToolButton::clicked, this, [this] { CopyCurrentToClipboard(CopySender::CopyButton); });
+    connect(btnCopyToClipboard, &QToolButton::clicked, this,
+            [this] { CopyCurrentToClipboard(CopySender::CopyButton); });
     connect(btnEditOpenContent, &QToolButton::clicked, this, &ItemCommands::btnEditOpenContentClick);
     connect(btnAddTextItem, &QToolButton::clicked, this, &ItemCommands::btnAddTextItemClick);
     connect(btnSaveAs, &QToolButton::clicked, this, &ItemCommands::btnSaveAsClick);
@@ -129,9 +134,13 @@ ItemCommands::ItemCommands(Repository& repository, IniObject& settings, Platform
 
 ItemCommands::~ItemCommands() = default;
 
-QWidget* ItemCommands::window() const { return qobject_cast<QWidget*>(parent()); }
+QWidget* ItemCommands::window() const {
+    return qobject_cast<QWidget*>(parent());
+}
 
-qint32 ItemCommands::focusedId() const { return m_focusedItem ? m_focusedItem() : 0; }
+qint32 ItemCommands::focusedId() const {
+    return m_focusedItem ? m_focusedItem() : 0;
+}
 
 void ItemCommands::ShowFocusedItem() {
     if (m_preview) m_preview->ShowFocusedItem();
@@ -178,7 +187,7 @@ CopyResult ItemCommands::CopyToClipboard(qint32 id, CopySender sender) {
         const QByteArray rtf = record.TheContent.toUtf8();
         auto* data = new QMimeData;
         data->setData(QStringLiteral("text/rtf"), rtf);
-        data->setText(RtfPlainText(rtf));
+        data->setText(RtfDocument::PlainText(rtf));
         result = writeClipboard(data, true);
         break;
     }
@@ -196,16 +205,16 @@ CopyResult ItemCommands::CopyToClipboard(qint32 id, CopySender sender) {
 
 CopyResult ItemCommands::copyPicture(const ItemRecord& record, CopySender sender) {
     const bool fromQuickLists = sender == CopySender::HotKeyMenu || sender == CopySender::Sidebar;
-    PictureCopy choice = PictureCopyFor(fromQuickLists, fromQuickLists ? m_platform.ForegroundExeName() : QString(),
-                                        fromQuickLists ? ForegroundWindowClass() : QString(),
-                                        Read(m_settings, Keys::GraphicsStore));
+    PictureCopy choice =
+        PictureCopyFor(fromQuickLists, fromQuickLists ? m_platform.ForegroundExeName() : QString(),
+                       fromQuickLists ? ForegroundWindowClass() : QString(), Read(m_settings, Keys::GraphicsStore));
     if (choice == PictureCopy::Ask) {
-        const auto answer = m_askPicture
-                                ? m_askPicture()
-                                : QMessageBox::question(window(), QStringLiteral("Brimora"),
-                                                        QStringLiteral("Click \"Yes\" to copy the image, \"No\" to copy "
-                                                                       "the file or \"Cancel\" to cancel the operation"),
-                                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const auto answer =
+            m_askPicture ? m_askPicture()
+                         : QMessageBox::question(window(), QStringLiteral("Brimora"),
+                                                 QStringLiteral("Click \"Yes\" to copy the image, \"No\" to copy "
+                                                                "the file or \"Cancel\" to cancel the operation"),
+                                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) return {CopyResult::Status::Cancelled, {}};
         choice = answer == QMessageBox::Yes ? PictureCopy::Image : PictureCopy::File;
     }
@@ -250,7 +259,9 @@ CopyResult ItemCommands::writeClipboard(QMimeData* data, bool fromWithin) {
 
 // ---- Open / Edit ----
 
-void ItemCommands::Opencontent1Click() { btnEditOpenContent->click(); }
+void ItemCommands::Opencontent1Click() {
+    btnEditOpenContent->click();
+}
 
 void ItemCommands::btnEditOpenContentClick() {
     if (focusedId() == 0) {
@@ -306,9 +317,9 @@ void ItemCommands::openItem(const ItemRecord& record) {
     ShowFocusedItem();
     const Folders& folders = m_repository.folders();
     if (IsUrl(record.Caption.toLower())) {
-        const QString address =
-            record.Caption.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ? "http://" + record.Caption
-                                                                                   : record.Caption;
+        const QString address = record.Caption.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
+                                    ? "http://" + record.Caption
+                                    : record.Caption;
         m_desktop->OpenUrl(QUrl(address));
         return;
     }
@@ -397,8 +408,8 @@ bool ItemCommands::btnSaveAsClick() {
     };
 
     if (ContentKind::IsFolderKind(record.ContentType)) {
-        const QString folder = m_chooseFolder ? m_chooseFolder()
-                                              : QFileDialog::getExistingDirectory(window(), QStringLiteral("Save As"));
+        const QString folder =
+            m_chooseFolder ? m_chooseFolder() : QFileDialog::getExistingDirectory(window(), QStringLiteral("Save As"));
         if (folder.isEmpty()) return false;
         if (!IsPlainItemName(record.Caption)) {
             report(QStringLiteral("The item \"%1\" does not name a stored folder.").arg(record.Caption));
@@ -548,9 +559,13 @@ void ItemCommands::GridMouseDown() {
     btnAddTextItem->setChecked(false);
 }
 
-void ItemCommands::UrlClicked(const QUrl& url) { m_desktop->OpenUrl(url); }
+void ItemCommands::UrlClicked(const QUrl& url) {
+    m_desktop->OpenUrl(url);
+}
 
-bool ItemCommands::HasOpenCommand(const QString& extension) { return m_desktop->HasOpenCommand(extension); }
+bool ItemCommands::HasOpenCommand(const QString& extension) {
+    return m_desktop->HasOpenCommand(extension);
+}
 
 QByteArray ItemCommands::RunScriptCommand(const QByteArray& command) {
     const QList<QByteArray> words = command.simplified().split(' ');

@@ -1,10 +1,10 @@
 #include "browse/ItemMenu.h"
 
-#include "browse/SelectionCommands.h"
 #include "browse/ItemGrid.h"
 #include "browse/ItemTableModel.h"
+#include "browse/SelectionCommands.h"
 #include "browse/SmallImages.h"
-#include "platform/DesktopLauncher.h"
+#include "platform/DesktopOpen.h"
 #include "repository/Repository.h"
 
 #include <QDir>
@@ -23,9 +23,9 @@ QString FileNamePart(const QString& caption) {
 }
 } // namespace
 
-ItemMenu::ItemMenu(ItemGrid& grid, Repository& repository, SelectionCommands& commands, DesktopLauncher& launcher,
+ItemMenu::ItemMenu(ItemGrid& grid, Repository& repository, SelectionCommands& commands, DesktopOpen& desktop,
                    QWidget* parent)
-    : QObject(parent), m_grid(grid), m_repository(repository), m_commands(commands), m_launcher(launcher) {
+    : QObject(parent), m_grid(grid), m_repository(repository), m_commands(commands), m_desktop(desktop) {
     m_menu = new QMenu(parent);
     m_menu->setObjectName(QStringLiteral("pmItem"));
     Copytoclipboard1 = NamedAction(m_menu, "Copytoclipboard1", QStringLiteral("Copy to clipboard"), 0);
@@ -105,7 +105,7 @@ void ItemMenu::fillVersions(bool singleItem, qint32 id) {
         const QString path = versions.filePath(file);
         entry->setToolTip(path);
         entry->setData(path);
-        connect(entry, &QAction::triggered, this, [this, path] { m_launcher.OpenPath(path); });
+        connect(entry, &QAction::triggered, this, [this, path] { m_desktop.OpenUrl(QUrl::fromLocalFile(path)); });
     }
     Versions1->menuAction()->setEnabled(!Versions1->isEmpty());
 }

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QPoint>
 
-class DesktopLauncher;
+class DesktopOpen;
 class SelectionCommands;
 class ItemGrid;
 class QAction;
@@ -20,7 +20,7 @@ class ItemMenu : public QObject {
 public:
     enum class Command { Copy, Open, Reminder, ShareOnFacebook };
 
-    ItemMenu(ItemGrid& grid, Repository& repository, SelectionCommands& commands, DesktopLauncher& launcher,
+    ItemMenu(ItemGrid& grid, Repository& repository, SelectionCommands& commands, DesktopOpen& desktop,
              QWidget* parent);
 
     QMenu* menu() const { return m_menu; }
@@ -43,7 +43,7 @@ private:
     ItemGrid& m_grid;
     Repository& m_repository;
     SelectionCommands& m_commands;
-    DesktopLauncher& m_launcher;
+    DesktopOpen& m_desktop;
     QMenu* m_menu = nullptr;
     QAction* Copytoclipboard1 = nullptr;
     QAction* Opencontent1 = nullptr;

@@ -25,7 +25,7 @@
 #include "common/WindowPlacement.h"
 #include "main/PanelHeightKeeper.h"
 #include "online/UpdaterHandOver.h"
-#include "platform/DesktopLauncher.h"
+#include "platform/DesktopOpen.h"
 #include "platform/FileWatcher.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"
@@ -33,6 +33,7 @@
 #include "reminders/ReminderScheduler.h"
 #include "reminders/ReminderWindow.h"
 #include "reminders/fCalendar.h"
+#include "screencapture/ScreenCapture.h"
 #include "repository/FileItems.h"
 #include "repository/Repository.h"
 #include "settings/ConversionRunner.h"
@@ -198,6 +199,7 @@ void TfrmMain::startUp() {
     buildTray();                                                     // step 19
     startClipboardCapture();                                         // step 20
     buildItemCommands();
+    buildScreenCapture();
     startFileSources();
     // Watching starts once every kind has its way in: a file list on the clipboard at start needs the
     // file sources' handler, or it is dropped.
@@ -412,9 +414,9 @@ void TfrmMain::buildGrid() {
 }
 
 void TfrmMain::buildSelectionCommands() {
-    m_launcher = CreateDesktopLauncher();
+    m_desktopOpen = CreateDesktopOpen();
     m_selectionCommands = new SelectionCommands(*m_grid, *m_repository, this, this);
-    m_itemMenu = new ItemMenu(*m_grid, *m_repository, *m_selectionCommands, *m_launcher, this);
+    m_itemMenu = new ItemMenu(*m_grid, *m_repository, *m_selectionCommands, *m_desktopOpen, this);
     connect(m_grid, &ItemGrid::itemMenuRequested, m_itemMenu, &ItemMenu::popup);
     connect(btnDeleteSelected, &QToolButton::clicked, m_selectionCommands, &SelectionCommands::btnDeleteSelectedClick);
     connect(m_grid, &ItemGrid::deleteRequested, m_selectionCommands, &SelectionCommands::btnDeleteSelectedClick);
@@ -450,7 +452,7 @@ void TfrmMain::btnCalendarClick(bool down) {
         services.isTextFile = LooksLikeTextFile;
         takeCentralWidget(); // the grid and the preview stay as they are, hidden
         m_mainSplitter->hide();
-        frmCal = new TfrmCalendar(m_repository->table(), *m_launcher, services, this);
+        frmCal = new TfrmCalendar(m_repository->table(), *m_desktopOpen, services, this);
         setCentralWidget(frmCal);
         frmCal->show();
     } else if (!down && frmCal) {
@@ -569,6 +571,12 @@ void TfrmMain::buildItemCommands() {
     connect(m_grid, &ItemGrid::copyRequested, m_itemCommands, [this] { m_itemCommands->CopyCurrentToClipboard(); });
     connect(m_grid, &ItemGrid::openRequested, m_itemCommands, &ItemCommands::OpenOrEditItem);
     connect(m_grid, &ItemGrid::tableMouseDown, m_itemCommands, &ItemCommands::GridMouseDown);
+}
+
+void TfrmMain::buildScreenCapture() {
+    m_screenCapture = new ScreenCapture(m_capture->store().images(), *m_repository, *m_itemCommands, this);
+    m_toolBar->insertWidget(m_toolsEnd, m_screenCapture->addImageButton());
+    connect(m_screenCapture, &ScreenCapture::showFocusedItemRequested, m_preview, &ItemPreview::ShowFocusedItem);
 }
 
 void TfrmMain::startFileSources() {

@@ -15,12 +15,13 @@ class ClipboardCapture;
 class FileCopyJob;
 class FileDrop;
 class FileItems;
-class DesktopLauncher;
+class DesktopOpen;
 class SelectionCommands;
 class ItemCommands;
 class ItemGrid;
 class ItemMenu;
 class ReminderCommand;
+class ScreenCapture;
 class ReminderScheduler;
 class ReminderWindow;
 class TfrmCalendar;
@@ -123,6 +124,8 @@ private:
     bool copyItemForHotKey(qint32 id, bool sidebar);
     // Copy back, open/edit, save as and add text: their buttons, menu entries and the grid's commands.
     void buildItemCommands();
+    // The screen capture (btnAddImage), which ends in the copy command.
+    void buildScreenCapture();
     // The preview in the lower pane, wired to the grid.
     void buildPreview();
 
@@ -142,13 +145,14 @@ private:
     QuickAccess* m_quickAccess = nullptr;
     QString m_pendingStatus; // a status text from start-up, shown once the window is up
     ItemCommands* m_itemCommands = nullptr;
+    ScreenCapture* m_screenCapture = nullptr; // btnAddImage
     QAction* m_toolsEnd = nullptr; // the tool bar's stretch: the item command buttons stand before it
     ItemPreview* m_preview = nullptr;
     std::unique_ptr<ItemPreviewAccess> m_previewAccess; // the preview's viewers for in-place editing
     QToolBar* m_toolBar = nullptr;
     QToolButton* btnCalendar = nullptr;
     QToolButton* btnDeleteSelected = nullptr;
-    std::unique_ptr<DesktopLauncher> m_launcher;
+    std::unique_ptr<DesktopOpen> m_desktopOpen;
     SelectionCommands* m_selectionCommands = nullptr;
     ItemMenu* m_itemMenu = nullptr;           // pmItem
     ReminderScheduler* m_scheduler = nullptr; // the reminders of the item table, for the whole run

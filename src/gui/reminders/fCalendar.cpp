@@ -1,6 +1,6 @@
 #include "reminders/fCalendar.h"
 
-#include "platform/DesktopLauncher.h"
+#include "platform/DesktopOpen.h"
 #include "reminders/DayView.h"
 #include "reminders/OpenTarget.h"
 #include "repository/ItemTable.h"
@@ -20,8 +20,8 @@ bool LooksLikeTextFile(const QString& path) {
     return QMimeDatabase().mimeTypeForFile(path).inherits(QStringLiteral("text/plain"));
 }
 
-TfrmCalendar::TfrmCalendar(const ItemTable& table, DesktopLauncher& launcher, Services services, QWidget* parent)
-    : QWidget(parent), m_table(table), m_launcher(launcher), m_services(std::move(services)) {
+TfrmCalendar::TfrmCalendar(const ItemTable& table, DesktopOpen& desktop, Services services, QWidget* parent)
+    : QWidget(parent), m_table(table), m_desktop(desktop), m_services(std::move(services)) {
     setObjectName(QStringLiteral("frmCalendar"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -118,17 +118,17 @@ void TfrmCalendar::OpenFileFolder1Click() {
     if (!r) return;
     const OpenTarget target =
         ChooseOpenTarget(r->Caption, m_services.workingFolder(), m_services.isTextFile,
-                         [this](const QString& extension) { return m_launcher.HasOpenCommand(extension); });
+                         [this](const QString& extension) { return m_desktop.HasOpenCommand(extension); });
     switch (target.kind) {
     case OpenTarget::Kind::TextEditor:
-        m_launcher.OpenInTextEditor(target.target);
+        m_desktop.OpenInTextEditor(target.target);
         break;
     case OpenTarget::Kind::Url:
     case OpenTarget::Kind::Mail:
-        m_launcher.OpenUrl(target.target);
+        m_desktop.OpenUrl(QUrl::fromUserInput(target.target));
         break;
     case OpenTarget::Kind::Path:
-        m_launcher.OpenPath(target.target);
+        m_desktop.OpenUrl(QUrl::fromLocalFile(target.target));
         break;
     }
 }

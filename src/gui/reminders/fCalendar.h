@@ -5,7 +5,7 @@
 #include <functional>
 
 class DayView;
-class DesktopLauncher;
+class DesktopOpen;
 class ItemTable;
 class QCalendarWidget;
 class QLabel;
@@ -23,7 +23,7 @@ public:
         std::function<QString()> workingFolder;
         std::function<bool(const QString& path)> isTextFile;
     };
-    TfrmCalendar(const ItemTable& table, DesktopLauncher& launcher, Services services, QWidget* parent = nullptr);
+    TfrmCalendar(const ItemTable& table, DesktopOpen& desktop, Services services, QWidget* parent = nullptr);
 
     DayView* dayView() const { return m_dayView; }
     QCalendarWidget* navigator(int index) const { return m_months[index]; }
@@ -38,7 +38,7 @@ private:
     void monthShown(int index);
 
     const ItemTable& m_table;
-    DesktopLauncher& m_launcher;
+    DesktopOpen& m_desktop;
     Services m_services;
     DayView* m_dayView = nullptr;
     QCalendarWidget* m_months[3] = {};

@@ -4,11 +4,14 @@ FakeDesktopOpen* FakeDesktopOpen::last = nullptr;
 
 bool FakeDesktopOpen::OpenUrl(const QUrl& url) {
     openedUrls << url;
+    opened << (url.isLocalFile() ? QStringLiteral("path ") + url.toLocalFile()
+                                 : QStringLiteral("url ") + url.toString());
     return true;
 }
 
 bool FakeDesktopOpen::OpenInTextEditor(const QString& path) {
     editedFiles << path;
+    opened << QStringLiteral("editor ") + path;
     return true;
 }
 

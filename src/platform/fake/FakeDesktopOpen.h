@@ -12,6 +12,7 @@ public:
     bool HasOpenCommand(const QString& extension) override;
 
     QStringList extensionsWithProgram; // ".pdf", ...
+    QStringList opened;                // in order: "path …" (a local file or folder), "url …", "editor …"
     QList<QUrl> openedUrls;
     QStringList editedFiles;
 

@@ -1,0 +1,11 @@
+#include "common/LocalTimeZone.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+#include <ctime>
+
+void ReadLocalTimeZoneOnce() {
+    if (!qEnvironmentVariableIsEmpty("TZ")) return;
+    qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
+    tzset();
+}

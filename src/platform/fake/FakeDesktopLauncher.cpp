@@ -1,5 +1,0 @@
-#include "platform/fake/FakeDesktopLauncher.h"
-
-std::unique_ptr<DesktopLauncher> CreateDesktopLauncher() {
-    return std::make_unique<FakeDesktopLauncher>();
-}
