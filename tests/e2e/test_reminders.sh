@@ -56,6 +56,8 @@ titled() {
 reminder_dialog() { titled '^Reminder$'; }
 dialog_shown() { [[ -n "$(reminder_dialog)" ]]; }
 dialog_gone() { [[ -z "$(reminder_dialog)" ]]; }
+# Keys go to the active window: the dialog is mapped a moment before the window manager activates it.
+dialog_active() { [[ -n "$(reminder_dialog)" && $(xdotool getactivewindow 2>/dev/null) == "$(reminder_dialog)" ]]; }
 reminder_window() { titled '^[0-9]+ Reminders$'; }
 reminders_shown() { [[ $(xdotool getwindowname "$(reminder_window)" 2>/dev/null) == "$1 Reminders" ]]; }
 reminders_hidden() { [[ -z "$(reminder_window)" ]]; }
@@ -69,13 +71,15 @@ click_in_reminders() {
 click_dismiss() { click_in_reminders 71; }
 click_snooze() { click_in_reminders 23; }
 
-# The dialog opens on its date-and-time box with the day selected; Tab steps through the box's sections
-# (day, month, year, hour, minute, second). It offers now + 10 minutes: ten minutes down gives the time the
-# dialog opened, and the seconds then move it a little ahead (without running over the minute).
+# The dialog opens on its date-and-time box (now + 10 minutes) with the day selected. Tab steps through the
+# box's sections (day, month, year, hour, minute, second), then on to the Now button; Shift+Tab from there
+# comes back to the box's last section, the seconds. Return is OK.
+now_keys=(Tab Tab Tab Tab Tab Tab space shift+Tab)
 # --- Dismiss: a time in the past falls due at once -------------------------------------------------------
 click_at "$REMINDER_X" $((ROW_Y + ROW_HEIGHT))
 wait_for 10 dialog_shown
-xdotool key --delay 10 Tab Tab Tab Tab $(printf 'Down %.0s' {1..11}) Return
+wait_for 10 dialog_active
+xdotool key --delay 10 "${now_keys[@]}" Return # now: due at once
 wait_for 10 dialog_gone
 wait_for 10 reminders_shown 1
 dismissed_date=$(field_of 'dismiss me' ReminderDate)
@@ -97,15 +101,13 @@ grid_back() { [[ $(window_pixels) == "$grid" ]]; }
 wait_for 10 grid_back
 
 # --- Set for a few seconds ahead, the window put away, the reminder window shows it -----------------------
-opened_second=$(date +%-S)
+# The seconds do not carry into the minute: fifteen seconds up from now need a minute not yet past :40.
+early_in_minute() { (($(date +%-S) <= 35)); }
+wait_for 30 early_in_minute
 click_at "$REMINDER_X" "$ROW_Y"
 wait_for 10 dialog_shown
-if ((opened_second <= 40)); then
-    keys=(Tab Tab Tab Tab $(printf 'Down %.0s' {1..10}) Tab $(printf 'Up %.0s' {1..15}))
-else
-    keys=(Tab Tab Tab Tab $(printf 'Down %.0s' {1..9}) Tab $(printf 'Down %.0s' {1..45}))
-fi
-xdotool key --delay 10 "${keys[@]}" Return
+wait_for 10 dialog_active
+xdotool key --delay 10 "${now_keys[@]}" $(printf 'Up %.0s' {1..15}) Return
 wait_for 10 dialog_gone
 wait_for 10 field_is 'remind me' WithReminder 4
 xdotool windowminimize --sync "$WIN"

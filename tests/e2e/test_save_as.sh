@@ -46,11 +46,14 @@ titled() {
 }
 shown() { [[ -n "$(titled "$1")" ]]; }
 gone() { [[ -z "$(titled "$1")" ]]; }
+# Keys go to the active window: a dialog is mapped a moment before the window manager activates it.
+active() { [[ -n "$(titled "$1")" && $(xdotool getactivewindow 2>/dev/null) == "$(titled "$1")" ]]; }
 
 # Save As of the focused row into $1: the dialog's file name box has the focus, with the suggested name.
 save_as() {
     click_at "$SAVE_AS_X" "$BUTTON_Y"
     wait_for 10 shown '^Save As$'
+wait_for 10 active '^Save As$'
     xdotool key --delay 10 ctrl+a
     xdotool type --delay 10 "$1"
     xdotool key Return
@@ -65,16 +68,19 @@ wait_for 10 is_file_with "$OUT/text.txt" $'save me\nline two'
 printf 'marker' >"$OUT/text.txt"
 save_as "$OUT/text.txt"
 wait_for 10 shown '^Brimora$'
+wait_for 10 active '^Brimora$'
 xdotool key n # No (the button's mnemonic)
 wait_for 10 gone '^Brimora$'
 # The next command's dialog shows only once the last one has ended.
 click_at "$SAVE_AS_X" "$BUTTON_Y"
 wait_for 10 shown '^Save As$'
+wait_for 10 active '^Save As$'
 is_file_with "$OUT/text.txt" marker || fail "answering No changed the file: $(cat "$OUT/text.txt")"
 xdotool key --delay 10 ctrl+a
 xdotool type --delay 10 "$OUT/text.txt"
 xdotool key Return
 wait_for 10 shown '^Brimora$'
+wait_for 10 active '^Brimora$'
 xdotool key y # Yes
 wait_for 10 is_file_with "$OUT/text.txt" $'save me\nline two'
 

@@ -33,9 +33,9 @@
 #include "reminders/ReminderScheduler.h"
 #include "reminders/ReminderWindow.h"
 #include "reminders/fCalendar.h"
-#include "screencapture/ScreenCapture.h"
 #include "repository/FileItems.h"
 #include "repository/Repository.h"
+#include "screencapture/ScreenCapture.h"
 #include "settings/ConversionRunner.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -54,8 +54,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
-#include <QStyle>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -204,10 +204,10 @@ void TfrmMain::startUp() {
     // Watching starts once every kind has its way in: a file list on the clipboard at start needs the
     // file sources' handler, or it is dropped.
     m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
-    FillLangs();                                                     // step 22
-    ApplyHotKey();                                                   // step 24
-    LoadSecureConnectionSupport();                                   // step 25
-    m_grid->collapseAllGroups(); // step 26
+    FillLangs();                   // step 22
+    ApplyHotKey();                 // step 24
+    LoadSecureConnectionSupport(); // step 25
+    m_grid->collapseAllGroups();   // step 26
     m_grid->FocusFirstRecord();
     if (Read(m_ctx.settings, Keys::ShellAsSource)) // step 27
         StartShellWatcher();
@@ -240,8 +240,7 @@ void TfrmMain::formActivateOnce() {
     if (Read(m_ctx.settings, Keys::StartMinimize)) minimizeToTray();
     if (Read(m_ctx.settings, Keys::CheckVersionStartup)) CheckVersionAtStart();
     m_statusPanel0->clear();
-    if (!m_pendingStatus.isEmpty())
-        m_statusPanel0->setText(std::exchange(m_pendingStatus, QString()));
+    if (!m_pendingStatus.isEmpty()) m_statusPanel0->setText(std::exchange(m_pendingStatus, QString()));
     if (!m_startProblems.isEmpty()) {
         m_statusPanel0->setText(m_startProblems.last());
         const QString text = m_startProblems.join('\n');
@@ -472,13 +471,13 @@ void TfrmMain::quickListsChanged() {
 }
 
 void TfrmMain::buildQuickAccess() {
-    m_quickAccess = new QuickAccess(m_ctx.settings, m_repository->table(), CreateGlobalHotKey(), CreateKeySender(),
-                                    [this](qint32 id) { return copyItemForHotKey(id, false); }, this);
+    m_quickAccess = new QuickAccess(
+        m_ctx.settings, m_repository->table(), CreateGlobalHotKey(), CreateKeySender(),
+        [this](qint32 id) { return copyItemForHotKey(id, false); }, this);
     m_quickAccess->setSidebarCopy([this](qint32 id) { return copyItemForHotKey(id, true); });
     m_quickAccess->setIconList(&m_repository->icons());
     connect(m_quickAccess, &QuickAccess::statusMessage, this, [this](const QString& text) {
-        if (!VersionChecked)
-            m_pendingStatus = text; // the first activation clears the status bar
+        if (!VersionChecked) m_pendingStatus = text; // the first activation clears the status bar
         m_statusPanel0->setText(text);
     });
     connect(m_quickAccess, &QuickAccess::settingsChanged, this, &TfrmMain::saveSettings);
@@ -489,13 +488,16 @@ void TfrmMain::buildQuickAccess() {
             Qt::QueuedConnection);
 }
 
-void TfrmMain::ApplyHotKey() { m_quickAccess->ApplyHotKey(); }
+void TfrmMain::ApplyHotKey() {
+    m_quickAccess->ApplyHotKey();
+}
 
-void TfrmMain::RebuildSidebar() { m_quickAccess->recreateSidebar(); }
+void TfrmMain::RebuildSidebar() {
+    m_quickAccess->recreateSidebar();
+}
 
 void TfrmMain::showHotKeyMenu() {
-    if (m_quickAccess)
-        m_quickAccess->showMenu();
+    if (m_quickAccess) m_quickAccess->showMenu();
 }
 
 bool TfrmMain::pasteItem(qint32 id) {
@@ -505,8 +507,7 @@ bool TfrmMain::pasteItem(qint32 id) {
 // The copy command for the hot-key menu and the sidebar (the copy button's Tag 1): a picture goes as the image
 // unless a file manager is in front.
 bool TfrmMain::copyItemForHotKey(qint32 id, bool sidebar) {
-    if (!m_itemCommands)
-        return false;
+    if (!m_itemCommands) return false;
     return m_itemCommands->CopyToClipboard(id, sidebar ? CopySender::Sidebar : CopySender::HotKeyMenu).ok();
 }
 
@@ -518,8 +519,7 @@ QByteArray TfrmMain::RunQuickAccessCommand(const QByteArray& command) {
     if (command.startsWith("paste ")) {
         bool ok = false;
         const qint32 id = command.mid(6).trimmed().toInt(&ok);
-        if (!ok || id <= 0)
-            return "error: " + command.mid(6).trimmed() + " is not an item ID.";
+        if (!ok || id <= 0) return "error: " + command.mid(6).trimmed() + " is not an item ID.";
         return pasteItem(id) ? QByteArray("ok") : "error: There is no item " + QByteArray::number(id) + ".";
     }
     return {};
@@ -663,12 +663,9 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         m_quickAccess->ReleaseHotKey();
         m_quickAccess->freeSidebar();
     }
-    if (cn)
-        cn->Stop();
-    if (m_fileCopyJob)
-        m_fileCopyJob->cancelAll();
-    if (m_tray)
-        m_tray->hide();
+    if (cn) cn->Stop();
+    if (m_fileCopyJob) m_fileCopyJob->cancelAll();
+    if (m_tray) m_tray->hide();
     if (!m_ctx.updaterMode) {
         // The updater personality writes nothing: the settings stay as the program wrote them.
         const QRect frame(pos(), (isMaximized() ? normalGeometry() : geometry()).size());
@@ -676,8 +673,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         saveSettings();
         // Table changes still waiting (an icon rebuild, a content conversion, a save the disk refused).
         QString tableError;
-        if (m_repository && !m_repository->SavePendingChanges(&tableError))
-            qWarning().noquote() << tableError;
+        if (m_repository && !m_repository->SavePendingChanges(&tableError)) qWarning().noquote() << tableError;
     }
     Timer3.stop();
     event->accept();

@@ -146,7 +146,7 @@ private:
     QString m_pendingStatus; // a status text from start-up, shown once the window is up
     ItemCommands* m_itemCommands = nullptr;
     ScreenCapture* m_screenCapture = nullptr; // btnAddImage
-    QAction* m_toolsEnd = nullptr; // the tool bar's stretch: the item command buttons stand before it
+    QAction* m_toolsEnd = nullptr;            // the tool bar's stretch: the item command buttons stand before it
     ItemPreview* m_preview = nullptr;
     std::unique_ptr<ItemPreviewAccess> m_previewAccess; // the preview's viewers for in-place editing
     QToolBar* m_toolBar = nullptr;
