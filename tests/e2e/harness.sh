@@ -251,3 +251,13 @@ read_settings() { "$BRIMORA_CLI" decipher "$1" | iconv -f UTF-16 -t UTF-8 | tr -
 
 _harness_private_environment
 _harness_start_x
+
+# ---- The items of the data folder in $data, as the tests read them (a test may define its own instead) ----
+dump() { "$BRIMORA_CLI" dump "$data" 2>/dev/null; }
+# query PYTHON-EXPRESSION [ARGS...]: evaluated with `items` (the dumped rows) and sys.argv; prints the result.
+query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}" 2>/dev/null; }
+item_count() { query 'len(items)'; }
+has_caption() { [[ $(query "any(i['Caption'] == sys.argv[1] for i in items)" "$1") == True ]]; }
+# The program's main window (the first visible window of its process whose name starts with Brimora).
+main_window() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora' 2>/dev/null | head -n 1; }
+have_main_window() { [[ -n "$(main_window)" ]]; }

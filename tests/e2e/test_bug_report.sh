@@ -12,7 +12,6 @@ report_file="$data/BrimoraSettings/CrashReport.txt"
 printf '[Installation]\nSupportAddress=support@example.org\n' >"$app/brimora.conf"
 
 main_window() { xdotool search --all --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora 1' 2>/dev/null | head -n 1; }
-have_main_window() { [[ -n "$(main_window)" ]]; }
 question() { xdotool search --all --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora$' 2>/dev/null | head -n 1; }
 question_shown() { [[ -n "$(question)" ]]; }
 report_window() { xdotool search --all --onlyvisible --pid "$BRIMORA_PID" --name '^Bug Report$' 2>/dev/null | head -n 1; }

@@ -10,10 +10,6 @@ app=$(make_app_folder)
 data="$app/data"
 settings="$data/BrimoraSettings/BrimoraSettings.stm"
 
-dump() { "$BRIMORA_CLI" dump "$data"; }
-# query PYTHON-EXPRESSION: evaluated with `items` (the dumped rows); prints the result.
-query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}"; }
-item_count() { query 'len(items)'; }
 has_item() { [[ $(query "any(i['TheContent'] == sys.argv[1] for i in items)" "$1") == True ]]; }
 count_is() { [[ $(item_count) == "$1" ]]; }
 field_of() { dump | python3 -c "import json,sys; items=json.load(sys.stdin)

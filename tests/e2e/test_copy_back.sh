@@ -11,11 +11,7 @@ app=$(make_app_folder)
 data="$app/data"
 settings="$data/BrimoraSettings/BrimoraSettings.stm"
 
-dump() { "$BRIMORA_CLI" dump "$data"; }
-query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}"; }
-item_count() { query 'len(items)'; }
 count_is() { [[ $(item_count) == "$1" ]]; }
-has_caption() { [[ $(query "any(i['Caption'] == sys.argv[1] for i in items)" "$1") == True ]]; }
 field_of() { query "next(str(i[sys.argv[2]]) for i in items if i['Caption'] == sys.argv[1])" "$1" "$2"; }
 field_is() { [[ $(field_of "$1" "$2") == "$3" ]]; }
 id_of() { field_of "$1" ID; }
@@ -148,8 +144,6 @@ grep -qP "^$(id_of 'Ann Lee <ann@example.org>')\temail\tAnn Lee <ann@example.org
     fail "the whole list: $("$BRIMORA_CLI" list "$data")"
 
 # --- A double click on a row copies it (DoubleClickOption 0) ---------------------------------------------
-main_window() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora' 2>/dev/null | head -n 1; }
-have_main_window() { [[ -n "$(main_window)" ]]; }
 wait_for 30 have_main_window
 WIN=$(main_window)
 eval "$(xdotool getwindowgeometry --shell "$WIN")"

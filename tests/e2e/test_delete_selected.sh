@@ -36,8 +36,6 @@ Height=760
 Maximized=0
 INI
 
-main_window() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora' 2>/dev/null | head -n 1; }
-have_main_window() { [[ -n "$(main_window)" ]]; }
 visible_windows() { xdotool search --onlyvisible --pid "$BRIMORA_PID" 2>/dev/null | wc -l; }
 more_windows_than() { (($(visible_windows) > $1)); }
 captions() { "$BRIMORA_CLI" dump "$DATA" 2>>"$WORK/cli.log" | python3 -c 'import json,sys; print(" ".join(r["Caption"] for r in json.load(sys.stdin)))'; }

@@ -11,11 +11,7 @@ mkdir -p "$WORK"
 app=$(make_app_folder)
 data="$app/data"
 
-dump() { "$BRIMORA_CLI" dump "$data" 2>/dev/null; }
-query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}" 2>/dev/null; }
-has_caption() { [[ $(query "any(i['Caption'] == sys.argv[1] for i in items)" "$1") == True ]]; }
 content_of() { query "repr(next(i['TheContent'] for i in items if i['Caption'] == sys.argv[1]))" "$1"; }
-item_count() { query 'len(items)'; }
 count_is() { [[ $(item_count) == "$1" ]]; }
 
 N=0
@@ -26,8 +22,6 @@ copy_text $'old first\nold second'
 wait_for 20 has_caption 'old first'
 clip_stop
 
-main_window() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora' 2>/dev/null | head -n 1; }
-have_main_window() { [[ -n "$(main_window)" ]]; }
 wait_for 30 have_main_window
 WIN=$(main_window)
 eval "$(xdotool getwindowgeometry --shell "$WIN")"

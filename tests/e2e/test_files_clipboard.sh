@@ -11,12 +11,8 @@ data="$app/data"
 settings="$data/BrimoraSettings/BrimoraSettings.stm"
 versions="$data/BrimoraSettings/Versions"
 
-dump() { "$BRIMORA_CLI" dump "$data"; }
-query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}"; }
-has_caption() { [[ $(query "any(i['Caption'] == sys.argv[1] for i in items)" "$1") == True ]]; }
 field_of() { query "next(str(i[sys.argv[2]]) for i in items if i['Caption'] == sys.argv[1])" "$1" "$2"; }
 field_is() { [[ $(field_of "$1" "$2") == "$3" ]]; }
-item_count() { query 'len(items)'; }
 archive_names() { python3 -c "import zipfile,sys; print(sorted(zipfile.ZipFile(sys.argv[1]).namelist()))" "$1"; }
 archive_entry() { python3 -c "import zipfile,sys; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())" "$1" "$2"; }
 

@@ -14,9 +14,6 @@ cp "$BRIMORA_BIN" "$app/brimora"
 data="$app/data"
 settings="$data/BrimoraSettings/BrimoraSettings.stm"
 
-dump() { "$BRIMORA_CLI" dump "$data"; }
-query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}"; }
-has_caption() { [[ $(query "any(i['Caption'] == sys.argv[1] for i in items)" "$1") == True ]]; }
 captions() { query "sorted(i['Caption'] for i in items)"; }
 content_of() { query "next(i['TheContent'] for i in items if i['Caption'] == sys.argv[1])" "$1"; }
 

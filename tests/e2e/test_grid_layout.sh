@@ -58,8 +58,6 @@ EOF
 "$BRIMORA_CLI" encipher "$WORK/settings.txt" >"$SETTINGS/BrimoraSettings.stm"
 
 # --- Helpers --------------------------------------------------------------------------------------------
-main_window() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora' 2>/dev/null | head -n 1; }
-have_main_window() { [[ -n "$(main_window)" ]]; }
 visible_windows() { xdotool search --onlyvisible --pid "$BRIMORA_PID" 2>/dev/null | wc -l; }
 more_windows_than() { (($(visible_windows) > $1)); }
 no_more_windows_than() { (($(visible_windows) <= $1)); }

@@ -14,8 +14,6 @@ app=$(make_app_folder)
 data="$app/data"
 settings="$data/BrimoraSettings/BrimoraSettings.stm"
 
-dump() { "$BRIMORA_CLI" dump "$data"; }
-query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}"; }
 has_item() { [[ $(query "any(i['TheContent'] == sys.argv[1] for i in items)" "$1") == True ]]; }
 id_of() { query "next(i['ID'] for i in items if i['TheContent'] == sys.argv[1])" "$1"; }
 times_used_is() { [[ $(query "next(i['TimesUsed'] for i in items if i['TheContent'] == sys.argv[1])" "$1") == "$2" ]]; }

@@ -9,7 +9,6 @@ SHOTS="${PREVIEW_SHOTS:-$HARNESS_DIR/shots}"
 mkdir -p "$WORK" "$SHOTS" "$WORK/site"
 app=$(make_app_folder)
 data="$app/data"
-dump() { "$BRIMORA_CLI" dump "$data"; }
 has_file() { [[ $(dump | python3 -c "import json,sys; print(any((i['ContentType'] == 1 or i['ContentType'] >= 7) and i['Caption'] == sys.argv[1] for i in json.load(sys.stdin)))" "$1") == True ]]; }
 has_kind() { [[ $(dump | python3 -c "import json,sys; print(any(i['ContentType'] == int(sys.argv[1]) and sys.argv[2] in i['Caption'] for i in json.load(sys.stdin)))" "$1" "$2") == True ]]; }
 

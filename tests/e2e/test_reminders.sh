@@ -12,9 +12,6 @@ mkdir -p "$WORK"
 app=$(make_app_folder)
 data="$app/data"
 
-dump() { "$BRIMORA_CLI" dump "$data" 2>/dev/null; }
-query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}" 2>/dev/null; }
-has_caption() { [[ $(query "any(i['Caption'] == sys.argv[1] for i in items)" "$1") == True ]]; }
 field_of() { query "next(str(i[sys.argv[2]]) for i in items if i['Caption'] == sys.argv[1])" "$1" "$2"; }
 field_is() { [[ $(field_of "$1" "$2") == "$3" ]]; }
 # Seconds from now to the item's ReminderDate (negative when it lies in the past).
@@ -33,8 +30,6 @@ copy_text 'dismiss me'
 wait_for 20 has_caption 'dismiss me'
 clip_stop
 
-main_window() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora' 2>/dev/null | head -n 1; }
-have_main_window() { [[ -n "$(main_window)" ]]; }
 wait_for 30 have_main_window
 WIN=$(main_window)
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true

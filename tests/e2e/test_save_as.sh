@@ -10,9 +10,6 @@ mkdir -p "$WORK" "$OUT"
 app=$(make_app_folder)
 data="$app/data"
 
-dump() { "$BRIMORA_CLI" dump "$data" 2>/dev/null; }
-query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}" 2>/dev/null; }
-has_caption() { [[ $(query "any(i['Caption'] == sys.argv[1] for i in items)" "$1") == True ]]; }
 
 N=0
 copy_text() { printf '%s' "$1" >"$WORK/text$((++N))"; clip_set UTF8_STRING "$WORK/text$N"; }
@@ -24,8 +21,6 @@ copy_text 'https://www.example.org/docs/page'
 wait_for 20 has_caption 'https://www.example.org/docs/page'
 clip_stop
 
-main_window() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora' 2>/dev/null | head -n 1; }
-have_main_window() { [[ -n "$(main_window)" ]]; }
 wait_for 30 have_main_window
 WIN=$(main_window)
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true

@@ -18,11 +18,9 @@ ADD_IMAGE_Y=${ADD_IMAGE_Y:-21}
 query() { "$BRIMORA_CLI" dump "$data" | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}"; }
 image_captions() { query '" ".join(i["Caption"] for i in items if i["ContentType"] == 3 or i["ContentType"] >= 7)'; }
 image_captions_are() { [[ $(image_captions) == "$1" ]]; }
-item_count() { query 'len(items)'; }
 shot() { [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA_SCREENSHOT_DIR/$1" || true; }
 
 main_window() { xdotool search --all --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora 1' 2>/dev/null | head -n 1; }
-have_main_window() { [[ -n "$(main_window)" ]]; }
 start_message() { xdotool search --all --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora$' 2>/dev/null | head -n 1; }
 start_message_shown() { [[ -n "$(start_message)" ]]; }
 capture_window() { xdotool search --all --onlyvisible --pid "$BRIMORA_PID" --name '^Screen capture$' 2>/dev/null | head -n 1; }

@@ -10,8 +10,6 @@ app=$(make_app_folder)
 data="$app/data"
 settings="$data/BrimoraSettings/BrimoraSettings.stm"
 
-dump() { "$BRIMORA_CLI" dump "$data"; }
-query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}"; }
 has_item() { [[ $(query "any(i['TheContent'] == sys.argv[1] for i in items)" "$1") == True ]]; }
 main_window() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora 1\.7\.0$' 2>/dev/null | head -n 1; }
 window_shown() { [[ -n "$(main_window)" ]]; }

@@ -13,7 +13,6 @@ data="$app/data"
 settings_dir="$data/BrimoraSettings"
 mkdir -p "$settings_dir"
 
-dump() { "$BRIMORA_CLI" dump "$data"; }
 has_item() { [[ $(dump | python3 -c "import json,sys; print(any(i['TheContent'] == sys.argv[1] for i in json.load(sys.stdin)))" "$1") == True ]]; }
 screenshot() { [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA_SCREENSHOT_DIR/$1.png"; return 0; }
 
