@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
-#include <stdexcept>
 
 ScreenCapture::ScreenCapture(ImageItems& images, Repository& repository, ItemCommands& commands, QWidget* window)
     : QObject(window), m_images(images), m_repository(repository), m_commands(commands), m_window(window) {
@@ -52,7 +51,11 @@ void ScreenCapture::ConfirmStart() {
 void ScreenCapture::btnAddImageClick() {
     // The picture is taken before anything else is shown, so the message is not in it.
     const QPixmap screen = m_grabScreen ? m_grabScreen() : GrabPrimaryScreen();
-    if (screen.isNull()) throw std::runtime_error("The screen could not be photographed.");
+    if (screen.isNull()) {
+        QMessageBox::warning(m_window, QStringLiteral("Brimora"),
+                             QStringLiteral("The screen could not be photographed."));
+        return;
+    }
     ConfirmStart();
     QRect dragRect;
     const bool finished = m_execute ? m_execute(dragRect, screen)
@@ -62,7 +65,10 @@ void ScreenCapture::btnAddImageClick() {
                                         dragRect.topLeft() + QPoint(dragRect.width(), dragRect.height()));
     if (region.isNull()) return;
     QString error;
-    if (!m_images.AddImageItem(region, &error)) throw std::runtime_error(error.toStdString());
+    if (!m_images.AddImageItem(region, &error)) { // a full disk, a folder that cannot be written: told, nothing lost
+        QMessageBox::warning(m_window, QStringLiteral("Brimora"), error);
+        return;
+    }
     // The new item (or the one of the same picture) is current; it goes to the clipboard at once.
     m_commands.CopyToClipboard(m_repository.currentId(), CopySender::AddImage);
     emit showFocusedItemRequested();
