@@ -41,6 +41,7 @@ public:
     QString textViewerRtf() override { return QStringLiteral("{\\rtf1 ") + viewer.toPlainText() + "}"; }
     void showTextViewer() override {}
     qint32 shownItemId() override { return m_repository.currentId(); }
+    void holdViewers(bool) override {}
 
     QTextEdit viewer;
     int rebuilds = 0;

@@ -14,6 +14,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
@@ -289,4 +290,33 @@ TEST_F(PreviewWindow, LargeFolderListsWithoutHoldingTheWindow) {
     EXPECT_EQ(text()->document()->blockCount(), 20001);
     click("other");
     EXPECT_EQ(text()->toPlainText(), "other");
+}
+
+// An item edited in place keeps what the user typed while another item is focused and shown (a capture
+// arriving meanwhile): the edit is stored into the item it started on, then the focused item shows.
+TEST_F(PreviewWindow, AnEditSurvivesAnotherItemBeingFocused) {
+    store({Item("first", ContentKind::Text), Item("second", ContentKind::Text)});
+    start();
+    click("first");
+    auto* edit = window->findChild<QAbstractButton*>("btnEditOpenContent");
+    ASSERT_TRUE(edit);
+    edit->click();
+    ASSERT_FALSE(text()->isReadOnly());
+    text()->setPlainText("first, edited");
+
+    grid->focusItem(ids["second"]); // what a capture does: its new item focused and shown
+    preview->ShowFocusedItem();
+    ASSERT_TRUE(preview->waitUntilIdle(5000));
+    EXPECT_EQ(text()->toPlainText(), "first, edited") << "the typed text stays while the edit is open";
+
+    edit->click(); // the button up stores the edit
+    bool stored = false;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 for (const ItemRecord& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
+                                     if (r.ID == ids["first"]) stored = r.TheContent.startsWith("first, edited");
+                                 return stored;
+                             }()),
+                             5000);
+    ASSERT_TRUE(preview->waitUntilIdle(5000));
+    EXPECT_EQ(text()->toPlainText(), "second") << "then the focused item shows";
 }

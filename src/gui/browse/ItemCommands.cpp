@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -308,6 +309,7 @@ void ItemCommands::OpenOrEditItem() {
         cursor.removeSelectedText();
     }
     m_editingId = record.ID;
+    m_preview->holdViewers(true);
     viewer->setReadOnly(false);
     viewer->setFocus();
     emit statusMessage(EditHint);
@@ -355,6 +357,8 @@ void ItemCommands::SaveEditedItem() {
     if (!m_preview) return;
     QTextEdit* viewer = m_preview->textViewer();
     if (viewer->isReadOnly()) return;
+    // Once stored, the preview shows the focused item again (a capture may have focused another meanwhile).
+    const auto release = qScopeGuard([this] { m_preview->holdViewers(false); });
     viewer->setReadOnly(true);
     const qint32 id = std::exchange(m_editingId, 0);
     const ItemRecord* found = m_repository.table().findById(id);
@@ -514,11 +518,13 @@ void ItemCommands::btnAddTextItemClick() {
         viewer->setReadOnly(false);
         m_preview->showTextViewer();
         viewer->setFocus();
+        m_preview->holdViewers(true);
         m_typing = true;
         emit statusMessage(EditHint);
         return;
     }
     if (!m_typing || viewer->isReadOnly()) return;
+    const auto release = qScopeGuard([this] { m_preview->holdViewers(false); });
     m_typing = false;
     viewer->setReadOnly(true);
     emit statusMessage(QString());
@@ -552,7 +558,10 @@ void ItemCommands::DoubleClick() {
 void ItemCommands::GridMouseDown() {
     // The hint to press the button again no longer holds once the edit or the typing is dropped.
     if (m_editingId != 0 || m_typing) emit statusMessage(QString());
-    if (m_preview) m_preview->textViewer()->setReadOnly(true);
+    if (m_preview) {
+        m_preview->textViewer()->setReadOnly(true);
+        m_preview->holdViewers(false);
+    }
     m_editingId = 0;
     m_typing = false;
     btnEditOpenContent->setChecked(false);

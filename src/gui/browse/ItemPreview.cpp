@@ -180,7 +180,14 @@ void ItemPreview::CellClick(int column, qint32 id) {
     RebuildFocused();
 }
 
+void ItemPreview::holdViewers(bool held) {
+    if (m_held == held) return;
+    m_held = held;
+    if (!held) RebuildFocused();
+}
+
 void ItemPreview::RebuildFocused() {
+    if (m_held) return;
     const bool table = m_grid.isTableShown();
     const QModelIndex current = table ? m_grid.tableView()->currentIndex() : m_grid.cardView()->currentIndex();
     const int idx = current.isValid() ? current.row() : -1;
@@ -237,6 +244,7 @@ void ItemPreview::hideViewers() {
 }
 
 void ItemPreview::ClearPreview() {
+    if (m_held) return;
     fCurrentSelectedRow = -1;
     m_shownId = 0;
     ++*m_generation; // a rebuild still running stops, and what it still sends is dropped

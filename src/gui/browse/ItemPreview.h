@@ -56,6 +56,9 @@ public slots:
     void ShowFocusedItem();
     // Empties the preview: every viewer hidden, the web view blank, a pending rebuild cancelled.
     void ClearPreview();
+    // While an item is edited in place or a new text is typed, the viewers keep what the user types: rebuilds
+    // and clearing (a capture focusing its new item) wait until the hold ends, which shows the focused item.
+    void holdViewers(bool held);
     // The table view's cell click: the column actions, then the rebuild for the focused row.
     void CellClick(int column, qint32 id);
     // The rebuild for the focused row, guarded (the cell click with no cell; the card view's focus change).
@@ -113,4 +116,5 @@ private:
     int fCurrentSelectedRow = -1;
     qint32 m_shownId = 0;
     bool m_busy = false;
+    bool m_held = false;
 };

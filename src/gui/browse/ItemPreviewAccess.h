@@ -20,4 +20,6 @@ public:
     virtual void showTextViewer() = 0;
     // The item the viewers show; 0 when none (a rebuild for another item may come while one is edited).
     virtual qint32 shownItemId() = 0;
+    // Keeps the viewers as they are (no rebuild, no clearing) while the user edits or types in them.
+    virtual void holdViewers(bool held) = 0;
 };

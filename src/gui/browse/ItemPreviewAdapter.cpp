@@ -27,6 +27,10 @@ QTextEdit* ItemPreviewAdapter::textViewer() {
     return m_preview.textViewer();
 }
 
+void ItemPreviewAdapter::holdViewers(bool held) {
+    m_preview.holdViewers(held);
+}
+
 qint32 ItemPreviewAdapter::shownItemId() {
     return m_preview.shownItemId();
 }

@@ -20,6 +20,7 @@ public:
     QString textViewerRtf() override;
     void showTextViewer() override;
     qint32 shownItemId() override;
+    void holdViewers(bool held) override;
 
 private:
     ItemPreview& m_preview;
