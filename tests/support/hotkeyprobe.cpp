@@ -1,5 +1,5 @@
 // Grabs a global hot key through the program's own platform backend, like another program holding it.
-//   hotkeyprobe SPEC     SPEC in the settings' format ("CTRL+ALT+V")
+//   hotkeyprobe COMBINATION     COMBINATION in the settings' format ("CTRL+ALT+V")
 // Prints the grab's result (grabbed, nokey, held, nodisplay), then "pressed" at every press; runs until SIGTERM
 // (exits at once unless grabbed).
 #include "platform/GlobalHotKey.h"
@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (app.arguments().size() != 2) {
-        std::fprintf(stderr, "usage: hotkeyprobe SPEC\n");
+        std::fprintf(stderr, "usage: hotkeyprobe COMBINATION\n");
         return 2;
     }
     const std::unique_ptr<GlobalHotKey> hotKey = CreateGlobalHotKey();
