@@ -1,7 +1,13 @@
 #include "diagnostics/BugReport.h"
 
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <algorithm>
+
+QString SystemVersionText() {
+    return QSysInfo::prettyProductName() + QStringLiteral(", ") + QSysInfo::kernelType() + ' ' +
+           QSysInfo::kernelVersion() + ' ' + QSysInfo::currentCpuArchitecture();
+}
 
 QString MaskSecrets(QString text, const QStringList& secrets) {
     // Longer secrets first, so a secret that contains another is hidden whole.

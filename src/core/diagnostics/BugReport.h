@@ -3,8 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-// The version that bug reports name.
-inline const QString BugReportVersion = QStringLiteral("1.7.0");
+// The version that bug reports name: the program's own.
+inline const QString BugReportVersion = QStringLiteral(BRIMORA_VERSION);
+
+// The operating system the program runs on, as reports name it: distribution, kernel and processor.
+QString SystemVersionText();
 
 // What a bug report tells about one error.
 struct BugReportFacts {

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QMessageBox>
-#include <QSysInfo>
 #include <cstdio>
 #include <utility>
 
@@ -35,8 +34,7 @@ void BugReporter::HandleError(const QString& message, const QString& type, const
     facts.type = type;
     facts.stack = stack;
     facts.qtVersion = QString::fromLatin1(qVersion());
-    facts.systemVersion = QSysInfo::prettyProductName() + QStringLiteral(", ") + QSysInfo::kernelType() + ' ' +
-                          QSysInfo::kernelVersion() + ' ' + QSysInfo::currentCpuArchitecture();
+    facts.systemVersion = SystemVersionText();
     facts.time = QDateTime::currentDateTime().toString(Qt::ISODate);
     facts.logLines = RecentLog::instance().lines();
     // Built before the question: the log must not grow with what the question itself causes.

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QPointer>
-#include <QSysInfo>
 #include <backward.hpp>
 #include <csignal>
 #include <cstdio>
@@ -166,11 +165,9 @@ void KeepLogLine(QtMsgType type, const QMessageLogContext& context, const QStrin
 } // namespace
 
 void SetCrashReportFolder(const QString& settingsFolder) {
-    g_crashHeader =
-        QStringLiteral("application version : %1\nQt version          : %2\noperating system    : %3, %4 %5\n")
-            .arg(BugReportVersion, QString::fromLatin1(qVersion()), QSysInfo::prettyProductName(),
-                 QSysInfo::kernelType(), QSysInfo::kernelVersion())
-            .toStdString();
+    g_crashHeader = QStringLiteral("application version : %1\nQt version          : %2\noperating system    : %3\n")
+                        .arg(BugReportVersion, QString::fromLatin1(qVersion()), SystemVersionText())
+                        .toStdString();
     g_crashTemp = (settingsFolder + CrashReportFileName + QStringLiteral(".part")).toStdString();
     g_crashFile = (settingsFolder + CrashReportFileName).toStdString();
 }
