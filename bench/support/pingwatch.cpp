@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGTERM, [](int) { g_stop = 1; });
     const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask);
+    // Toolkits answer on the root window with either mask: Qt sends it to StructureNotify, the EWMH text names
+    // SubstructureNotify.
+    XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
     Window window = None;
