@@ -80,6 +80,9 @@ class App:
         self.args = args
         self.folder = tempfile.mkdtemp(prefix="app.", dir=args.work)
         shutil.copy(os.environ["BRIMORA_BIN"], os.path.join(self.folder, "brimora"))
+        module = os.path.join(os.path.dirname(os.environ["BRIMORA_BIN"]), "libbrimora_webengine.so")
+        if os.path.exists(module):  # the preview's web engine, beside the program as in the build
+            shutil.copy(module, self.folder)
         self.data = os.path.join(self.folder, "data")
         # Restored once per size; each run starts from a copy.
         template = os.path.join(args.work, f"template-{items}-{pictures}")

@@ -55,8 +55,7 @@ int main(int argc, char** argv) {
     if (int code = 0; AnswerCommandLine(argc, argv, &code)) return code;
     InstallCrashHandlers();
     ReadLocalTimeZoneOnce();
-    // The preview's web engine shares its GL contexts; its sandbox cannot run as root (tests, CI).
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The preview's web engine (loaded when first needed) cannot run its sandbox as root (tests, CI).
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     BrimoraApplication app(argc, argv);

@@ -17,7 +17,8 @@
 #   clip_served TYPE...          true once the clip_offer owner has handed out each TYPE
 #   clip_stop                    end the owner started by clip_set/clip_offer (X11 then empties the clipboard)
 #   clip_owner_pid               process id of the clipboard owner (0: none)
-#   make_app_folder              copy $BRIMORA_BIN into a new temporary folder and echo the folder
+#   make_app_folder              copy $BRIMORA_BIN (and its web engine module) into a new temporary folder
+#                                and echo the folder
 #   start_brimora APPDIR         start APPDIR/brimora; returns once it is connected to the X server
 #   stop_brimora                 SIGTERM, then wait for the exit (fails when it does not end in time)
 #
@@ -209,6 +210,10 @@ make_app_folder() {
     local folder
     folder=$(mktemp -d "$HARNESS_DIR/app.XXXXXX")
     cp "$BRIMORA_BIN" "$folder/brimora"
+    # With its web engine module beside it, as in the build (and a portable copy).
+    local module
+    module="$(dirname "$BRIMORA_BIN")/libbrimora_webengine.so"
+    [[ ! -f $module ]] || cp "$module" "$folder/"
     echo "$folder"
 }
 

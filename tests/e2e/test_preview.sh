@@ -113,4 +113,14 @@ wait_for 30 screen_settles folder
 clip_stop
 stop_brimora
 grep -i "Segmentation\|Aborted\|fatal" "$BRIMORA_LOG" && fail "brimora reported a crash"
+
+# 7. A copy of the program without its web engine module: a web item says why it cannot be shown.
+rm "$app/libbrimora_webengine.so"
+start_brimora "$app"
+clip_offer text/html="$WORK/fragment.html" text/plain="$WORK/fragment.txt"
+told() { grep -q "The web preview could not be loaded: libbrimora_webengine.so was not found" "$BRIMORA_LOG"; }
+wait_for 30 told
+wait_for 30 screen_settles web_unavailable
+clip_stop
+stop_brimora
 echo "preview end to end: ok (screenshots in $SHOTS)"

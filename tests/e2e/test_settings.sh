@@ -35,10 +35,13 @@ wait_for 20 html_count_is 1
 
 # Open the dialog from the main window, untick "HTML" (the tenth control after "Text", which has the focus
 # when the dialog opens), OK with Return.
-xdotool windowactivate --sync "$(main_window)"
+activate_window '^Brimora 1\.7\.0$'
 xdotool key --clearmodifiers alt+s
 wait_for 20 dialog_shown
-xdotool windowactivate --sync "$(dialog)"
+# Searched again until it can be activated: a window that comes and goes meanwhile (the web preview's) makes
+# a search give up.
+activate_dialog() { local id; id=$(dialog); [[ -n $id ]] && xdotool windowactivate --sync "$id" 2>/dev/null; }
+wait_for 20 activate_dialog
 dialog_has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$(dialog)" ]]; }
 wait_for 20 dialog_has_focus
 if [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]]; then import -window "$(dialog)" "$BRIMORA_SCREENSHOT_DIR/settings-dialog.png"; fi

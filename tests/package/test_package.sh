@@ -42,6 +42,9 @@ done
 grep -qx /etc/brimora/brimora.conf "$work/control/conffiles" || fail "brimora.conf is not a conffile"
 [[ -f "$root/usr/share/doc/brimora/copyright" ]] || fail "no copyright file"
 grep -q '^Depends:.*libqt6widgets6' "$work/control/control" || fail "dependencies not computed: $(cat "$work/control/control")"
+# The preview's web engine, which the program loads from ../lib/brimora beside itself.
+[[ -f "$root/usr/lib/brimora/libbrimora_webengine.so" ]] || fail "no /usr/lib/brimora/libbrimora_webengine.so"
+grep -q '^Depends:.*libqt6webenginewidgets6' "$work/control/control" || fail "the web engine is not a dependency"
 
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$launcher" || fail "the launcher does not validate"

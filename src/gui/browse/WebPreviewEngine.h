@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+// The web engine of the preview, built as a module of its own (libbrimora_webengine.so) and loaded on the
+// first page shown: linking Qt WebEngine into the program would load it, and make an OpenGL context, at
+// every start. The module exports one function named kCreateWebPreviewEngine of type
+// CreateWebPreviewEngineFn.
+class WebPreviewEngine {
+public:
+    virtual ~WebPreviewEngine() = default;
+    // The view, a child of the parent given at creation.
+    virtual QWidget* widget() = 0;
+    // A local page (scripts and plug-ins off, only file: and data: requests) or a site.
+    virtual void load(const QUrl& url, bool local) = 0;
+    // Stops loading and shows about:blank, in local mode.
+    virtual void clear() = 0;
+    // Requests of local pages refused since the engine was made.
+    virtual int refusedRequests() const = 0;
+};
+
+using CreateWebPreviewEngineFn = WebPreviewEngine* (*)(QWidget* parent, std::function<void(bool ok)> loadFinished);
+inline constexpr char kCreateWebPreviewEngine[] = "BrimoraCreateWebPreviewEngine";
