@@ -42,11 +42,21 @@ void ItemTable::removeFromIndexes(const ItemRecord& record) {
 
 void ItemTable::rebuildIndexes() {
     m_byContent.clear();
-    m_byLastUsed.clear();
-    m_byTimesUsed.clear();
     m_byContent.reserve(static_cast<qsizetype>(m_rows.size()));
-    for (const auto& r : m_rows)
-        addToIndexes(*r);
+    // The ordered indexes are built from sorted keys: a set fills from a sorted range in linear time, where
+    // one insert after another walks the tree each time.
+    std::vector<IndexKey> lastUsed, timesUsed;
+    lastUsed.reserve(m_rows.size());
+    timesUsed.reserve(m_rows.size());
+    for (const auto& r : m_rows) {
+        m_byContent.insert(r->TheContent, r->ID);
+        lastUsed.push_back({DateKey(r->LastUsed), r->ID});
+        timesUsed.push_back({r->TimesUsed, r->ID});
+    }
+    std::sort(lastUsed.begin(), lastUsed.end());
+    std::sort(timesUsed.begin(), timesUsed.end());
+    m_byLastUsed = OrderedIndex(lastUsed.begin(), lastUsed.end());
+    m_byTimesUsed = OrderedIndex(timesUsed.begin(), timesUsed.end());
 }
 
 qint32 ItemTable::append(ItemRecord record) {
@@ -144,12 +154,20 @@ int ItemTable::removeIds(const QList<qint32>& ids) {
 }
 
 void ItemTable::reset(std::vector<ItemRecord> rows, qint64 nextId) {
-    emit modelAboutToBeReset();
-    std::stable_sort(rows.begin(), rows.end(), [](const ItemRecord& a, const ItemRecord& b) { return a.ID < b.ID; });
-    m_rows.clear();
-    m_rows.reserve(rows.size());
+    std::vector<std::unique_ptr<ItemRecord>> owned;
+    owned.reserve(rows.size());
     for (auto& r : rows)
-        m_rows.push_back(std::make_unique<ItemRecord>(std::move(r)));
+        owned.push_back(std::make_unique<ItemRecord>(std::move(r)));
+    reset(std::move(owned), nextId);
+}
+
+void ItemTable::reset(std::vector<std::unique_ptr<ItemRecord>> rows, qint64 nextId) {
+    emit modelAboutToBeReset();
+    const auto byId = [](const std::unique_ptr<ItemRecord>& a, const std::unique_ptr<ItemRecord>& b) {
+        return a->ID < b->ID;
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), byId)) std::stable_sort(rows.begin(), rows.end(), byId);
+    m_rows = std::move(rows);
     m_nextId = std::max<qint64>({nextId, 1, m_rows.empty() ? 1 : qint64(m_rows.back()->ID) + 1});
     rebuildIndexes();
     emit modelReset();

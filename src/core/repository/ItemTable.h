@@ -53,7 +53,8 @@ public:
     int removeIds(const QList<qint32>& ids);
     // Replaces everything. The rows are sorted by ID; nextId is raised above the highest ID.
     void reset(std::vector<ItemRecord> rows, qint64 nextId);
-    void clear() { reset({}, 1); }
+    void reset(std::vector<std::unique_ptr<ItemRecord>> rows, qint64 nextId);
+    void clear() { reset(std::vector<std::unique_ptr<ItemRecord>>{}, 1); }
 
     // The first row (in natural order) whose content equals the text exactly, case included; 0 when none.
     qint32 firstIdWithContent(const QString& content) const;

@@ -25,7 +25,6 @@ public:
     std::uint16_t runningKey() const { return m_key; }
 
 private:
-    void advance(unsigned char plainByte);
     CipherKey m_cipher;
     std::uint16_t m_key;
 };
