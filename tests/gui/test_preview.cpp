@@ -320,3 +320,35 @@ TEST_F(PreviewWindow, AnEditSurvivesAnotherItemBeingFocused) {
     ASSERT_TRUE(preview->waitUntilIdle(5000));
     EXPECT_EQ(text()->toPlainText(), "second") << "then the focused item shows";
 }
+
+TEST_F(PreviewWindow, AHugeTextShowsItsBeginningAndIsEditedWhole) {
+    // Lines of 100 characters, well past what the preview lays out.
+    QString whole;
+    for (int i = 0; whole.size() <= ItemPreview::PreviewTextLimit * 2; ++i)
+        whole += QStringLiteral("line %1 ").arg(i, 6, 10, QLatin1Char('0')).leftJustified(98, u'x') + "\r\n";
+    store({Item("huge", ContentKind::Text, whole)});
+    start();
+    click("huge");
+    const QString shown = text()->toPlainText();
+    EXPECT_TRUE(shown.startsWith(whole.first(1000).replace("\r\n", "\n")));
+    EXPECT_LT(shown.size(), ItemPreview::PreviewTextLimit + 200) << "only the beginning is laid out";
+    EXPECT_TRUE(shown.endsWith("Edit the item to see all of it.")) << shown.right(200).toStdString();
+
+    // Edited: the whole text is in the viewer, and the saved item holds all of it with the change.
+    auto* edit = window->findChild<QAbstractButton*>("btnEditOpenContent");
+    ASSERT_TRUE(edit);
+    edit->click();
+    ASSERT_FALSE(text()->isReadOnly());
+    EXPECT_EQ(text()->toPlainText(), QString(whole).replace("\r\n", "\n"));
+    QTextCursor cursor(text()->document());
+    cursor.insertText("edited ");
+    edit->click();
+    QString stored;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 for (const ItemRecord& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
+                                     if (r.ID == ids["huge"]) stored = r.TheContent;
+                                 return stored.startsWith("edited ");
+                             }()),
+                             5000);
+    EXPECT_EQ(stored, "edited " + whole) << "nothing of the text was cut by the edit";
+}
