@@ -218,8 +218,10 @@ void Repository::RebuildIcons() {
     const bool zipped = Read(m_settings, Keys::ZipFolder);
     m_store->setAutoSave(false);
     for (int row = 0; row < m_table.rowCount(); ++row) {
-        ItemRecord record = m_table.row(row);
-        if (!ContentKind::IsFileKind(record.ContentType) || !IsItemFileName(record.Caption)) continue;
+        // Read in place: only the file items are copied to be changed.
+        const ItemRecord& stored = m_table.row(row);
+        if (!ContentKind::IsFileKind(stored.ContentType) || !IsItemFileName(stored.Caption)) continue;
+        ItemRecord record = stored;
         QString path = m_folders.WorkingFolder + record.Caption;
         QString extracted;
         const QString zip = path + QStringLiteral("-File.zip");
