@@ -60,8 +60,8 @@ TEST(ContainerFile, AppendedFileIsAlwaysTheCipherOfItsPlainLog) {
     const auto loaded = again.load();
     EXPECT_EQ(loaded.status, ContainerLoadResult::Status::Loaded);
     ASSERT_EQ(loaded.rows.size(), 2u);
-    EXPECT_EQ(loaded.rows[0], rows[0]);
-    EXPECT_EQ(loaded.rows[1], changed);
+    EXPECT_EQ(*loaded.rows[0], rows[0]);
+    EXPECT_EQ(*loaded.rows[1], changed);
     EXPECT_EQ(loaded.nextId, 4);
     EXPECT_TRUE(loaded.lineText);
 }
@@ -84,13 +84,13 @@ TEST(ContainerFile, CutInsideTheLastRecordKeepsEveryEarlierRowAndIsCutOffBeforeT
         const auto loaded = file.load();
         ASSERT_EQ(loaded.status, ContainerLoadResult::Status::Loaded) << cut;
         ASSERT_EQ(loaded.rows.size(), 3u) << cut;
-        EXPECT_EQ(loaded.rows[2], rows[2]);
+        EXPECT_EQ(*loaded.rows[2], rows[2]);
         EXPECT_EQ(loaded.tornTail, cut > lastStart);
 
         ASSERT_TRUE(file.append({{5, &extra}}, nullptr)) << cut;
         const auto reloaded = ContainerFile(log.path).load();
         ASSERT_EQ(reloaded.rows.size(), 4u) << cut;
-        EXPECT_EQ(reloaded.rows[3], extra);
+        EXPECT_EQ(*reloaded.rows[3], extra);
         EXPECT_FALSE(reloaded.tornTail);
     }
 }
@@ -112,7 +112,7 @@ TEST(ContainerFile, DamageInTheMiddleLoadsWhatPrecedesAndKeepsTheFileAside) {
         EXPECT_EQ(loaded.status, ContainerLoadResult::Status::Damaged);
         EXPECT_TRUE(loaded.error.contains("damaged")) << loaded.error.toStdString();
         ASSERT_EQ(loaded.rows.size(), 1u);
-        EXPECT_EQ(loaded.rows[0], rows[0]);
+        EXPECT_EQ(*loaded.rows[0], rows[0]);
         EXPECT_FALSE(QFileInfo::exists(log.path));
         ASSERT_FALSE(loaded.setAsidePath.isEmpty());
         EXPECT_EQ(TempWorkingFolder::ReadBytes(loaded.setAsidePath), damaged);
@@ -160,15 +160,15 @@ TEST(ContainerFile, AnotherFieldListIsConvertedByNameWithNewIdsInStoredOrder) {
     const auto loaded = ContainerFile(log.path).load();
     EXPECT_EQ(loaded.status, ContainerLoadResult::Status::Converted);
     ASSERT_EQ(loaded.rows.size(), 2u);
-    EXPECT_EQ(loaded.rows[0].ID, 1);
-    EXPECT_EQ(loaded.rows[0].Caption, "third");
-    EXPECT_EQ(loaded.rows[0].Group, "g1");
-    EXPECT_EQ(loaded.rows[0].TheContent, "c,3");
-    EXPECT_EQ(loaded.rows[0].LastUsed, when);
-    EXPECT_EQ(loaded.rows[0].TimesUsed, 5);
-    EXPECT_EQ(loaded.rows[0].EventType, 0);
-    EXPECT_EQ(loaded.rows[1].ID, 2);
-    EXPECT_EQ(loaded.rows[1].Caption, "second");
+    EXPECT_EQ(loaded.rows[0]->ID, 1);
+    EXPECT_EQ(loaded.rows[0]->Caption, "third");
+    EXPECT_EQ(loaded.rows[0]->Group, "g1");
+    EXPECT_EQ(loaded.rows[0]->TheContent, "c,3");
+    EXPECT_EQ(loaded.rows[0]->LastUsed, when);
+    EXPECT_EQ(loaded.rows[0]->TimesUsed, 5);
+    EXPECT_EQ(loaded.rows[0]->EventType, 0);
+    EXPECT_EQ(loaded.rows[1]->ID, 2);
+    EXPECT_EQ(loaded.rows[1]->Caption, "second");
     EXPECT_EQ(loaded.nextId, 3);
     EXPECT_FALSE(loaded.lineText);
 }

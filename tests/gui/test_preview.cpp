@@ -231,9 +231,9 @@ TEST_F(PreviewWindow, GuardAndColumnActions) {
     ASSERT_EQ(favorite.count(), 1);
     Repository::ReadItemTable(ctx.folders.SettingsFolder);
     const auto saved = Repository::ReadItemTable(ctx.folders.SettingsFolder).rows;
-    const auto it = std::find_if(saved.begin(), saved.end(), [](const ItemRecord& r) { return r.Caption == "first"; });
+    const auto it = std::find_if(saved.begin(), saved.end(), [](const auto& r) { return r->Caption == "first"; });
     ASSERT_NE(it, saved.end());
-    EXPECT_TRUE(it->Favorite) << "the favourite mark is saved";
+    EXPECT_TRUE((*it)->Favorite) << "the favourite mark is saved";
 
     click("first", GridCol::Protected);
     EXPECT_EQ(protect.count(), 0) << "asked after the click's own handling";
@@ -312,8 +312,8 @@ TEST_F(PreviewWindow, AnEditSurvivesAnotherItemBeingFocused) {
     edit->click(); // the button up stores the edit
     bool stored = false;
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 for (const ItemRecord& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
-                                     if (r.ID == ids["first"]) stored = r.TheContent.startsWith("first, edited");
+                                 for (const auto& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
+                                     if (r->ID == ids["first"]) stored = r->TheContent.startsWith("first, edited");
                                  return stored;
                              }()),
                              5000);
@@ -345,8 +345,8 @@ TEST_F(PreviewWindow, AHugeTextShowsItsBeginningAndIsEditedWhole) {
     edit->click();
     QString stored;
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 for (const ItemRecord& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
-                                     if (r.ID == ids["huge"]) stored = r.TheContent;
+                                 for (const auto& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
+                                     if (r->ID == ids["huge"]) stored = r->TheContent;
                                  return stored.startsWith("edited ");
                              }()),
                              5000);

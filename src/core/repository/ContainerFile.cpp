@@ -80,33 +80,29 @@ public:
     void put(qint32 id, Row row) {
         maxId = std::max(maxId, id);
         const auto it = m_slot.constFind(id);
-        if (it != m_slot.cend() && m_alive[static_cast<std::size_t>(*it)]) {
-            m_rows[static_cast<std::size_t>(*it)] = std::move(row);
+        if (it != m_slot.cend() && m_rows[static_cast<std::size_t>(*it)]) {
+            *m_rows[static_cast<std::size_t>(*it)] = std::move(row);
             return;
         }
         m_slot.insert(id, static_cast<qsizetype>(m_rows.size()));
-        m_rows.push_back(std::move(row));
-        m_alive.push_back(1);
+        // Each row is made once where it stays: growing the list moves pointers, not rows.
+        m_rows.push_back(std::make_unique<Row>(std::move(row)));
     }
     void remove(qint32 id) {
         maxId = std::max(maxId, id);
         const auto it = m_slot.constFind(id);
-        if (it != m_slot.cend()) m_alive[static_cast<std::size_t>(*it)] = 0;
+        if (it != m_slot.cend()) m_rows[static_cast<std::size_t>(*it)].reset();
         m_slot.remove(id);
     }
-    std::vector<Row> take() {
-        if (std::all_of(m_alive.begin(), m_alive.end(), [](char a) { return a != 0; })) return std::move(m_rows);
-        std::vector<Row> out;
-        out.reserve(m_rows.size());
-        for (std::size_t i = 0; i < m_rows.size(); ++i)
-            if (m_alive[i]) out.push_back(std::move(m_rows[i]));
-        return out;
+    // The live rows in stored order.
+    std::vector<std::unique_ptr<Row>> take() {
+        m_rows.erase(std::remove(m_rows.begin(), m_rows.end(), nullptr), m_rows.end());
+        return std::move(m_rows);
     }
     qint32 maxId = 0;
 
 private:
-    std::vector<Row> m_rows;
-    std::vector<char> m_alive;
+    std::vector<std::unique_ptr<Row>> m_rows; // null: deleted
     QHash<qint32, qsizetype> m_slot;
 };
 
@@ -309,11 +305,11 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
             target.push_back(t);
         }
         qint32 id = 1;
-        for (const QVariantList& values : storedRows.take()) {
-            ItemRecord r;
-            r.ID = id++;
+        for (const auto& values : storedRows.take()) {
+            auto r = std::make_unique<ItemRecord>();
+            r->ID = id++;
             for (std::size_t i = 1; i < target.size(); ++i)
-                if (target[i] > 0) AssignField(r, target[i], values[static_cast<qsizetype>(i)]);
+                if (target[i] > 0) AssignField(*r, target[i], (*values)[static_cast<qsizetype>(i)]);
             result.rows.push_back(std::move(r));
         }
         result.nextId = id;
