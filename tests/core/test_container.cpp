@@ -187,3 +187,38 @@ TEST(ContainerFile, DeadBytesOutweighingLiveOnesAskForCompaction) {
     const auto loaded = ContainerFile(log.path).load();
     EXPECT_EQ(loaded.rows.size(), 50u);
 }
+
+// A content of several slices is written piece by piece; what is read back is the text as whole-text
+// UTF-8 gives it, whatever falls on a slice's edge: a surrogate pair, a lone surrogate, multi-byte letters.
+TEST(ContainerFile, ARecordOfManySlicesIsReadBackAsOneText) {
+    Log log;
+    auto rows = SampleRows(2);
+    const qsizetype slice = PutRecordPieces::SliceChars;
+    QString big(slice * 2 + 10, u'ä');
+    big[slice - 1] = QChar(0xD83D); // a pair across the first slice's edge
+    big[slice] = QChar(0xDE00);
+    big[slice * 2 - 1] = QChar(0xD800); // a lone high surrogate at the second edge
+    big[slice * 2 + 9] = QChar(0xDC00); // and a lone low one at the very end
+    rows[1].TheContent = big;
+    {
+        ContainerFile file(log.path);
+        ASSERT_TRUE(file.rewrite(Pointers({rows[0]}), 2, true, nullptr));
+        ASSERT_TRUE(file.load().status == ContainerLoadResult::Status::Loaded);
+        ASSERT_TRUE(file.append({{rows[1].ID, &rows[1]}}, nullptr));
+        EXPECT_EQ(QFileInfo(log.path).size(), file.size());
+    }
+    const auto loaded = ContainerFile(log.path).load(true);
+    ASSERT_EQ(loaded.status, ContainerLoadResult::Status::Loaded) << loaded.error.toStdString();
+    ASSERT_EQ(loaded.rows.size(), 2u);
+    EXPECT_EQ(loaded.rows[1]->TheContent, QString::fromUtf8(big.toUtf8()));
+    EXPECT_EQ(loaded.rows[1]->TheContent.mid(slice - 1, 2), QString::fromUtf8("\U0001F600"));
+    ItemRecord expected = rows[1];
+    expected.TheContent = QString::fromUtf8(big.toUtf8());
+    EXPECT_EQ(*loaded.rows[1], expected);
+    // The record's size is known before its pieces are made (the writer's bookkeeping relies on it).
+    PutRecordPieces pieces(rows[1]);
+    qsizetype joined = 0;
+    for (QByteArray piece = pieces.next(); !piece.isEmpty(); piece = pieces.next())
+        joined += piece.size();
+    EXPECT_EQ(joined, pieces.size());
+}

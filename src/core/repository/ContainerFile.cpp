@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 using namespace ContainerFormat;
 
@@ -397,21 +398,38 @@ bool ContainerFile::append(const std::vector<Change>& changes, QString* error) {
         if (error) *error = QStringLiteral("%1 cannot be appended to").arg(m_path);
         return false;
     }
-    QByteArray plain;
+    // The records are made and enciphered piece by piece as they are written: a large text is not held a
+    // second time as its encoding.
     std::vector<qint64> sizes;
     sizes.reserve(changes.size());
-    for (const Change& c : changes) {
-        const qsizetype before = plain.size();
-        plain.append(c.record ? EncodePut(*c.record) : EncodeDelete(c.id));
-        sizes.push_back(plain.size() - before);
-    }
-    // Enciphered in place: a large record is held once more at most (its encoding), not twice.
     CipherState state = m_state;
-    char* bytes = plain.data();
-    state.encrypt(bytes, bytes, static_cast<std::size_t>(plain.size()));
-    if (!m_writer->append(m_path, m_size, plain, error)) return false;
+    std::size_t index = 0;
+    std::optional<PutRecordPieces> put;
+    qint64 written = 0, recordStart = 0;
+    const auto nextPiece = [&]() -> QByteArray {
+        QByteArray piece;
+        while (piece.isEmpty() && index < changes.size()) {
+            const Change& c = changes[index];
+            if (c.record) {
+                if (!put) put.emplace(*c.record);
+                piece = put->next();
+            } else {
+                piece = EncodeDelete(c.id);
+            }
+            if (!c.record || piece.isEmpty()) { // the change's record is complete
+                put.reset();
+                sizes.push_back(written + piece.size() - recordStart);
+                recordStart = written + piece.size();
+                ++index;
+            }
+        }
+        state.encrypt(piece.data(), piece.data(), static_cast<std::size_t>(piece.size()));
+        written += piece.size();
+        return piece;
+    };
+    if (!m_writer->append(m_path, m_size, nextPiece, error)) return false;
     m_state = state;
-    m_size += plain.size();
+    m_size += written;
     for (std::size_t i = 0; i < changes.size(); ++i)
         changes[i].record ? notePut(changes[i].id, sizes[i]) : noteDelete(changes[i].id, sizes[i]);
     return true;
