@@ -160,6 +160,9 @@ private:
     CipherState m_state{DefaultCipherKey()};
 };
 
+// What one write of the item log holds at most when many records go at once (a large record's slices go
+// one by one).
+constexpr qsizetype WriteSize = 1 << 20;
 } // namespace
 
 ContainerFile::ContainerFile(QString path, std::shared_ptr<ContainerWriter> writer)
@@ -427,7 +430,16 @@ bool ContainerFile::append(const std::vector<Change>& changes, QString* error) {
         written += piece.size();
         return piece;
     };
-    if (!m_writer->append(m_path, m_size, nextPiece, error)) return false;
+    // Small records go to the file together (one write for a batch of them), a large one a slice at a time.
+    const auto nextWrite = [&]() -> QByteArray {
+        QByteArray bytes;
+        for (QByteArray piece = nextPiece(); !piece.isEmpty(); piece = nextPiece()) {
+            bytes += piece;
+            if (bytes.size() >= WriteSize) break;
+        }
+        return bytes;
+    };
+    if (!m_writer->append(m_path, m_size, nextWrite, error)) return false;
     m_state = state;
     m_size += written;
     for (std::size_t i = 0; i < changes.size(); ++i)
