@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -441,4 +442,50 @@ TEST_F(GridFixture, ShownRowsFollowEveryChangeWithoutALayoutOfAllRows) {
     view()->collapseAll();
     checkRows("all shut");
     EXPECT_EQ(view()->shownRowCount(), proxy().rowCount());
+}
+
+TEST_F(GridFixture, RowsAddedShowWhatAFullPaintShows) {
+    // New rows move the rows shown on screen instead of painting them all again: what is on screen after each
+    // insert must be what a full paint of the table gives, wherever the row lands and however far it is scrolled.
+    for (int i = 0; i < 40; ++i)
+        table.append(Item(QString("row %1").arg(i, 2, 10, QChar(u'0')), "", i % 4));
+    const auto onScreen = [this] {
+        QCoreApplication::processEvents();
+        const QRect area(view()->mapTo(grid->window(), QPoint(0, 0)), view()->size()); // with the scroll bar
+        return grid->window()->screen()->grabWindow(grid->window()->winId(), area.x(), area.y(), area.width(),
+                                                    area.height());
+    };
+    const auto expectFullPaintLook = [&](const char* when) {
+        const QImage shown = onScreen().toImage();
+        view()->viewport()->update();
+        view()->verticalScrollBar()->update();
+        const QImage full = onScreen().toImage();
+        EXPECT_FALSE(shown.isNull()) << when;
+        EXPECT_TRUE(shown == full) << when;
+    };
+    struct Case {
+        const char* when;
+        int sortBy;
+        Qt::SortOrder order;
+        int scrollTo; // the row put at the top of the view first
+        QString caption;
+    };
+    const Case cases[] = {
+        {"newest first, at the top", GridCol::LastUsed, Qt::DescendingOrder, 0, "new at the top"},
+        {"oldest first, at the end", GridCol::LastUsed, Qt::AscendingOrder, 0, "new at the end"},
+        {"by caption, in the middle", GridCol::Caption, Qt::AscendingOrder, 0, "row 03 and a half"},
+        {"by caption, above the rows shown", GridCol::Caption, Qt::AscendingOrder, 20, "row 02 and a half"},
+        {"by caption, one row scrolled", GridCol::Caption, Qt::AscendingOrder, 1, "row 00 and a half"},
+    };
+    for (const Case& c : cases) {
+        proxy().setSorting({{c.sortBy, c.order}});
+        view()->verticalScrollBar()->setValue(c.scrollTo * view()->rowHeight());
+        onScreen();
+        ItemRecord item = Item(c.caption);
+        item.LastUsed = QDateTime::currentDateTime().addDays(1); // the newest
+        const qint32 added = table.append(item);
+        expectFullPaintLook(c.when);
+        grid->focusItem(added); // the capture's focus on the new row
+        expectFullPaintLook(c.when);
+    }
 }
