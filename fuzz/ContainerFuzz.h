@@ -85,13 +85,13 @@ inline void LoadAppendReload(const QByteArray& plain) {
         Fuzz::Check(second.status == ContainerLoadResult::Status::Loaded, "a log appended to loads again");
         Fuzz::Check(second.rows.size() == first.rows.size() + 1, "an appended row adds one row");
         Fuzz::Check(std::any_of(second.rows.begin(), second.rows.end(),
-                                [&](const ItemRecord& r) { return r.ID == added.ID && r.Caption == added.Caption; }),
+                                [&](const auto& r) { return r->ID == added.ID && r->Caption == added.Caption; }),
                     "the appended row is read back");
     }
 
     std::vector<const ItemRecord*> rows;
-    for (const ItemRecord& r : first.rows)
-        rows.push_back(&r);
+    for (const auto& r : first.rows)
+        rows.push_back(r.get());
     QString error;
     Fuzz::Check(file.rewrite(rows, first.nextId, first.lineText, &error), "compaction writes");
     const ContainerLoadResult third = ContainerFile(path).load(true);

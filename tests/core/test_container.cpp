@@ -60,8 +60,8 @@ TEST(ContainerFile, AppendedFileIsAlwaysTheCipherOfItsPlainLog) {
     const auto loaded = again.load();
     EXPECT_EQ(loaded.status, ContainerLoadResult::Status::Loaded);
     ASSERT_EQ(loaded.rows.size(), 2u);
-    EXPECT_EQ(loaded.rows[0], rows[0]);
-    EXPECT_EQ(loaded.rows[1], changed);
+    EXPECT_EQ(*loaded.rows[0], rows[0]);
+    EXPECT_EQ(*loaded.rows[1], changed);
     EXPECT_EQ(loaded.nextId, 4);
     EXPECT_TRUE(loaded.lineText);
 }
@@ -84,13 +84,13 @@ TEST(ContainerFile, CutInsideTheLastRecordKeepsEveryEarlierRowAndIsCutOffBeforeT
         const auto loaded = file.load();
         ASSERT_EQ(loaded.status, ContainerLoadResult::Status::Loaded) << cut;
         ASSERT_EQ(loaded.rows.size(), 3u) << cut;
-        EXPECT_EQ(loaded.rows[2], rows[2]);
+        EXPECT_EQ(*loaded.rows[2], rows[2]);
         EXPECT_EQ(loaded.tornTail, cut > lastStart);
 
         ASSERT_TRUE(file.append({{5, &extra}}, nullptr)) << cut;
         const auto reloaded = ContainerFile(log.path).load();
         ASSERT_EQ(reloaded.rows.size(), 4u) << cut;
-        EXPECT_EQ(reloaded.rows[3], extra);
+        EXPECT_EQ(*reloaded.rows[3], extra);
         EXPECT_FALSE(reloaded.tornTail);
     }
 }
@@ -112,7 +112,7 @@ TEST(ContainerFile, DamageInTheMiddleLoadsWhatPrecedesAndKeepsTheFileAside) {
         EXPECT_EQ(loaded.status, ContainerLoadResult::Status::Damaged);
         EXPECT_TRUE(loaded.error.contains("damaged")) << loaded.error.toStdString();
         ASSERT_EQ(loaded.rows.size(), 1u);
-        EXPECT_EQ(loaded.rows[0], rows[0]);
+        EXPECT_EQ(*loaded.rows[0], rows[0]);
         EXPECT_FALSE(QFileInfo::exists(log.path));
         ASSERT_FALSE(loaded.setAsidePath.isEmpty());
         EXPECT_EQ(TempWorkingFolder::ReadBytes(loaded.setAsidePath), damaged);
@@ -160,15 +160,15 @@ TEST(ContainerFile, AnotherFieldListIsConvertedByNameWithNewIdsInStoredOrder) {
     const auto loaded = ContainerFile(log.path).load();
     EXPECT_EQ(loaded.status, ContainerLoadResult::Status::Converted);
     ASSERT_EQ(loaded.rows.size(), 2u);
-    EXPECT_EQ(loaded.rows[0].ID, 1);
-    EXPECT_EQ(loaded.rows[0].Caption, "third");
-    EXPECT_EQ(loaded.rows[0].Group, "g1");
-    EXPECT_EQ(loaded.rows[0].TheContent, "c,3");
-    EXPECT_EQ(loaded.rows[0].LastUsed, when);
-    EXPECT_EQ(loaded.rows[0].TimesUsed, 5);
-    EXPECT_EQ(loaded.rows[0].EventType, 0);
-    EXPECT_EQ(loaded.rows[1].ID, 2);
-    EXPECT_EQ(loaded.rows[1].Caption, "second");
+    EXPECT_EQ(loaded.rows[0]->ID, 1);
+    EXPECT_EQ(loaded.rows[0]->Caption, "third");
+    EXPECT_EQ(loaded.rows[0]->Group, "g1");
+    EXPECT_EQ(loaded.rows[0]->TheContent, "c,3");
+    EXPECT_EQ(loaded.rows[0]->LastUsed, when);
+    EXPECT_EQ(loaded.rows[0]->TimesUsed, 5);
+    EXPECT_EQ(loaded.rows[0]->EventType, 0);
+    EXPECT_EQ(loaded.rows[1]->ID, 2);
+    EXPECT_EQ(loaded.rows[1]->Caption, "second");
     EXPECT_EQ(loaded.nextId, 3);
     EXPECT_FALSE(loaded.lineText);
 }
@@ -186,4 +186,39 @@ TEST(ContainerFile, DeadBytesOutweighingLiveOnesAskForCompaction) {
     EXPECT_TRUE(file.compactionDue()); // 150 of 200 rows dead
     const auto loaded = ContainerFile(log.path).load();
     EXPECT_EQ(loaded.rows.size(), 50u);
+}
+
+// A content of several slices is written piece by piece; what is read back is the text as whole-text
+// UTF-8 gives it, whatever falls on a slice's edge: a surrogate pair, a lone surrogate, multi-byte letters.
+TEST(ContainerFile, ARecordOfManySlicesIsReadBackAsOneText) {
+    Log log;
+    auto rows = SampleRows(2);
+    const qsizetype slice = PutRecordPieces::SliceChars;
+    QString big(slice * 2 + 10, u'ä');
+    big[slice - 1] = QChar(0xD83D); // a pair across the first slice's edge
+    big[slice] = QChar(0xDE00);
+    big[slice * 2 - 1] = QChar(0xD800); // a lone high surrogate at the second edge
+    big[slice * 2 + 9] = QChar(0xDC00); // and a lone low one at the very end
+    rows[1].TheContent = big;
+    {
+        ContainerFile file(log.path);
+        ASSERT_TRUE(file.rewrite(Pointers({rows[0]}), 2, true, nullptr));
+        ASSERT_TRUE(file.load().status == ContainerLoadResult::Status::Loaded);
+        ASSERT_TRUE(file.append({{rows[1].ID, &rows[1]}}, nullptr));
+        EXPECT_EQ(QFileInfo(log.path).size(), file.size());
+    }
+    const auto loaded = ContainerFile(log.path).load(true);
+    ASSERT_EQ(loaded.status, ContainerLoadResult::Status::Loaded) << loaded.error.toStdString();
+    ASSERT_EQ(loaded.rows.size(), 2u);
+    EXPECT_EQ(loaded.rows[1]->TheContent, QString::fromUtf8(big.toUtf8()));
+    EXPECT_EQ(loaded.rows[1]->TheContent.mid(slice - 1, 2), QString::fromUtf8("\U0001F600"));
+    ItemRecord expected = rows[1];
+    expected.TheContent = QString::fromUtf8(big.toUtf8());
+    EXPECT_EQ(*loaded.rows[1], expected);
+    // The record's size is known before its pieces are made (the writer's bookkeeping relies on it).
+    PutRecordPieces pieces(rows[1]);
+    qsizetype joined = 0;
+    for (QByteArray piece = pieces.next(); !piece.isEmpty(); piece = pieces.next())
+        joined += piece.size();
+    EXPECT_EQ(joined, pieces.size());
 }

@@ -56,8 +56,8 @@ struct Repo {
     // What the next run of the program finds on disk.
     QStringList captionsOnDisk() {
         QStringList out;
-        for (const ItemRecord& r : ContainerFile(repo->containerPath()).load(true).rows)
-            out << r.Caption;
+        for (const auto& r : ContainerFile(repo->containerPath()).load(true).rows)
+            out << r->Caption;
         return out;
     }
 };

@@ -9,6 +9,11 @@ struct ConversionCase {
     QString expected;
 };
 
+// A copy that shares nothing with the original, so the in-place forms may change it.
+QString Unshared(const QString& text) {
+    return QString(text.constData(), text.size());
+}
+
 } // namespace
 
 TEST(TextLines, TrimBlanksAndControlsStopsAtTheFirstCharacterAboveBlank) {
@@ -21,6 +26,22 @@ TEST(TextLines, TrimBlanksAndControlsStopsAtTheFirstCharacterAboveBlank) {
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(c.input.toStdString());
         EXPECT_EQ(TrimBlanksAndControls(c.input), c.expected);
+        EXPECT_EQ(TrimBlanksAndControls(Unshared(c.input)), c.expected) << "in place";
+        QString shared = c.input;
+        const QString before = Unshared(c.input);
+        EXPECT_EQ(TrimBlanksAndControls(std::move(shared)), c.expected);
+        EXPECT_EQ(c.input, before) << "a text shared with another is not changed under it";
+    }
+}
+
+TEST(TextLines, FirstLineEndsAtTheFirstBreakOfAnyKind) {
+    const ConversionCase cases[] = {
+        {"", ""}, {"a", "a"}, {"a\r\nb", "a"}, {"ab\rc\nd", "ab"}, {"\nb", ""}, {"a b\n", "a b"},
+    };
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        EXPECT_EQ(FirstLine(c.input), c.expected);
+        EXPECT_EQ(FirstLine(c.input), SplitLines(c.input).value(0));
     }
 }
 
@@ -43,7 +64,18 @@ TEST(TextLines, NormaliseToLinesEndsEveryLineWithCrLf) {
         EXPECT_EQ(lines, c.expected);
         EXPECT_EQ(NormaliseToLines(lines), lines);
         EXPECT_EQ(SplitLines(lines), SplitLines(c.input));
+        EXPECT_EQ(NormalisedLength(c.input), c.expected.size());
+        // In place: the same result, and a text shared with another is left as it was.
+        EXPECT_EQ(NormaliseToLines(Unshared(c.input)), c.expected);
+        QString shared = c.input;
+        const QString before = Unshared(c.input);
+        EXPECT_EQ(NormaliseToLines(std::move(shared)), c.expected);
+        EXPECT_EQ(c.input, before);
     }
+    // A text whose lines all end in CR LF is kept as it is, not copied.
+    QString ready = Unshared("one\r\ntwo\r\n");
+    const QChar* data = ready.constData();
+    EXPECT_EQ(NormaliseToLines(std::move(ready)).constData(), data);
 }
 
 TEST(TextLines, SplitCommaTextReadsQuotedAndBareItems) {

@@ -44,7 +44,12 @@ struct FilesWindowFixture : ::testing::Test {
     }
 
     FileCopyJob* job() const { return window->findChild<FileCopyJob*>(QStringLiteral("fileCopyJob")); }
-    std::vector<ItemRecord> items() const { return Repository::ReadItemTable(ctx.folders.SettingsFolder).rows; }
+    std::vector<ItemRecord> items() const {
+        std::vector<ItemRecord> out;
+        for (const auto& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
+            out.push_back(*r);
+        return out;
+    }
     QStringList captions() const {
         QStringList out;
         for (const ItemRecord& r : items())

@@ -111,7 +111,7 @@ TEST_F(ItemCommandsTest, InPlaceEditSavedCancelledAndBlankKeepsTheOldText) {
     // And it reached the item file.
     const auto stored = Repository::ReadItemTable(temp.folders.SettingsFolder).rows;
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].TheContent, QStringLiteral("new first line\r\nsecond\r\n"));
+    EXPECT_EQ(stored[0]->TheContent, QStringLiteral("new first line\r\nsecond\r\n"));
 
     // Cancelled by a click in the grid: nothing stored, the button up.
     edit->click();

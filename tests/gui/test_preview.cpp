@@ -231,9 +231,9 @@ TEST_F(PreviewWindow, GuardAndColumnActions) {
     ASSERT_EQ(favorite.count(), 1);
     Repository::ReadItemTable(ctx.folders.SettingsFolder);
     const auto saved = Repository::ReadItemTable(ctx.folders.SettingsFolder).rows;
-    const auto it = std::find_if(saved.begin(), saved.end(), [](const ItemRecord& r) { return r.Caption == "first"; });
+    const auto it = std::find_if(saved.begin(), saved.end(), [](const auto& r) { return r->Caption == "first"; });
     ASSERT_NE(it, saved.end());
-    EXPECT_TRUE(it->Favorite) << "the favourite mark is saved";
+    EXPECT_TRUE((*it)->Favorite) << "the favourite mark is saved";
 
     click("first", GridCol::Protected);
     EXPECT_EQ(protect.count(), 0) << "asked after the click's own handling";
@@ -312,11 +312,43 @@ TEST_F(PreviewWindow, AnEditSurvivesAnotherItemBeingFocused) {
     edit->click(); // the button up stores the edit
     bool stored = false;
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 for (const ItemRecord& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
-                                     if (r.ID == ids["first"]) stored = r.TheContent.startsWith("first, edited");
+                                 for (const auto& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
+                                     if (r->ID == ids["first"]) stored = r->TheContent.startsWith("first, edited");
                                  return stored;
                              }()),
                              5000);
     ASSERT_TRUE(preview->waitUntilIdle(5000));
     EXPECT_EQ(text()->toPlainText(), "second") << "then the focused item shows";
+}
+
+TEST_F(PreviewWindow, AHugeTextShowsItsBeginningAndIsEditedWhole) {
+    // Lines of 100 characters, well past what the preview lays out.
+    QString whole;
+    for (int i = 0; whole.size() <= ItemPreview::PreviewTextLimit * 2; ++i)
+        whole += QStringLiteral("line %1 ").arg(i, 6, 10, QLatin1Char('0')).leftJustified(98, u'x') + "\r\n";
+    store({Item("huge", ContentKind::Text, whole)});
+    start();
+    click("huge");
+    const QString shown = text()->toPlainText();
+    EXPECT_TRUE(shown.startsWith(whole.first(1000).replace("\r\n", "\n")));
+    EXPECT_LT(shown.size(), ItemPreview::PreviewTextLimit + 200) << "only the beginning is laid out";
+    EXPECT_TRUE(shown.endsWith("Edit the item to see all of it.")) << shown.right(200).toStdString();
+
+    // Edited: the whole text is in the viewer, and the saved item holds all of it with the change.
+    auto* edit = window->findChild<QAbstractButton*>("btnEditOpenContent");
+    ASSERT_TRUE(edit);
+    edit->click();
+    ASSERT_FALSE(text()->isReadOnly());
+    EXPECT_EQ(text()->toPlainText(), QString(whole).replace("\r\n", "\n"));
+    QTextCursor cursor(text()->document());
+    cursor.insertText("edited ");
+    edit->click();
+    QString stored;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 for (const auto& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
+                                     if (r->ID == ids["huge"]) stored = r->TheContent;
+                                 return stored.startsWith("edited ");
+                             }()),
+                             5000);
+    EXPECT_EQ(stored, "edited " + whole) << "nothing of the text was cut by the edit";
 }

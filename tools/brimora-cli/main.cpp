@@ -62,8 +62,8 @@ int Dump(const QString& dataFolder) {
     if (settings.isEmpty()) return Fail(error);
     const ContainerLoadResult loaded = Repository::ReadItemTable(settings);
     std::vector<const ItemRecord*> rows;
-    for (const ItemRecord& r : loaded.rows)
-        rows.push_back(&r);
+    for (const auto& r : loaded.rows)
+        rows.push_back(r.get());
     std::sort(rows.begin(), rows.end(), [](const ItemRecord* a, const ItemRecord* b) { return a->ID < b->ID; });
     if (!WriteStdout(ItemJson::Write(rows))) return Fail(QStringLiteral("Cannot write to standard output."));
     if (loaded.status == ContainerLoadResult::Status::Damaged)
@@ -139,8 +139,8 @@ int List(const QString& dataFolder, const QString& countText) {
     if (settings.isEmpty()) return Fail(error);
     const ContainerLoadResult loaded = Repository::ReadItemTable(settings);
     std::vector<const ItemRecord*> rows;
-    for (const ItemRecord& r : loaded.rows)
-        rows.push_back(&r);
+    for (const auto& r : loaded.rows)
+        rows.push_back(r.get());
     std::sort(rows.begin(), rows.end(), [](const ItemRecord* a, const ItemRecord* b) {
         return a->LastUsed != b->LastUsed ? a->LastUsed > b->LastUsed : a->ID > b->ID;
     });

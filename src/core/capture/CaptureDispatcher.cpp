@@ -115,7 +115,7 @@ constexpr qsizetype MaxAddressLength = 1 << 16;
 void CaptureDispatcher::storeText() {
     // The change's text is replaced by its stored form (a retry reads it again unchanged), so a large text
     // is held once, not once as offered and once as stored.
-    m_current.text = NormaliseToLines(TrimBlanksAndControls(m_current.text));
+    m_current.text = NormaliseToLines(TrimBlanksAndControls(std::move(m_current.text)));
     const QString& text = m_current.text;
     if (!text.isEmpty() && !m_store.ContentExists(text)) {
         // Addresses are short: a text of megabytes is not looked at as one (nor copied to be).

@@ -28,13 +28,27 @@ QString ReadQuotedItem(const QString& text, qsizetype& pos) {
 } // namespace
 
 QString TrimBlanksAndControls(const QString& text) {
+    return TrimBlanksAndControls(QString(text));
+}
+
+QString TrimBlanksAndControls(QString&& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && IsBlankOrControl(text.at(first)))
         ++first;
     while (last > first && IsBlankOrControl(text.at(last - 1)))
         --last;
-    return text.mid(first, last - first);
+    // In place when the text is not shared: a large text is not copied to drop its ends.
+    text.truncate(last);
+    text.remove(0, first);
+    return std::move(text);
+}
+
+QString FirstLine(const QString& text) {
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
+        ++end;
+    return text.first(end);
 }
 
 QStringList SplitLines(const QString& text) {
@@ -51,23 +65,61 @@ QStringList SplitLines(const QString& text) {
     return lines;
 }
 
-QString NormaliseToLines(const QString& text) {
-    // The lines of SplitLines, each ended by CR LF, written straight into one string (a large text is not
-    // held a third time as a list of lines).
-    QString result;
-    result.reserve(text.size() + 2);
-    const QStringView all(text);
-    qsizetype pos = 0;
-    while (pos < all.size()) {
-        const qsizetype start = pos;
-        while (pos < all.size() && all[pos] != u'\r' && all[pos] != u'\n')
-            ++pos;
-        result += all.sliced(start, pos - start);
-        result += QLatin1String("\r\n");
-        if (pos < all.size() && all[pos] == u'\r') ++pos;
-        if (pos < all.size() && all[pos] == u'\n') ++pos;
+namespace {
+// What NormaliseToLines adds: one character for each bare CR or LF (it becomes CR LF), and CR LF after a
+// last line that has no break.
+qsizetype AddedByNormalising(QStringView text) {
+    qsizetype added = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            else
+                ++added;
+        } else if (text[i] == u'\n') {
+            ++added;
+        }
     }
-    return result;
+    if (!text.isEmpty() && text.back() != u'\r' && text.back() != u'\n') added += 2;
+    return added;
+}
+} // namespace
+
+qsizetype NormalisedLength(QStringView text) {
+    return text.size() + AddedByNormalising(text);
+}
+
+QString NormaliseToLines(const QString& text) {
+    return NormaliseToLines(QString(text));
+}
+
+QString NormaliseToLines(QString&& text) {
+    // The lines of SplitLines, each ended by CR LF, written in place from the back (a large text is not held
+    // twice): the string grows by what the line ends add, and each character moves right by what is still
+    // to be added before it.
+    const qsizetype added = AddedByNormalising(text);
+    if (added == 0) return std::move(text);
+    qsizetype from = text.size();
+    qsizetype to = from + added;
+    const QChar last = std::as_const(text).back();
+    const bool lastLineOpen = last != u'\r' && last != u'\n';
+    text.resize(to);
+    QChar* d = text.data();
+    if (lastLineOpen) {
+        d[--to] = u'\n';
+        d[--to] = u'\r';
+    }
+    while (from > 0) {
+        const QChar c = d[--from];
+        if (c == u'\n' || c == u'\r') {
+            if (c == u'\n' && from > 0 && d[from - 1] == u'\r') --from; // CR LF stays one break
+            d[--to] = u'\n';
+            d[--to] = u'\r';
+        } else {
+            d[--to] = c;
+        }
+    }
+    return std::move(text);
 }
 
 QStringList SplitCommaText(const QString& text) {

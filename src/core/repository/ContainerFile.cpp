@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 using namespace ContainerFormat;
 
@@ -80,33 +81,29 @@ public:
     void put(qint32 id, Row row) {
         maxId = std::max(maxId, id);
         const auto it = m_slot.constFind(id);
-        if (it != m_slot.cend() && m_alive[static_cast<std::size_t>(*it)]) {
-            m_rows[static_cast<std::size_t>(*it)] = std::move(row);
+        if (it != m_slot.cend() && m_rows[static_cast<std::size_t>(*it)]) {
+            *m_rows[static_cast<std::size_t>(*it)] = std::move(row);
             return;
         }
         m_slot.insert(id, static_cast<qsizetype>(m_rows.size()));
-        m_rows.push_back(std::move(row));
-        m_alive.push_back(1);
+        // Each row is made once where it stays: growing the list moves pointers, not rows.
+        m_rows.push_back(std::make_unique<Row>(std::move(row)));
     }
     void remove(qint32 id) {
         maxId = std::max(maxId, id);
         const auto it = m_slot.constFind(id);
-        if (it != m_slot.cend()) m_alive[static_cast<std::size_t>(*it)] = 0;
+        if (it != m_slot.cend()) m_rows[static_cast<std::size_t>(*it)].reset();
         m_slot.remove(id);
     }
-    std::vector<Row> take() {
-        if (std::all_of(m_alive.begin(), m_alive.end(), [](char a) { return a != 0; })) return std::move(m_rows);
-        std::vector<Row> out;
-        out.reserve(m_rows.size());
-        for (std::size_t i = 0; i < m_rows.size(); ++i)
-            if (m_alive[i]) out.push_back(std::move(m_rows[i]));
-        return out;
+    // The live rows in stored order.
+    std::vector<std::unique_ptr<Row>> take() {
+        m_rows.erase(std::remove(m_rows.begin(), m_rows.end(), nullptr), m_rows.end());
+        return std::move(m_rows);
     }
     qint32 maxId = 0;
 
 private:
-    std::vector<Row> m_rows;
-    std::vector<char> m_alive;
+    std::vector<std::unique_ptr<Row>> m_rows; // null: deleted
     QHash<qint32, qsizetype> m_slot;
 };
 
@@ -309,11 +306,11 @@ ContainerLoadResult ContainerFile::load(bool readOnly) {
             target.push_back(t);
         }
         qint32 id = 1;
-        for (const QVariantList& values : storedRows.take()) {
-            ItemRecord r;
-            r.ID = id++;
+        for (const auto& values : storedRows.take()) {
+            auto r = std::make_unique<ItemRecord>();
+            r->ID = id++;
             for (std::size_t i = 1; i < target.size(); ++i)
-                if (target[i] > 0) AssignField(r, target[i], values[static_cast<qsizetype>(i)]);
+                if (target[i] > 0) AssignField(*r, target[i], (*values)[static_cast<qsizetype>(i)]);
             result.rows.push_back(std::move(r));
         }
         result.nextId = id;
@@ -401,21 +398,38 @@ bool ContainerFile::append(const std::vector<Change>& changes, QString* error) {
         if (error) *error = QStringLiteral("%1 cannot be appended to").arg(m_path);
         return false;
     }
-    QByteArray plain;
+    // The records are made and enciphered piece by piece as they are written: a large text is not held a
+    // second time as its encoding.
     std::vector<qint64> sizes;
     sizes.reserve(changes.size());
-    for (const Change& c : changes) {
-        const qsizetype before = plain.size();
-        plain.append(c.record ? EncodePut(*c.record) : EncodeDelete(c.id));
-        sizes.push_back(plain.size() - before);
-    }
-    // Enciphered in place: a large record is held once more at most (its encoding), not twice.
     CipherState state = m_state;
-    char* bytes = plain.data();
-    state.encrypt(bytes, bytes, static_cast<std::size_t>(plain.size()));
-    if (!m_writer->append(m_path, m_size, plain, error)) return false;
+    std::size_t index = 0;
+    std::optional<PutRecordPieces> put;
+    qint64 written = 0, recordStart = 0;
+    const auto nextPiece = [&]() -> QByteArray {
+        QByteArray piece;
+        while (piece.isEmpty() && index < changes.size()) {
+            const Change& c = changes[index];
+            if (c.record) {
+                if (!put) put.emplace(*c.record);
+                piece = put->next();
+            } else {
+                piece = EncodeDelete(c.id);
+            }
+            if (!c.record || piece.isEmpty()) { // the change's record is complete
+                put.reset();
+                sizes.push_back(written + piece.size() - recordStart);
+                recordStart = written + piece.size();
+                ++index;
+            }
+        }
+        state.encrypt(piece.data(), piece.data(), static_cast<std::size_t>(piece.size()));
+        written += piece.size();
+        return piece;
+    };
+    if (!m_writer->append(m_path, m_size, nextPiece, error)) return false;
     m_state = state;
-    m_size += plain.size();
+    m_size += written;
     for (std::size_t i = 0; i < changes.size(); ++i)
         changes[i].record ? notePut(changes[i].id, sizes[i]) : noteDelete(changes[i].id, sizes[i]);
     return true;

@@ -18,12 +18,12 @@ struct ContainerLoadResult {
         Damaged,   // unreadable from some point on: the rows before it, error says where
     };
     Status status = Status::Missing;
-    std::vector<ItemRecord> rows; // in stored order
-    qint64 nextId = 1;            // MaxItemId + 1 when no ID is left
-    bool lineText = false;        // the header says the content is line text
-    bool tornTail = false;        // an incomplete last record was dropped
-    QString error;                // for Damaged
-    QString setAsidePath;         // where a damaged file was moved
+    std::vector<std::unique_ptr<ItemRecord>> rows; // in stored order, each made once (no copy at start)
+    qint64 nextId = 1;                             // MaxItemId + 1 when no ID is left
+    bool lineText = false;                         // the header says the content is line text
+    bool tornTail = false;                         // an incomplete last record was dropped
+    QString error;                                 // for Damaged
+    QString setAsidePath;                          // where a damaged file was moved
 };
 
 // The item log "ClipboardContainer.stm": the whole file is always EncryptBuffer of its plain bytes

@@ -165,32 +165,92 @@ QByteArray EncodeRecord(Operation op, const QByteArray& payload) {
     return out;
 }
 
+namespace {
+// The next slice of a content to encode from pos: at most SliceChars characters, never ending between the
+// two halves of a surrogate pair, so each slice encodes on its own as the whole text would.
+QStringView ContentSlice(const QString& content, qsizetype pos, qsizetype sliceChars) {
+    qsizetype n = std::min(sliceChars, content.size() - pos);
+    if (pos + n < content.size() && n > 1 && content.at(pos + n - 1).isHighSurrogate()) --n;
+    return QStringView(content).sliced(pos, n);
+}
+} // namespace
+
+PutRecordPieces::PutRecordPieces(const ItemRecord& r) : m_content(r.TheContent) {
+    m_head = QByteArray(RecordHeaderSize, '\0');
+    Put<qint32>(m_head, r.ID);
+    PutText(m_head, r.Caption.left(255));
+    // The content's UTF-8 length goes before it: a short content is encoded now, a long one is counted by
+    // encoding it once in the same slices that are written later (the same bytes, not held).
+    qsizetype contentBytes = 0;
+    m_short = m_content.size() <= SliceChars;
+    if (m_short) {
+        m_shortContent = m_content.toUtf8();
+        contentBytes = m_shortContent.size();
+    } else {
+        for (qsizetype pos = 0; pos < m_content.size();) {
+            const QStringView slice = ContentSlice(m_content, pos, SliceChars);
+            contentBytes += slice.toUtf8().size();
+            pos += slice.size();
+        }
+    }
+    Put<quint32>(m_head, static_cast<quint32>(contentBytes));
+    Put<qint64>(m_tail, DateToStored(r.LastUsed));
+    PutText(m_tail, r.CopiedFrom.left(255));
+    PutText(m_tail, r.Group.left(50));
+    Put<qint32>(m_tail, r.ContentType);
+    Put<quint8>(m_tail, r.Protected ? 1 : 0);
+    Put<quint8>(m_tail, r.Favorite ? 1 : 0);
+    Put<qint64>(m_tail, r.TimesUsed);
+    PutText(m_tail, r.ApplicationName.left(100));
+    Put<qint64>(m_tail, DateToStored(r.ReminderDate));
+    PutDouble(m_tail, r.ItemSize);
+    Put<qint32>(m_tail, r.WithReminder);
+    Put<qint32>(m_tail, r.EventType);
+    m_payloadSize = m_head.size() - RecordHeaderSize + contentBytes + m_tail.size();
+    char* header = m_head.data();
+    header[0] = static_cast<char>(Operation::Put);
+    qToLittleEndian(static_cast<quint32>(m_payloadSize), header + 1);
+    qToLittleEndian(static_cast<quint16>(Crc32(header, 5)), header + 5);
+    m_crc = Crc32(m_head.constData() + RecordHeaderSize, static_cast<std::size_t>(m_head.size() - RecordHeaderSize));
+}
+
+QByteArray PutRecordPieces::next() {
+    switch (m_stage) {
+    case Stage::Head:
+        if (m_short) {
+            // One piece up to the fields after the content.
+            m_stage = Stage::Tail;
+            m_crc = Crc32(m_shortContent.constData(), static_cast<std::size_t>(m_shortContent.size()), m_crc);
+            return std::exchange(m_head, QByteArray()) + std::exchange(m_shortContent, QByteArray());
+        }
+        m_stage = Stage::Content;
+        return std::exchange(m_head, QByteArray());
+    case Stage::Content: {
+        const QStringView slice = ContentSlice(m_content, m_contentPos, SliceChars);
+        QByteArray piece = slice.toUtf8(); // never empty: the slice holds a character at least
+        m_crc = Crc32(piece.constData(), static_cast<std::size_t>(piece.size()), m_crc);
+        m_contentPos += slice.size();
+        if (m_contentPos >= m_content.size()) m_stage = Stage::Tail;
+        return piece;
+    }
+    case Stage::Tail:
+        m_stage = Stage::Done;
+        m_crc = Crc32(m_tail.constData(), static_cast<std::size_t>(m_tail.size()), m_crc);
+        Put<quint32>(m_tail, m_crc);
+        return std::exchange(m_tail, QByteArray());
+    case Stage::Done:
+        break;
+    }
+    return {};
+}
+
 QByteArray EncodePut(const ItemRecord& r) {
-    // The record is written in one buffer: the header's room first, the fields, then header and check.
-    QByteArray p(RecordHeaderSize, '\0');
-    p.reserve(RecordHeaderSize + 256 + r.Caption.size() + r.TheContent.size() + RecordTrailerSize);
-    Put<qint32>(p, r.ID);
-    PutText(p, r.Caption.left(255));
-    PutText(p, r.TheContent);
-    Put<qint64>(p, DateToStored(r.LastUsed));
-    PutText(p, r.CopiedFrom.left(255));
-    PutText(p, r.Group.left(50));
-    Put<qint32>(p, r.ContentType);
-    Put<quint8>(p, r.Protected ? 1 : 0);
-    Put<quint8>(p, r.Favorite ? 1 : 0);
-    Put<qint64>(p, r.TimesUsed);
-    PutText(p, r.ApplicationName.left(100));
-    Put<qint64>(p, DateToStored(r.ReminderDate));
-    PutDouble(p, r.ItemSize);
-    Put<qint32>(p, r.WithReminder);
-    Put<qint32>(p, r.EventType);
-    const qsizetype payload = p.size() - RecordHeaderSize;
-    char* head = p.data();
-    head[0] = static_cast<char>(Operation::Put);
-    qToLittleEndian(static_cast<quint32>(payload), head + 1);
-    qToLittleEndian(static_cast<quint16>(Crc32(head, 5)), head + 5);
-    Put<quint32>(p, Crc32(p.constData() + RecordHeaderSize, static_cast<std::size_t>(payload)));
-    return p;
+    PutRecordPieces pieces(r);
+    QByteArray out;
+    out.reserve(pieces.size());
+    for (QByteArray piece = pieces.next(); !piece.isEmpty(); piece = pieces.next())
+        out.append(piece);
+    return out;
 }
 
 QByteArray EncodeDelete(qint32 id) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QSet>
+#include <QString>
 #include <QVariant>
 #include <optional>
 #include <vector>
@@ -44,6 +45,34 @@ QByteArray EncodeHeader(const Header& header);
 HeaderStatus ParseHeader(const QByteArray& plain, Header* header, qsizetype* size);
 
 QByteArray EncodePut(const ItemRecord& record);
+
+// A put record made piece by piece as it is written, so that a large content is not held a second time as
+// UTF-8: the record header and the fields up to the content, the content in slices, then the fields after
+// it with the check. Joined, the pieces are EncodePut's record.
+class PutRecordPieces {
+public:
+    explicit PutRecordPieces(const ItemRecord& record);
+    // The whole record's bytes.
+    qsizetype size() const { return RecordHeaderSize + m_payloadSize + RecordTrailerSize; }
+    // The next piece; empty once the record is complete.
+    QByteArray next();
+
+private:
+public:
+    static constexpr qsizetype SliceChars = 1 << 20;
+
+private:
+    enum class Stage { Head, Content, Tail, Done };
+    Stage m_stage = Stage::Head;
+    QByteArray m_head;
+    QString m_content;   // shared with the record
+    bool m_short = true; // a content of one slice or less, encoded at once
+    QByteArray m_shortContent;
+    qsizetype m_contentPos = 0;
+    QByteArray m_tail;
+    qsizetype m_payloadSize = 0;
+    quint32 m_crc = 0; // of the payload so far
+};
 QByteArray EncodeDelete(qint32 id);
 // A put record of any field list (tests and tools that write tables of another layout).
 QByteArray EncodeGenericPut(const std::vector<FieldDef>& fields, const QVariantList& values);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
-bool ContainerWriter::append(const QString& path, qint64 size, const QByteArray& bytes, QString* error) {
+bool ContainerWriter::append(const QString& path, qint64 size, const Pieces& pieces, QString* error) {
     QFile file(path);
     auto fail = [&](const QString& why) {
         if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
@@ -19,7 +19,10 @@ bool ContainerWriter::append(const QString& path, qint64 size, const QByteArray&
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) return fail(file.errorString());
     if (file.size() < size) return fail(QStringLiteral("the file is shorter than expected"));
     if (file.size() > size && !file.resize(size)) return fail(file.errorString());
-    if (!file.seek(size) || file.write(bytes) != bytes.size() || !file.flush()) return fail(file.errorString());
+    if (!file.seek(size)) return fail(file.errorString());
+    for (QByteArray piece = pieces(); !piece.isEmpty(); piece = pieces())
+        if (file.write(piece) != piece.size()) return fail(file.errorString());
+    if (!file.flush()) return fail(file.errorString());
     // The record counts as saved only once it is on the disk: a full disk may refuse it only now.
     if (::fsync(file.handle()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
     return true;

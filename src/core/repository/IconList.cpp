@@ -37,6 +37,17 @@ QString FindThemeIcon(const QString& name) {
     return {};
 }
 
+QByteArray EncodePng(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// A thumbnail needs few pixels: a large picture is brought down to 1024 pixels a side first.
+constexpr int MaxThumbnailSource = 1024;
+
 QImage ToIcon(const QImage& image) {
     QImage icon(IconList::IconSize, IconList::IconSize, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
@@ -51,12 +62,14 @@ IconList::IconList(QObject* parent) : QObject(parent) {}
 
 void IconList::clear() {
     m_images.clear();
+    m_png.clear();
     emit cleared();
 }
 
 int IconList::append(const QImage& image) {
     if (image.isNull()) return -1;
     m_images.push_back(ToIcon(image));
+    m_png.push_back(EncodePng(m_images.back()));
     const int index = count() - 1;
     emit iconsAppended(index, index);
     return index;
@@ -82,6 +95,7 @@ bool IconList::load(QString* error) {
         return fail(QStringLiteral("written by a newer version"));
     const quint32 n = qFromLittleEndian<quint32>(bytes.constData() + 10);
     std::vector<QImage> images;
+    std::vector<QByteArray> pngs;
     qsizetype pos = 14;
     for (quint32 i = 0; i < n; ++i) {
         if (bytes.size() - pos < 4) return fail(QStringLiteral("cut short"));
@@ -98,15 +112,18 @@ bool IconList::load(QString* error) {
             // Icons are stored 24 x 24: a huge entry is not one of ours, and decoding it would cost seconds and
             // hundreds of MB at every start. It keeps its place (the codes after it stay right) as the file icon.
             images.push_back(ToIcon(DrawBuiltInIcon(ContentKind::File)));
+            pngs.push_back(EncodePng(images.back()));
             pos += size;
             continue;
         }
         QImage image = reader.read();
         if (image.isNull()) return fail(QStringLiteral("image %1 is damaged").arg(i));
         images.push_back(ToIcon(image));
+        pngs.emplace_back(bytes.constData() + pos, size); // written back as read
         pos += size;
     }
     m_images = std::move(images);
+    m_png = std::move(pngs);
     emit cleared();
     if (!m_images.empty()) emit iconsAppended(0, count() - 1);
     return true;
@@ -119,16 +136,22 @@ bool IconList::save(QString* error) const {
     out.append(word, 2);
     qToLittleEndian<quint32>(static_cast<quint32>(m_images.size()), word);
     out.append(word, 4);
-    for (const QImage& image : m_images) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+    // Each icon was encoded once, when it was added or read: a new icon does not encode all the others again.
+    for (const QByteArray& png : m_png) {
         qToLittleEndian<quint32>(static_cast<quint32>(png.size()), word);
         out.append(word, 4);
         out.append(png);
     }
     return SafeWrite(m_filePath, out, error);
+}
+
+int IconList::IconIndexForImage(const QImage& picture) {
+    const int before = count();
+    const bool large = picture.width() > MaxThumbnailSource || picture.height() > MaxThumbnailSource;
+    const int added =
+        append(large ? picture.scaled(MaxThumbnailSource, MaxThumbnailSource, Qt::KeepAspectRatio) : picture);
+    if (count() > before) save();
+    return added >= 0 ? added : ContentKind::Image;
 }
 
 int IconList::appendThemeIcon(const QString& mimeName) {
@@ -171,8 +194,8 @@ int IconList::IconIndexForFile(const QString& path) {
                 // A thumbnail needs few pixels: large pictures are scaled while they are read where the format
                 // allows it.
                 const QSize size = reader.size();
-                if (size.isValid() && (size.width() > 1024 || size.height() > 1024))
-                    reader.setScaledSize(size.scaled(1024, 1024, Qt::KeepAspectRatio));
+                if (size.isValid() && (size.width() > MaxThumbnailSource || size.height() > MaxThumbnailSource))
+                    reader.setScaledSize(size.scaled(MaxThumbnailSource, MaxThumbnailSource, Qt::KeepAspectRatio));
                 const int added = append(reader.read());
                 index = added >= 0 ? added : ContentKind::Image;
             } else {

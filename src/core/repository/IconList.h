@@ -32,6 +32,9 @@ public:
     // cannot be read; for another existing file the icon of its type, else IconForExtension. Never below 1
     // except for the first call on an empty list. Writes the list when it grew.
     int IconIndexForFile(const QString& path = {});
+    // The ContentType code for a picture already in memory (a new thumbnail, or 3 for a null picture), as
+    // IconIndexForFile gives for its file without reading the file back. Writes the list when it grew.
+    int IconIndexForImage(const QImage& picture);
     // The icon of the file type of the path's extension, appended; 1 (the generic file) when the desktop
     // has no icon for it.
     int IconForExtension(const QString& path);
@@ -45,5 +48,6 @@ private:
     int appendThemeIcon(const QString& mimeName);
 
     std::vector<QImage> m_images;
+    std::vector<QByteArray> m_png; // each image as written to the file
     QString m_filePath;
 };

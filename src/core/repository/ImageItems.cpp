@@ -82,7 +82,7 @@ bool ImageItems::AddImageItem(const QImage& picture, QString* error) {
     const QString name = ImageName(FreeImageNumber(folders.WorkingFolder));
     const QString path = folders.WorkingFolder + name;
     if (!SafeWrite(path, jpeg, error)) return false;
-    const int icon = m_repository.icons().IconIndexForFile(path);
+    const int icon = m_repository.icons().IconIndexForImage(picture);
 
     QString sizePath;
     if (zipped) {

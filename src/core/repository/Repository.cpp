@@ -218,8 +218,10 @@ void Repository::RebuildIcons() {
     const bool zipped = Read(m_settings, Keys::ZipFolder);
     m_store->setAutoSave(false);
     for (int row = 0; row < m_table.rowCount(); ++row) {
-        ItemRecord record = m_table.row(row);
-        if (!ContentKind::IsFileKind(record.ContentType) || !IsItemFileName(record.Caption)) continue;
+        // Read in place: only the file items are copied to be changed.
+        const ItemRecord& stored = m_table.row(row);
+        if (!ContentKind::IsFileKind(stored.ContentType) || !IsItemFileName(stored.Caption)) continue;
+        ItemRecord record = stored;
         QString path = m_folders.WorkingFolder + record.Caption;
         QString extracted;
         const QString zip = path + QStringLiteral("-File.zip");
@@ -280,14 +282,14 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
     AddResult result;
     if (!ApplyLimits(&result.error)) return result;
 
-    const QStringList lines = SplitLines(content);
-    if (content.isEmpty() || lines.isEmpty() || TrimBlanksAndControls(lines.first()).isEmpty()) return result;
-    const QString& firstLine = lines.first();
+    // Only the first line is looked at (an HTML item's caption reads its lines): a large text is not split.
+    const QString firstLine = FirstLine(content);
+    if (content.isEmpty() || TrimBlanksAndControls(firstLine).isEmpty()) return result;
 
     ItemRecord record;
     record.LastUsed = m_clock.now();
     record.TheContent = content;
-    const double textSizeKB = static_cast<double>(NormaliseToLines(content).size()) / 1024.0;
+    const double textSizeKB = static_cast<double>(NormalisedLength(content)) / 1024.0;
     auto foregroundTitle = [&] { return CutToLength(m_source.ForegroundWindowTitle(), 255); };
     switch (kind) {
     case ContentKind::Text:
@@ -297,6 +299,7 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
         record.ItemSize = textSizeKB;
         break;
     case ContentKind::Html: {
+        const QStringList lines = SplitLines(content);
         record.Caption = HtmlCaption(lines);
         if (record.Caption.isEmpty()) return result; // no readable text: not stored
         const QString source = HtmlSourceUrl(lines);

@@ -183,6 +183,11 @@ void ItemPreview::CellClick(int column, qint32 id) {
 void ItemPreview::holdViewers(bool held) {
     if (m_held == held) return;
     m_held = held;
+    if (held && !m_cutText.isNull()) {
+        // An edit starts on a text shown in part: the whole text is edited, so nothing is lost when it is saved.
+        const QString whole = std::exchange(m_cutText, QString());
+        mClipboardItemContent->setPlainText(whole);
+    }
     if (!held) RebuildFocused();
 }
 
@@ -254,6 +259,7 @@ void ItemPreview::ClearPreview() {
     if (m_siteAlert) m_alerts.close(m_siteAlert);
     wbClipboardItem->clear();
     m_emailAddress.clear();
+    m_cutText.clear();
 }
 
 // ---- results of the rebuild, on this thread
@@ -275,7 +281,22 @@ void ItemPreview::showText(const QString& text, bool detectLinks) {
     // Plain text starts from the plain format, not from the last rich text's.
     mClipboardItemContent->document()->clear();
     mClipboardItemContent->setCurrentCharFormat(QTextCharFormat());
-    mClipboardItemContent->setPlainText(text);
+    // A text of megabytes is shown by its beginning: laid out whole, it would hold many times its size.
+    const bool cut = text.size() > PreviewTextLimit;
+    m_cutText = cut ? text : QString();
+    mClipboardItemContent->setPlainText(cut ? text.first(PreviewTextLimit) : text);
+    if (cut) {
+        QTextCursor cursor(mClipboardItemContent->document());
+        cursor.movePosition(QTextCursor::End);
+        QTextCharFormat note;
+        note.setFontItalic(true);
+        note.setForeground(palette().placeholderText());
+        cursor.insertBlock();
+        cursor.insertText(tr("The preview shows the first %L1 of %L2 characters. Edit the item to see all of it.")
+                              .arg(PreviewTextLimit)
+                              .arg(text.size()),
+                          note);
+    }
     if (detectLinks) LinkifyDocument(mClipboardItemContent->document());
     mClipboardItemContent->show();
     if (wbClipboardItem->isVisible()) wbClipboardItem->raise();

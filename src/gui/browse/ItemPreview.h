@@ -29,6 +29,9 @@ class QUrl;
 class ItemPreview : public QWidget {
     Q_OBJECT
 public:
+    // Texts longer than this many characters are shown by their beginning, and whole once edited.
+    static constexpr qsizetype PreviewTextLimit = 1 << 18;
+
     ItemPreview(ItemTable& table, ItemGrid& grid, IniObject& settings, const Folders& folders,
                 AlertWindowManager& alerts, QWidget* parent = nullptr);
     ~ItemPreview() override;
@@ -117,4 +120,6 @@ private:
     qint32 m_shownId = 0;
     bool m_busy = false;
     bool m_held = false;
+    // The whole text when the viewer shows only its beginning (null otherwise).
+    QString m_cutText;
 };

@@ -14,8 +14,11 @@ ItemRecord TextItem(const QString& text, qint32 id, QDateTime lastUsed) {
     return r;
 }
 
-bool FailingWriter::append(const QString& path, qint64 size, const QByteArray& bytes, QString* error) {
-    if (allowedBytes < 0) return ContainerWriter::append(path, size, bytes, error);
+bool FailingWriter::append(const QString& path, qint64 size, const Pieces& pieces, QString* error) {
+    if (allowedBytes < 0) return ContainerWriter::append(path, size, pieces, error);
+    QByteArray bytes;
+    for (QByteArray piece = pieces(); !piece.isEmpty(); piece = pieces())
+        bytes += piece;
     QFile f(path);
     f.open(QIODevice::ReadWrite);
     f.resize(size);

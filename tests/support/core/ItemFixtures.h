@@ -14,6 +14,6 @@ ItemRecord TextItem(const QString& text, qint32 id = 0, QDateTime lastUsed = {})
 class FailingWriter : public ContainerWriter {
 public:
     qint64 allowedBytes = -1;
-    bool append(const QString& path, qint64 size, const QByteArray& bytes, QString* error) override;
+    bool append(const QString& path, qint64 size, const Pieces& pieces, QString* error) override;
     bool replace(const QString& path, const QByteArray& bytes, QString* error) override;
 };
