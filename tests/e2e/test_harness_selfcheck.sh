@@ -95,6 +95,10 @@ wait_for 10 probe_says IsWindowCovered true --covered "$front"
 # The window raised above the cover is seen again.
 xdotool windowactivate --sync "$front"
 wait_for 10 probe_says IsWindowCovered false --covered "$front"
+# A window that does not exist: its X error is caught (the probe is not ended by Xlib) and the answer is "no".
+answer=$(probe --covered 0x3ffffff0) || fail "a query about a missing window ended the probe"
+grep -q '"IsWindowCovered":false' <<<"$answer" || fail "missing window answers: $answer"
+grep -q '"ClipboardOwnerAppName":"brimora"' <<<"$answer" || fail "answers around the missing window: $answer"
 
 # --- Without an X display every query answers "unknown" -------------------------------------------------
 answer=$(QT_QPA_PLATFORM=offscreen probe --covered "$cover" 2>/dev/null)

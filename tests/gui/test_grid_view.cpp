@@ -1,5 +1,6 @@
 #include "browse/FilterBox.h"
 #include "browse/GridCardView.h"
+#include "browse/GridCellDelegate.h"
 #include "browse/GridColumns.h"
 #include "browse/GridHeaderView.h"
 #include "browse/GridLayoutFile.h"
@@ -20,8 +21,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -441,4 +445,117 @@ TEST_F(GridFixture, ShownRowsFollowEveryChangeWithoutALayoutOfAllRows) {
     view()->collapseAll();
     checkRows("all shut");
     EXPECT_EQ(view()->shownRowCount(), proxy().rowCount());
+}
+
+TEST_F(GridFixture, RowsAddedShowWhatAFullPaintShows) {
+    // New rows move the rows shown on screen instead of painting them all again: what is on screen after each
+    // insert must be what a full paint of the table gives, wherever the row lands and however far it is scrolled.
+    for (int i = 0; i < 40; ++i)
+        table.append(Item(QString("row %1").arg(i, 2, 10, QChar(u'0')), "", i % 4));
+    const auto onScreen = [this] {
+        QCoreApplication::processEvents();
+        const QRect area(view()->mapTo(grid->window(), QPoint(0, 0)), view()->size()); // with the scroll bar
+        return grid->window()->screen()->grabWindow(grid->window()->winId(), area.x(), area.y(), area.width(),
+                                                    area.height());
+    };
+    const auto expectFullPaintLook = [&](const char* when) {
+        const QImage shown = onScreen().toImage();
+        view()->viewport()->update();
+        view()->verticalScrollBar()->update();
+        const QImage full = onScreen().toImage();
+        EXPECT_FALSE(shown.isNull()) << when;
+        EXPECT_TRUE(shown == full) << when;
+    };
+    struct Case {
+        const char* when;
+        int sortBy;
+        Qt::SortOrder order;
+        int scrollTo; // the row put at the top of the view first
+        QString caption;
+    };
+    const Case cases[] = {
+        {"newest first, at the top", GridCol::LastUsed, Qt::DescendingOrder, 0, "new at the top"},
+        {"oldest first, at the end", GridCol::LastUsed, Qt::AscendingOrder, 0, "new at the end"},
+        {"by caption, in the middle", GridCol::Caption, Qt::AscendingOrder, 0, "row 03 and a half"},
+        {"by caption, above the rows shown", GridCol::Caption, Qt::AscendingOrder, 20, "row 02 and a half"},
+        {"by caption, one row scrolled", GridCol::Caption, Qt::AscendingOrder, 1, "row 00 and a half"},
+    };
+    for (const Case& c : cases) {
+        proxy().setSorting({{c.sortBy, c.order}});
+        view()->verticalScrollBar()->setValue(c.scrollTo * view()->rowHeight());
+        onScreen();
+        ItemRecord item = Item(c.caption);
+        item.LastUsed = QDateTime::currentDateTime().addDays(1); // the newest
+        const qint32 added = table.append(item);
+        expectFullPaintLook(c.when);
+        grid->focusItem(added); // the capture's focus on the new row
+        expectFullPaintLook(c.when);
+    }
+}
+
+namespace {
+// Paints a cell the way the style does with the whole text: what the grid's cells must look like.
+struct StyleOnlyDelegate : GridCellDelegate {
+    void paintWholeText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, option.widget);
+    }
+};
+} // namespace
+
+TEST_F(GridFixture, LongCellTextsLookAsTheStyleDrawsThem) {
+    // Cells show long texts cut by the grid itself (and kept), not laid out whole on each paint: every case
+    // must give the very pixels the style gives with the whole text.
+    const QString words = QStringLiteral("report of the week with many words that go on and on past the cell ");
+    const QStringList texts = {
+        words.repeated(4),
+        QStringLiteral("x").repeated(300),
+        QStringLiteral("short"),
+        QStringLiteral("just about twenty-five ch"),
+        QStringLiteral("Grüße aus Köln — ") + words.repeated(2),
+        QStringLiteral("مرحبا بالعالم هذا نص طويل جدا ").repeated(5),
+        QStringLiteral("漢字かな交じりの長い文章です。").repeated(8),
+        QStringLiteral("smile \U0001F600 ").repeated(20),
+        QStringLiteral("tab\there and on ") + words,
+    };
+    QStandardItemModel model(1, GridCol::Count);
+    const QModelIndex cell = model.index(0, GridCol::Caption);
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkGreen);
+    StyleOnlyDelegate delegate;
+    for (const QString& text : texts) {
+        for (const int width : {40, 90, 233, 600}) {
+            for (const bool withPicture : {false, true}) {
+                for (const bool selected : {false, true}) {
+                    model.setData(cell, text);
+                    model.setData(cell, withPicture ? QVariant(QIcon(picture)) : QVariant(), Qt::DecorationRole);
+                    QStyleOptionViewItem option;
+                    option.widget = view();
+                    option.font = view()->font();
+                    option.fontMetrics = QFontMetrics(option.font);
+                    option.palette = view()->palette();
+                    option.rect = QRect(0, 0, width, GridCellDelegate::RowHeight);
+                    option.state = QStyle::State_Enabled | QStyle::State_Active;
+                    option.showDecorationSelected = true; // as the grid paints its rows
+                    if (selected) option.state |= QStyle::State_Selected;
+                    QImage cut(width, GridCellDelegate::RowHeight, QImage::Format_ARGB32_Premultiplied);
+                    QImage whole = cut;
+                    cut.fill(Qt::white);
+                    whole.fill(Qt::white);
+                    for (int round = 0; round < 2; ++round) { // laid out, then from the kept cut text
+                        QPainter painter(&cut);
+                        delegate.paint(&painter, option, cell);
+                    }
+                    {
+                        QPainter painter(&whole);
+                        delegate.paintWholeText(&painter, option, cell);
+                        delegate.paintWholeText(&painter, option, cell);
+                    }
+                    EXPECT_TRUE(cut == whole) << text.left(20).toStdString() << " width " << width
+                                              << (withPicture ? " with picture" : "") << (selected ? " selected" : "");
+                }
+            }
+        }
+    }
 }

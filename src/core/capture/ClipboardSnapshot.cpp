@@ -18,6 +18,8 @@ const QString PasswordHint = QStringLiteral("x-kde-passwordManagerHint");
 const QStringList RtfFormats = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
                                 QStringLiteral("text/richtext")};
 const QStringList SourceUrlFormats = {QStringLiteral("text/x-moz-url-priv"), QStringLiteral("chromium/x-source-url")};
+// What Qt lists (and what its hasImage() asks for) when a picture it can decode is offered.
+const QString QtImageFormat = QStringLiteral("application/x-qt-image");
 // Picture formats in the order they are tried; any other image/* type comes after them.
 const QStringList PreferredImageFormats = {QStringLiteral("image/png"), QStringLiteral("image/bmp"),
                                            QStringLiteral("image/jpeg"), QStringLiteral("image/gif")};
@@ -68,7 +70,7 @@ void ReadImage(const QMimeData& mime, const QStringList& formats, ClipboardSnaps
         if (s.imageError.isEmpty()) s.imageError = QStringLiteral("%1: %2").arg(f, error);
     }
     // Our own copy-back hands Qt a QImage, which it keeps under its internal picture type.
-    if (mime.hasImage()) {
+    if (formats.contains(QtImageFormat)) {
         RaisePictureAllocationLimit();
         s.hasImage = true;
         s.image = qvariant_cast<QImage>(mime.imageData());
@@ -110,9 +112,13 @@ qint64 ClipboardSnapshot::heldBytes() const {
 }
 
 ClipboardSnapshot ReadClipboardSnapshot(const QMimeData& mime) {
+    return ReadClipboardSnapshot(mime, mime.formats());
+}
+
+ClipboardSnapshot ReadClipboardSnapshot(const QMimeData& mime, const QStringList& offered) {
     ClipboardSnapshot s;
     QStringList formats;
-    for (const QString& f : mime.formats())
+    for (const QString& f : offered)
         if (!IsProtocolTarget(f)) formats << f;
 
     if (formats.contains(PasswordHint) && mime.data(PasswordHint).trimmed() == "secret") {
@@ -120,9 +126,10 @@ ClipboardSnapshot ReadClipboardSnapshot(const QMimeData& mime) {
         return s;
     }
 
+    QList<QUrl> urls;
     if (formats.contains(UriList)) {
         const QByteArray bytes = mime.data(UriList);
-        const QList<QUrl> urls = mime.urls();
+        urls = mime.urls();
         for (const QUrl& url : urls)
             if (url.isLocalFile()) s.files << url.toLocalFile();
         s.hasFiles = !s.files.isEmpty();
@@ -141,7 +148,7 @@ ClipboardSnapshot ReadClipboardSnapshot(const QMimeData& mime) {
 
     if (HasTextFormat(formats)) {
         s.text = mime.text();
-        s.hasText = !(s.hasFiles && TextIsTheFileList(s.text, mime.urls(), s.files));
+        s.hasText = !(s.hasFiles && TextIsTheFileList(s.text, urls, s.files));
         if (s.hasText) s.formats.append({TextPlain + QStringLiteral(";charset=utf-8"), s.text.toUtf8()});
     }
 

@@ -50,6 +50,10 @@ bool IsProtocolTarget(const QString& format);
 // Reads everything of interest from the offered formats. The HTML block gets its source address from
 // "text/x-moz-url-priv" or "chromium/x-source-url" when one is offered.
 ClipboardSnapshot ReadClipboardSnapshot(const QMimeData& mime);
+// The same with the list of offered formats already taken from `mime` (its formats()). On X11 each question
+// about the offered formats costs a request to the server and Qt's list of picture types, so a reader asks
+// once and decides everything else from that list.
+ClipboardSnapshot ReadClipboardSnapshot(const QMimeData& mime, const QStringList& offered);
 
 // The rich text as stored: decoded as UTF-8 up to a terminating zero, as CR LF lines.
 QString RichTextLines(const QByteArray& rtf);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStyledItemDelegate>
 
 // Paints the cells of the table view: one line of text without word wrap, pictures centred and
@@ -16,4 +17,12 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    // The text as the style shows it in the cell: a long text cut with its ellipsis. The style lays the whole
+    // text out several times for each paint; handed the cut text, which fits, it draws the same at the cost of
+    // the part shown. Cut texts are kept, so a row painted again does not lay its long texts out at all.
+    QString shownText(const QStyleOptionViewItem& option, const QStyle* style) const;
+
+    mutable QHash<QString, QString> m_cutTexts; // by width, font and text
 };

@@ -4,6 +4,7 @@
 #include "browse/GridColumns.h"
 #include "browse/GridHeaderView.h"
 #include "browse/GroupingProxyModel.h"
+#include "browse/QuietScrollBar.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@ constexpr int GroupIndent = 20; // per group level
 GridTableView::GridTableView(QWidget* parent) : QAbstractItemView(parent) {
     setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     m_header = new GridHeaderView(this);
+    setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
     setItemDelegate(new GridCellDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -92,6 +94,11 @@ int GridTableView::rowHeight() const {
 // ---- the shown rows
 
 void GridTableView::invalidateRuns() {
+    forgetRuns();
+    viewport()->update();
+}
+
+void GridTableView::forgetRuns() {
     m_runsStale = true;
     // Expanded groups that went away (removed, or the model was reset) are forgotten.
     for (auto it = m_expanded.begin(); it != m_expanded.end();) {
@@ -101,7 +108,6 @@ void GridTableView::invalidateRuns() {
             it = m_expanded.erase(it);
     }
     updateScrollBars();
-    viewport()->update();
 }
 
 void GridTableView::ensureRuns() const {
@@ -213,8 +219,20 @@ void GridTableView::reset() {
 }
 
 void GridTableView::rowsInserted(const QModelIndex& parent, int start, int end) {
-    invalidateRuns();
+    forgetRuns();
     QAbstractItemView::rowsInserted(parent, start, end);
+    // Rows inserted into the flat table move the rows after them down: the pixels shown are moved and only the
+    // strip the new rows take is painted (a new item at the top of a full window no longer paints every cell).
+    const int shown =
+        parent.isValid() || isGroupRow(model()->index(start, 0)) ? -1 : shownRowOf(model()->index(start, 0));
+    if (shown < 0) {
+        viewport()->update();
+        return;
+    }
+    const QRect view = viewport()->rect();
+    const int top = std::max(0, shown * rowHeight() - verticalOffset());
+    if (top >= view.height()) return; // below the rows shown
+    viewport()->scroll(0, (end - start + 1) * rowHeight(), QRect(0, top, view.width(), view.height() - top));
 }
 
 void GridTableView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {

@@ -109,6 +109,8 @@ private:
 
     // The shown rows, worked out again after a change of the model or of the open groups.
     void invalidateRuns();
+    // Marks the shown rows as due again and sets the scroll bars, without painting anything again.
+    void forgetRuns();
     void ensureRuns() const;
     void addRuns(const QModelIndex& parent) const;
     int shownRowOf(const QModelIndex& index) const;

@@ -38,7 +38,10 @@ void ClipboardWatcher::handleChange(bool atStart) {
         m_dispatcher.enqueue({}); // nothing is read; the dispatcher ends the change at once
         return;
     }
-    if (!m_last.isEmpty() && (!mime || offersNothing(*mime))) {
+    const quint64 ownerBefore = m_ownerProbe ? m_ownerProbe() : 0;
+    // The offered formats are asked for once: each question about them is a request to the owner.
+    const QStringList offered = mime ? mime->formats() : QStringList{};
+    if (!m_last.isEmpty() && std::all_of(offered.begin(), offered.end(), IsProtocolTarget)) {
         if (restoreLastContent() || m_rereading) return;
         // Another program took the clipboard at the same moment: its content is what is there now, and its
         // own notification may have come while ours was being handled. Read it now, once.
@@ -47,8 +50,7 @@ void ClipboardWatcher::handleChange(bool atStart) {
         m_rereading = false;
         return;
     }
-    const quint64 ownerBefore = m_ownerProbe ? m_ownerProbe() : 0;
-    ClipboardSnapshot snapshot = mime ? ReadClipboardSnapshot(*mime) : ClipboardSnapshot{};
+    ClipboardSnapshot snapshot = mime ? ReadClipboardSnapshot(*mime, offered) : ClipboardSnapshot{};
     if (m_ownerProbe && m_ownerProbe() != ownerBefore) {
         ++m_droppedReads;
         return;
@@ -67,11 +69,6 @@ void ClipboardWatcher::handleChange(bool atStart) {
     else if (!snapshot.formats.isEmpty())
         m_last = snapshot.formats;
     m_dispatcher.enqueue(std::move(snapshot));
-}
-
-bool ClipboardWatcher::offersNothing(const QMimeData& mime) const {
-    const QStringList formats = mime.formats();
-    return std::all_of(formats.begin(), formats.end(), IsProtocolTarget);
 }
 
 bool ClipboardWatcher::restoreLastContent() {

@@ -42,7 +42,6 @@ public:
 private:
     void clipboardChanged();
     void handleChange(bool atStart);
-    bool offersNothing(const QMimeData& mime) const;
     // Puts the last content back; false when another program holds the clipboard after all.
     bool restoreLastContent();
 

@@ -10,20 +10,28 @@ int RecordError(Display*, XErrorEvent*) {
     s_errorSeen = true;
     return 0;
 }
+
+// Waits for the server to answer every request sent so far, so that their errors have reached the handler.
+// When the last request sent has already been answered (a query whose reply was read), every earlier error
+// has come before that reply and the round trip is saved: the traps around the window queries of each
+// clipboard change cost a round trip each otherwise.
+void SyncIfUnanswered(Display* display) {
+    if (LastKnownRequestProcessed(display) + 1 != NextRequest(display)) XSync(display, False);
+}
 } // namespace
 
 X11ErrorTrap::X11ErrorTrap(Display* display) : m_display(display) {
-    XSync(m_display, False);
+    SyncIfUnanswered(m_display);
     s_errorSeen = false;
     s_previousHandler = XSetErrorHandler(&RecordError);
 }
 
 X11ErrorTrap::~X11ErrorTrap() {
-    XSync(m_display, False);
+    SyncIfUnanswered(m_display);
     XSetErrorHandler(s_previousHandler);
 }
 
 bool X11ErrorTrap::HadError() {
-    XSync(m_display, False);
+    SyncIfUnanswered(m_display);
     return s_errorSeen;
 }

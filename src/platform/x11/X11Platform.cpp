@@ -9,6 +9,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace {
 // One property of a window as raw items; empty when the window lacks it or is gone.
@@ -143,11 +145,28 @@ QString X11Platform::ClipboardOwnerAppName() {
 }
 
 quint64 X11Platform::ClipboardOwnerWindow() {
-    Display* display = CurrentDisplay();
-    if (!display) return 0;
-    X11ErrorTrap trap(display);
-    const Window owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
-    return trap.HadError() ? 0 : static_cast<quint64>(owner);
+    // Asked twice for every clipboard change: one request on Qt's xcb connection, whose reply carries its own
+    // error, instead of Xlib's error trap and the round trips it costs.
+    if (!qGuiApp) return 0;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return 0;
+    static xcb_atom_t clipboard = XCB_ATOM_NONE;
+    if (clipboard == XCB_ATOM_NONE) {
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 9, "CLIPBOARD"), nullptr);
+        if (!atom) return 0;
+        clipboard = atom->atom;
+        std::free(atom);
+    }
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), &error);
+    std::free(error);
+    if (!reply) return 0;
+    const quint64 owner = reply->owner;
+    std::free(reply);
+    return owner;
 }
 
 QString X11Platform::ForegroundExeName() {
