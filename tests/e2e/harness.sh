@@ -266,3 +266,6 @@ has_caption() { [[ $(query "any(i['Caption'] == sys.argv[1] for i in items)" "$1
 # The program's main window (the first visible window of its process whose name starts with Brimora).
 main_window() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora' 2>/dev/null | head -n 1; }
 have_main_window() { [[ -n "$(main_window)" ]]; }
+# Sets WIN to the main window. A search that met a window vanishing meanwhile finds nothing, so it is used
+# as `wait_for SECONDS find_main_window`, not as a search after a check (the second search may fail).
+find_main_window() { WIN=$(main_window); [[ -n $WIN ]]; }

@@ -144,8 +144,7 @@ grep -qP "^$(id_of 'Ann Lee <ann@example.org>')\temail\tAnn Lee <ann@example.org
     fail "the whole list: $("$BRIMORA_CLI" list "$data")"
 
 # --- A double click on a row copies it (DoubleClickOption 0) ---------------------------------------------
-wait_for 30 have_main_window
-WIN=$(main_window)
+wait_for 30 find_main_window
 eval "$(xdotool getwindowgeometry --shell "$WIN")"
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 # The filter box at the right end of the tool bar leaves one row: the URL.

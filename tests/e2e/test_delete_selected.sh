@@ -49,8 +49,7 @@ ROW_HEIGHT=${ROW_HEIGHT:-28}
 CAPTION_X=300
 
 start_brimora "$APP"
-wait_for 30 have_main_window
-WIN=$(main_window)
+wait_for 30 find_main_window
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 captions_are "alpha beta gamma delta epsilon" || fail "unexpected items at start: $(captions)"
 

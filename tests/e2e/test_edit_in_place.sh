@@ -22,8 +22,7 @@ copy_text $'old first\nold second'
 wait_for 20 has_caption 'old first'
 clip_stop
 
-wait_for 30 have_main_window
-WIN=$(main_window)
+wait_for 30 find_main_window
 eval "$(xdotool getwindowgeometry --shell "$WIN")"
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 

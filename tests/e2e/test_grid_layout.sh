@@ -69,8 +69,7 @@ shot() { [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA
 
 start_and_find_window() {
     start_brimora "$APP"
-    wait_for 30 have_main_window
-    WIN=$(main_window)
+    wait_for 30 find_main_window
     eval "$(xdotool getwindowgeometry --shell "$WIN")"
     WIN_WIDTH=$WIDTH
     xdotool windowactivate --sync "$WIN" 2>/dev/null || true

@@ -30,8 +30,7 @@ copy_text 'dismiss me'
 wait_for 20 has_caption 'dismiss me'
 clip_stop
 
-wait_for 30 have_main_window
-WIN=$(main_window)
+wait_for 30 find_main_window
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 
 # Places in the main window (window coordinates): the Reminder cell of the first two rows (the grid keeps

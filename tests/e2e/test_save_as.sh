@@ -21,8 +21,7 @@ copy_text 'https://www.example.org/docs/page'
 wait_for 20 has_caption 'https://www.example.org/docs/page'
 clip_stop
 
-wait_for 30 have_main_window
-WIN=$(main_window)
+wait_for 30 find_main_window
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 
 # Places in the main window (window coordinates): the Save As button after the "Last copied:" box; the
@@ -48,12 +47,15 @@ active() { [[ -n "$(titled "$1")" && $(xdotool getactivewindow 2>/dev/null) == "
 save_as() {
     click_at "$SAVE_AS_X" "$BUTTON_Y"
     wait_for 10 shown '^Save As$'
-wait_for 10 active '^Save As$'
+    wait_for 10 active '^Save As$'
     xdotool key --delay 10 ctrl+a
     xdotool type --delay 10 "$1"
-    xdotool key Return
+    closing_key Return
     wait_for 10 gone '^Save As$'
 }
+# A key that closes the window it goes to: xdotool may find that window gone as it ends the key and fail
+# after the key was delivered; what the key did is checked next.
+closing_key() { xdotool key "$1" 2>/dev/null || true; }
 is_file_with() { [[ -f "$1" && $(cat "$1") == "$2" ]]; }
 
 # --- A text item, then the overwrite question answered No and Yes ----------------------------------------
@@ -64,7 +66,7 @@ printf 'marker' >"$OUT/text.txt"
 save_as "$OUT/text.txt"
 wait_for 10 shown '^Brimora$'
 wait_for 10 active '^Brimora$'
-xdotool key n # No (the button's mnemonic)
+closing_key n # No (the button's mnemonic)
 wait_for 10 gone '^Brimora$'
 # The next command's dialog shows only once the last one has ended.
 click_at "$SAVE_AS_X" "$BUTTON_Y"
@@ -73,10 +75,10 @@ wait_for 10 active '^Save As$'
 is_file_with "$OUT/text.txt" marker || fail "answering No changed the file: $(cat "$OUT/text.txt")"
 xdotool key --delay 10 ctrl+a
 xdotool type --delay 10 "$OUT/text.txt"
-xdotool key Return
+closing_key Return
 wait_for 10 shown '^Brimora$'
 wait_for 10 active '^Brimora$'
-xdotool key y # Yes
+closing_key y # Yes
 wait_for 10 is_file_with "$OUT/text.txt" $'save me\nline two'
 
 # --- A URL item: a desktop link file ---------------------------------------------------------------------

@@ -59,8 +59,7 @@ clip_text_is() { [[ $(xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null) 
 
 printf '[General Settings]\nGraphicsStore=1\n' | write_settings "$data/BrimoraSettings/BrimoraSettings.stm"
 start_brimora "$app"
-wait_for 30 have_main_window
-WIN=$(main_window)
+wait_for 30 find_main_window
 xdotool windowmove --sync "$WIN" 0 0
 
 # The pattern, beside the main window (which comes to the front when its button is pressed).

@@ -6,6 +6,7 @@
 #include "browse/ItemGrid.h"
 #include "browse/PreviewImage.h"
 #include "browse/PreviewWebView.h"
+#include "browse/QuietScrollBar.h"
 #include "capture/AlertWindow.h"
 #include "capture/AlertWindowManager.h"
 #include "capture/RtfDocument.h"
@@ -103,6 +104,8 @@ ItemPreview::ItemPreview(ItemTable& table, ItemGrid& grid, IniObject& settings, 
     mClipboardItemContent->setObjectName(QStringLiteral("mClipboardItemContent"));
     mClipboardItemContent->setOpenLinks(false);
     mClipboardItemContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Each new item shown sets the bar's range again: it paints only when its handle moves.
+    mClipboardItemContent->setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, mClipboardItemContent));
     mClipboardItemContent->setUndoRedoEnabled(false);
     wbClipboardItem = new PreviewWebView(this);
     for (QWidget* viewer : {static_cast<QWidget*>(imgClipboardItem), static_cast<QWidget*>(ocOfficeViewer),
