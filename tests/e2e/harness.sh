@@ -263,9 +263,17 @@ dump() { "$BRIMORA_CLI" dump "$data" 2>/dev/null; }
 query() { dump | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}" 2>/dev/null; }
 item_count() { query 'len(items)'; }
 has_caption() { [[ $(query "any(i['Caption'] == sys.argv[1] for i in items)" "$1") == True ]]; }
-# The program's main window (the first visible window of its process whose name starts with Brimora).
-main_window() { xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora' 2>/dev/null | head -n 1; }
+# The program's main window: its visible window titled "Brimora" and the version. Message boxes are titled
+# "Brimora" alone, and windows the web view makes for a moment carry the program's name too.
+main_window() {
+    xdotool search --onlyvisible --pid "$BRIMORA_PID" --name '^Brimora [0-9]+\.[0-9]+\.[0-9]+$' 2>/dev/null | head -n 1
+}
 have_main_window() { [[ -n "$(main_window)" ]]; }
 # Sets WIN to the main window. A search that met a window vanishing meanwhile finds nothing, so it is used
 # as `wait_for SECONDS find_main_window`, not as a search after a check (the second search may fail).
 find_main_window() { WIN=$(main_window); [[ -n $WIN ]]; }
+# click_main X Y [BUTTON]: clicks the main window at X Y (window coordinates). The window is found again for
+# each click: the first web page the preview shows makes Qt replace the window with one that can draw it, and
+# a click on the old one fails.
+_click_main() { find_main_window && xdotool mousemove --window "$WIN" "$1" "$2" click "${3:-1}" 2>/dev/null; }
+click_main() { wait_for 10 _click_main "$@"; }

@@ -41,7 +41,7 @@ more_windows_than() { (($(visible_windows) > $1)); }
 captions() { "$BRIMORA_CLI" dump "$DATA" 2>>"$WORK/cli.log" | python3 -c 'import json,sys; print(" ".join(r["Caption"] for r in json.load(sys.stdin)))'; }
 captions_are() { [[ "$(captions)" == "$1" ]]; }
 shot() { [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA_SCREENSHOT_DIR/$1" || true; }
-click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
+click_at() { click_main "$1" "$2"; }
 
 # Rows of the table in window coordinates: the tool bar, the group-by bar and the header lie above them.
 FIRST_ROW_Y=${FIRST_ROW_Y:-76}

@@ -30,7 +30,7 @@ xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 # the first row of the grid; a point inside the preview.
 EDIT_X=456 ADD_TEXT_X=487 BUTTON_Y=21
 ROW_X=200 ROW_Y=82 ROW_HEIGHT=28
-click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
+click_at() { click_main "$1" "$2"; }
 
 # The first panel of the status bar, as pixels: it shows "Press the button again when done, to save the
 # changes" while an edit or a new text is going on, and nothing otherwise.

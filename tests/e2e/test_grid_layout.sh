@@ -62,7 +62,7 @@ visible_windows() { xdotool search --onlyvisible --pid "$BRIMORA_PID" 2>/dev/nul
 more_windows_than() { (($(visible_windows) > $1)); }
 no_more_windows_than() { (($(visible_windows) <= $1)); }
 # Clicks at a point given in the main window's own coordinates.
-click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click "${3:-1}"; }
+click_at() { click_main "$1" "$2" "${3:-1}"; }
 layout_text() { "$BRIMORA_CLI" decipher "$1"; }
 layout_holds() { [[ -s "$LAYOUT" ]] && layout_text "$LAYOUT" | grep -q "$1"; }
 shot() { [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA_SCREENSHOT_DIR/$1" || true; }

@@ -37,7 +37,7 @@ xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 # the order of storing), the calendar button of the tool bar.
 REMINDER_X=903 ROW_Y=82 ROW_HEIGHT=28
 CALENDAR_X=622 BUTTON_Y=21
-click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
+click_at() { click_main "$1" "$2"; }
 
 # The shown window of the program titled exactly $1 (xdotool's name search also matches other properties).
 titled() {

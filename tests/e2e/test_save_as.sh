@@ -28,7 +28,7 @@ xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 # first two rows of the grid (in the order of storing).
 SAVE_AS_X=519 BUTTON_Y=21
 ROW_X=200 ROW_Y=82 ROW_HEIGHT=28
-click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
+click_at() { click_main "$1" "$2"; }
 
 # The shown window of the program titled exactly as $1 says (xdotool's name search matches more).
 titled() {
@@ -48,10 +48,18 @@ save_as() {
     click_at "$SAVE_AS_X" "$BUTTON_Y"
     wait_for 10 shown '^Save As$'
     wait_for 10 active '^Save As$'
-    xdotool key --delay 10 ctrl+a
-    xdotool type --delay 10 "$1"
+    type_over "$1"
     closing_key Return
     wait_for 10 gone '^Save As$'
+}
+# Types TEXT over the content of the focused box. The file dialog's completion list comes and goes while a
+# path is typed, and xdotool gives up when a window it looks at vanishes: the whole text is typed again.
+type_over() {
+    local tries
+    for tries in 1 2 3 4 5; do
+        xdotool key --delay 10 ctrl+a 2>/dev/null && xdotool type --delay 10 "$1" 2>/dev/null && return 0
+    done
+    fail "could not type $1"
 }
 # A key that closes the window it goes to: xdotool may find that window gone as it ends the key and fail
 # after the key was delivered; what the key did is checked next.
@@ -73,8 +81,7 @@ click_at "$SAVE_AS_X" "$BUTTON_Y"
 wait_for 10 shown '^Save As$'
 wait_for 10 active '^Save As$'
 is_file_with "$OUT/text.txt" marker || fail "answering No changed the file: $(cat "$OUT/text.txt")"
-xdotool key --delay 10 ctrl+a
-xdotool type --delay 10 "$OUT/text.txt"
+type_over "$OUT/text.txt"
 closing_key Return
 wait_for 10 shown '^Brimora$'
 wait_for 10 active '^Brimora$'
