@@ -35,9 +35,20 @@ wait_for 20 html_count_is 1
 
 # Open the dialog from the main window, untick "HTML" (the tenth control after "Text", which has the focus
 # when the dialog opens), OK with Return.
-activate_window '^Brimora 1\.7\.0$'
-xdotool key --clearmodifiers alt+s
-wait_for 20 dialog_shown
+# The HTML item's preview is the first web page shown: Qt replaces the main window with one that can draw it,
+# and keys pressed while it does are lost. Alt+S is pressed again when no dialog came within five seconds
+# (never while one is shown, where it would reach a control of the dialog).
+settings_opened() {
+    dialog_shown && return 0
+    _activate_found '^Brimora 1\.7\.0$' && xdotool key --clearmodifiers alt+s 2>/dev/null
+    local until=$(($(_harness_now_us) + 5000000))
+    while (($(_harness_now_us) < until)); do
+        dialog_shown && return 0
+        sleep 0.05
+    done
+    return 1
+}
+wait_for 40 settings_opened
 # Searched again until it can be activated: a window that comes and goes meanwhile (the web preview's) makes
 # a search give up.
 activate_dialog() { local id; id=$(dialog); [[ -n $id ]] && xdotool windowactivate --sync "$id" 2>/dev/null; }
