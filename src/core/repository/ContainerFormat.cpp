@@ -182,8 +182,7 @@ PutRecordPieces::PutRecordPieces(const ItemRecord& r) : m_content(r.TheContent) 
     // The content's UTF-8 length goes before it: a short content is encoded now, a long one is counted by
     // encoding it once in the same slices that are written later (the same bytes, not held).
     qsizetype contentBytes = 0;
-    m_short = m_content.size() <= SliceChars;
-    if (m_short) {
+    if (shortContent()) {
         m_shortContent = m_content.toUtf8();
         contentBytes = m_shortContent.size();
     } else {
@@ -217,7 +216,7 @@ PutRecordPieces::PutRecordPieces(const ItemRecord& r) : m_content(r.TheContent) 
 QByteArray PutRecordPieces::next() {
     switch (m_stage) {
     case Stage::Head:
-        if (m_short) {
+        if (shortContent()) {
             // One piece up to the fields after the content.
             m_stage = Stage::Tail;
             m_crc = Crc32(m_shortContent.constData(), static_cast<std::size_t>(m_shortContent.size()), m_crc);

@@ -51,6 +51,8 @@ QByteArray EncodePut(const ItemRecord& record);
 // it with the check. Joined, the pieces are EncodePut's record.
 class PutRecordPieces {
 public:
+    static constexpr qsizetype SliceChars = 1 << 20;
+
     explicit PutRecordPieces(const ItemRecord& record);
     // The whole record's bytes.
     qsizetype size() const { return RecordHeaderSize + m_payloadSize + RecordTrailerSize; }
@@ -58,15 +60,13 @@ public:
     QByteArray next();
 
 private:
-public:
-    static constexpr qsizetype SliceChars = 1 << 20;
+    // A content of one slice or less is encoded at once.
+    bool shortContent() const { return m_content.size() <= SliceChars; }
 
-private:
     enum class Stage { Head, Content, Tail, Done };
     Stage m_stage = Stage::Head;
     QByteArray m_head;
-    QString m_content;   // shared with the record
-    bool m_short = true; // a content of one slice or less, encoded at once
+    QString m_content; // shared with the record
     QByteArray m_shortContent;
     qsizetype m_contentPos = 0;
     QByteArray m_tail;
