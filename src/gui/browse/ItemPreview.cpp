@@ -10,6 +10,7 @@
 #include "capture/AlertWindow.h"
 #include "capture/AlertWindowManager.h"
 #include "capture/RtfDocument.h"
+#include "capture/TextLines.h"
 #include "preview/OfficeText.h"
 #include "preview/PreviewBuilder.h"
 #include "preview/TextLinks.h"
@@ -287,7 +288,7 @@ void ItemPreview::showText(const QString& text, bool detectLinks) {
     // A text of megabytes is shown by its beginning: laid out whole, it would hold many times its size.
     const bool cut = text.size() > PreviewTextLimit;
     m_cutText = cut ? text : QString();
-    mClipboardItemContent->setPlainText(cut ? text.first(PreviewTextLimit) : text);
+    mClipboardItemContent->setPlainText(cut ? CutToLength(text, PreviewTextLimit) : text);
     if (cut) {
         QTextCursor cursor(mClipboardItemContent->document());
         cursor.movePosition(QTextCursor::End);
