@@ -210,6 +210,36 @@ TEST_F(PreviewWindow, EachKindShowsInItsViewer) {
     EXPECT_FALSE(preview->webView()->engineCreated()) << "the web engine is made only for a page";
 }
 
+// Going from one text to the next, the text viewer stays shown and only its text changes: hidden and shown
+// again, the whole preview area would be laid out and painted twice for each item captured. A rebuild that
+// ends quickly leaves the cursor alone.
+TEST_F(PreviewWindow, TheNextTextReplacesTheShownOneInPlace) {
+    store({Item("first", ContentKind::Text), Item("second", ContentKind::Text)});
+    start();
+    click("first");
+    int hidden = 0;
+    struct HideCounter : QObject {
+        int* count;
+        explicit HideCounter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide) ++*count;
+            return false;
+        }
+    } counter(&hidden);
+    text()->installEventFilter(&counter);
+
+    grid->focusItem(ids.value("second"));
+    preview->ShowFocusedItem(); // as after a capture
+    EXPECT_TRUE(preview->isBusy());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(preview->waitUntilIdle(5000));
+    EXPECT_EQ(text()->toPlainText(), "second");
+    EXPECT_EQ(shownViewer(), "mClipboardItemContent");
+    EXPECT_EQ(hidden, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    text()->removeEventFilter(&counter);
+}
+
 // A second click on the row shown rebuilds nothing; the Favorite cell toggles in place and the Protected
 // and Reminder cells ask their commands after the click.
 TEST_F(PreviewWindow, GuardAndColumnActions) {

@@ -120,6 +120,14 @@ ItemPreview::ItemPreview(ItemTable& table, ItemGrid& grid, IniObject& settings, 
     connect(wbClipboardItem, &PreviewWebView::loadFinished, this, [this] {
         if (m_siteAlert) m_alerts.close(m_siteAlert);
     });
+    // A rebuild that ends quickly (most do) never changes the cursor: that would repaint every window.
+    m_busyCursorDelay.setSingleShot(true);
+    m_busyCursorDelay.setInterval(250);
+    connect(&m_busyCursorDelay, &QTimer::timeout, this, [this] {
+        if (!m_busy || m_busyCursor) return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_busyCursor = true;
+    });
     m_alertDelay.setSingleShot(true);
     m_alertDelay.setInterval(150);
     connect(&m_alertDelay, &QTimer::timeout, this, [this] {
@@ -131,7 +139,7 @@ ItemPreview::ItemPreview(ItemTable& table, ItemGrid& grid, IniObject& settings, 
 ItemPreview::~ItemPreview() {
     ++*m_generation; // the running rebuild stops at its next check
     m_pool.waitForDone();
-    if (m_busy) QApplication::restoreOverrideCursor();
+    if (m_busyCursor) QApplication::restoreOverrideCursor();
     closeAlert();
     if (m_siteAlert) m_alerts.close(m_siteAlert);
 }
@@ -146,6 +154,8 @@ bool ItemPreview::waitUntilIdle(int timeoutMs) {
 void ItemPreview::applyTextFont() {
     QFont font(QStringLiteral("Segoe UI"));
     font.setPointSize(std::clamp(int(Read(m_settings, Keys::ClippedTextSize)), 4, 96));
+    // Set again unchanged, the document would be laid out and painted again for nothing.
+    if (font == mClipboardItemContent->font() && font == mClipboardItemContent->document()->defaultFont()) return;
     mClipboardItemContent->setFont(font);
     mClipboardItemContent->document()->setDefaultFont(font);
 }
@@ -204,10 +214,18 @@ void ItemPreview::RebuildFocused() {
     // The row shown already, holding the same item: nothing to do. (The item is compared too: a new item
     // that takes the shown row's place is shown.)
     if (idx == fCurrentSelectedRow && id == m_shownId) return;
-    ClearPreview();
+    if (m_table.isEmpty() || id == 0 || !m_table.findById(id)) {
+        ClearPreview();
+        fCurrentSelectedRow = idx;
+        m_shownId = id;
+        return;
+    }
+    // The viewers keep what they show until the new item's first result replaces it: hiding them now and
+    // showing one again a moment later would lay out and paint the whole area twice for each new item.
+    cancelShown();
+    m_viewersStale = true;
     fCurrentSelectedRow = idx;
     m_shownId = id;
-    if (m_table.isEmpty() || id == 0) return;
     rebuild(id);
 }
 
@@ -227,8 +245,8 @@ void ItemPreview::rebuild(qint32 id) {
 
     const quint64 gen = ++*m_generation;
     if (!m_busy) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         m_busy = true;
+        m_busyCursorDelay.start();
     }
     auto generation = m_generation;
     m_pool.start([this, request, gen, generation] {
@@ -240,30 +258,47 @@ void ItemPreview::rebuild(qint32 id) {
 void ItemPreview::endBusy() {
     if (!m_busy) return;
     m_busy = false;
-    QApplication::restoreOverrideCursor();
+    m_busyCursorDelay.stop();
+    if (m_busyCursor) QApplication::restoreOverrideCursor();
+    m_busyCursor = false;
 }
 
-void ItemPreview::hideViewers() {
-    imgClipboardItem->hide();
-    imgClipboardItem->setImage({});
-    ocOfficeViewer->hide();
-    ocOfficeViewer->clear();
-    mClipboardItemContent->hide();
-    wbClipboardItem->hide();
+void ItemPreview::hideViewersBut(QWidget* kept) {
+    m_viewersStale = false;
+    if (kept != imgClipboardItem) {
+        imgClipboardItem->hide();
+        imgClipboardItem->setImage({});
+    }
+    if (kept != ocOfficeViewer) {
+        ocOfficeViewer->hide();
+        ocOfficeViewer->clear();
+    }
+    if (kept != mClipboardItemContent) mClipboardItemContent->hide();
+    if (kept != wbClipboardItem) {
+        wbClipboardItem->hide();
+        wbClipboardItem->clear();
+    }
+}
+
+void ItemPreview::takeViewer(QWidget* viewer) {
+    if (m_viewersStale) hideViewersBut(viewer);
+}
+
+void ItemPreview::cancelShown() {
+    ++*m_generation; // a rebuild still running stops, and what it still sends is dropped
+    endBusy();
+    closeAlert();
+    if (m_siteAlert) m_alerts.close(m_siteAlert);
+    m_emailAddress.clear();
+    m_cutText.clear();
 }
 
 void ItemPreview::ClearPreview() {
     if (m_held) return;
     fCurrentSelectedRow = -1;
     m_shownId = 0;
-    ++*m_generation; // a rebuild still running stops, and what it still sends is dropped
-    endBusy();
-    closeAlert();
-    hideViewers();
-    if (m_siteAlert) m_alerts.close(m_siteAlert);
-    wbClipboardItem->clear();
-    m_emailAddress.clear();
-    m_cutText.clear();
+    cancelShown();
+    hideViewersBut(nullptr);
 }
 
 // ---- results of the rebuild, on this thread
@@ -282,6 +317,7 @@ void ItemPreview::closeAlert() {
 }
 
 void ItemPreview::showText(const QString& text, bool detectLinks) {
+    takeViewer(mClipboardItemContent);
     // Plain text starts from the plain format, not from the last rich text's.
     mClipboardItemContent->document()->clear();
     mClipboardItemContent->setCurrentCharFormat(QTextCharFormat());
@@ -313,6 +349,7 @@ void ItemPreview::appendLines(const QStringList& lines) {
 }
 
 void ItemPreview::showRichText(const QByteArray& rtf) {
+    takeViewer(mClipboardItemContent);
     QTextDocument* doc = mClipboardItemContent->document();
     const RtfDocument::ReadResult result = RtfDocument::Read(rtf, doc);
     if (!result.isRtf || (result.damaged && doc->isEmpty()))
@@ -323,16 +360,19 @@ void ItemPreview::showRichText(const QByteArray& rtf) {
 }
 
 void ItemPreview::showImage(const QImage& image) {
+    takeViewer(imgClipboardItem);
     imgClipboardItem->setImage(image);
     imgClipboardItem->show();
 }
 
 void ItemPreview::showOfficeText(const QString& text) {
+    takeViewer(ocOfficeViewer);
     ocOfficeViewer->setPlainText(text);
     ocOfficeViewer->show();
 }
 
 void ItemPreview::showOfficeHtml(const QString& htmlFile) {
+    takeViewer(ocOfficeViewer);
     // QTextBrowser loads local files only: the converted document cannot reach the network.
     ocOfficeViewer->setSearchPaths({QFileInfo(htmlFile).absolutePath()});
     ocOfficeViewer->setSource(QUrl::fromLocalFile(htmlFile), QTextDocument::HtmlResource);
@@ -340,12 +380,14 @@ void ItemPreview::showOfficeHtml(const QString& htmlFile) {
 }
 
 void ItemPreview::showLocalPage(const QUrl& url) {
+    takeViewer(wbClipboardItem);
     wbClipboardItem->showLocalPage(url);
     wbClipboardItem->show();
     wbClipboardItem->raise();
 }
 
 void ItemPreview::showSite(const QUrl& url) {
+    takeViewer(wbClipboardItem);
     if (m_siteAlert) m_alerts.close(m_siteAlert);
     m_siteAlert = m_alerts.show(QStringLiteral("Brimora"), PreviewText::LoadingSite());
     wbClipboardItem->showSite(url);
@@ -360,6 +402,7 @@ void ItemPreview::showEmail(const QString& address, const QString& content) {
 }
 
 void ItemPreview::finished(bool allowed) {
+    if (m_viewersStale) hideViewersBut(nullptr); // the item showed nothing (an alert, a missing file)
     closeAlert();
     endBusy();
     emit openEditAllowed(allowed);

@@ -82,7 +82,12 @@ private:
     friend class PreviewGuiSink;
     void rebuild(qint32 id);
     void endBusy();
-    void hideViewers();
+    // Hides and empties every viewer except kept (none: all).
+    void hideViewersBut(QWidget* kept);
+    // The first result of a rebuild takes its viewer: the viewers still showing the last item go.
+    void takeViewer(QWidget* viewer);
+    // Stops the running rebuild and forgets what belonged to the item shown; the viewers stay as they are.
+    void cancelShown();
     void showAlert(const QString& text);
     void closeAlert();
     // Sink calls, on this thread, for the rebuild of generation gen only.
@@ -111,6 +116,7 @@ private:
     QPointer<AlertWindow> m_alert;     // the alert of the running step
     QPointer<AlertWindow> m_siteAlert; // "Loading site...", until the page completes
     QTimer m_alertDelay;               // a step that ends quickly shows no alert
+    QTimer m_busyCursorDelay;          // nor a busy cursor
     QString m_alertText;
     QString m_libreOffice;
     QString m_emailAddress;
@@ -119,7 +125,10 @@ private:
     int fCurrentSelectedRow = -1;
     qint32 m_shownId = 0;
     bool m_busy = false;
+    bool m_busyCursor = false;
     bool m_held = false;
+    // The viewers still show the last item while the rebuild of the focused one runs.
+    bool m_viewersStale = false;
     // The whole text when the viewer shows only its beginning (null otherwise).
     QString m_cutText;
 };

@@ -12,6 +12,8 @@ SummaryFooter::SummaryFooter(GridTableView& view, GroupingProxyModel& proxy, QWi
     : QWidget(parent), m_view(view), m_proxy(proxy), m_summaries(GridLayout::Designed().footerSummaries) {
     setObjectName(QStringLiteral("GridFooter"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The paint fills the whole footer: what lies below it is not painted first (each new item repaints it).
+    setAttribute(Qt::WA_OpaquePaintEvent);
     const auto repaint = [this] { update(); };
     QHeaderView* header = m_view.header();
     connect(header, &QHeaderView::sectionResized, this, repaint);
