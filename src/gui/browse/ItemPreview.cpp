@@ -318,8 +318,7 @@ void ItemPreview::closeAlert() {
 
 void ItemPreview::showText(const QString& text, bool detectLinks) {
     takeViewer(mClipboardItemContent);
-    // Plain text starts from the plain format, not from the last rich text's.
-    mClipboardItemContent->document()->clear();
+    // Plain text starts from the plain format, not from the last rich text's (setPlainText keeps the cursor's).
     mClipboardItemContent->setCurrentCharFormat(QTextCharFormat());
     // A text of megabytes is shown by its beginning: laid out whole, it would hold many times its size.
     const bool cut = text.size() > PreviewTextLimit;
