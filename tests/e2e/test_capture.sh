@@ -44,6 +44,19 @@ wait_for 20 has_item $'first line\r\nsecond line\r\n'
 [[ $(field_of $'first line\r\nsecond line\r\n' ContentType) == 0 ]] || fail "plain text is not kind 0"
 [[ $(field_of $'first line\r\nsecond line\r\n' Caption) == 'first line' ]] || fail "caption of plain text"
 wait_for 20 times_used_is $'first line\r\nsecond line\r\n' 1
+[[ $(field_of $'first line\r\nsecond line\r\n' ApplicationName) == xclip ]] ||
+    fail "the program that owned the clipboard: $(field_of $'first line\r\nsecond line\r\n' ApplicationName)"
+
+# The title of the window the window manager calls active is where a text was copied from.
+wait_for 20 find_main_window
+title=$(xdotool getwindowname "$WIN")
+xdotool windowactivate --sync "$WIN" 2>/dev/null || true
+active_is_main() { [[ $(xdotool getactivewindow 2>/dev/null) == "$WIN" ]]; }
+wait_for 10 active_is_main
+copy_text 'copied in the active window'
+wait_for 20 has_item $'copied in the active window\r\n'
+[[ $(field_of $'copied in the active window\r\n' CopiedFrom) == "$title" ]] ||
+    fail "copied from: $(field_of $'copied in the active window\r\n' CopiedFrom), not $title"
 
 # A URL and an e-mail address padded with blanks are kind 4.
 copy_text 'https://example.org/page?q=1'

@@ -147,9 +147,18 @@ ClipboardSnapshot ReadClipboardSnapshot(const QMimeData& mime, const QStringList
     }
 
     if (HasTextFormat(formats)) {
-        s.text = mime.text();
+        // Plain text is asked for once, as UTF-8 (the bytes are kept to offer it again): QMimeData::text()
+        // first asks for a charset variant that owners rarely offer, which costs requests to the display.
+        QByteArray utf8;
+        if (formats.contains(TextPlain)) {
+            utf8 = mime.data(TextPlain);
+            s.text = QString::fromUtf8(utf8);
+        } else {
+            s.text = mime.text();
+            utf8 = s.text.toUtf8();
+        }
         s.hasText = !(s.hasFiles && TextIsTheFileList(s.text, urls, s.files));
-        if (s.hasText) s.formats.append({TextPlain + QStringLiteral(";charset=utf-8"), s.text.toUtf8()});
+        if (s.hasText) s.formats.append({TextPlain + QStringLiteral(";charset=utf-8"), std::move(utf8)});
     }
 
     if (formats.contains(TextHtml)) {

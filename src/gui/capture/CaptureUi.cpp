@@ -3,6 +3,7 @@
 #include "capture/AlertWindow.h"
 #include "capture/AlertWindowManager.h"
 #include "capture/PlaySoundFile.h"
+#include "capture/TextLines.h"
 #include "repository/Repository.h"
 
 #include <QApplication>
@@ -48,7 +49,11 @@ void CaptureUi::UpdateEmptyLabel() {
 
 void CaptureUi::ShowLastCopied(const QString& caption, qint32 contentType) {
     m_lvSelected->clear();
-    auto* entry = new QListWidgetItem(caption, m_lvSelected);
+    // The list shows a few dozen characters: given the whole caption (up to 255), it would lay out and elide
+    // all of it for every change. The tooltip holds the whole caption.
+    constexpr qsizetype ShownLength = 80;
+    auto* entry = new QListWidgetItem(CutToLength(caption, ShownLength), m_lvSelected);
+    if (caption.size() > ShownLength) entry->setToolTip(caption);
     const IconList& icons = m_repository.icons();
     if (contentType >= 0 && contentType < icons.count()) entry->setIcon(QPixmap::fromImage(icons.image(contentType)));
 }

@@ -5,43 +5,17 @@
 #include "platform/x11/X11ErrorTrap.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QRegion>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <xcb/xcb.h>
 
 namespace {
-// One property of a window as raw items; empty when the window lacks it or is gone.
-struct Property {
-    Atom type = None;
-    int format = 0;
-    QByteArray bytes;
-    unsigned long count = 0;
-
-    // The first 32-bit item (Xlib hands those out as longs).
-    unsigned long FirstLong() const {
-        return format == 32 && count > 0 ? reinterpret_cast<const unsigned long*>(bytes.constData())[0] : 0;
-    }
-};
-
-Property ReadProperty(Display* display, Window window, const char* name, Atom requestedType) {
-    Property property;
-    const Atom atom = XInternAtom(display, name, False);
-    unsigned long bytesAfter = 0;
-    unsigned char* data = nullptr;
-    // 1 MB of 32-bit words is far more than any title or window list.
-    const int status = XGetWindowProperty(display, window, atom, 0, 1L << 18, False, requestedType, &property.type,
-                                          &property.format, &property.count, &bytesAfter, &data);
-    if (status != Success || !data) return {};
-    const int itemSize = property.format == 32 ? int(sizeof(long)) : property.format / 8;
-    property.bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(property.count * itemSize));
-    XFree(data);
-    if (requestedType != AnyPropertyType && property.type != requestedType) return {};
-    return property;
-}
-
 QString LegacyWindowName(Display* display, Window window) {
     XTextProperty text{};
     if (!XGetWMName(display, window, &text) || !text.value) return {};
@@ -103,80 +77,120 @@ Display* CurrentDisplay() {
     return x11 ? x11->display() : nullptr;
 }
 
-// The window the window manager calls active; None when there is none.
-Window ActiveWindow(Display* display) {
-    const Property active = ReadProperty(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    return Window(active.FirstLong());
+// Qt's xcb connection (the same as the display's); null when there is none.
+xcb_connection_t* CurrentConnection() {
+    if (!qGuiApp) return nullptr;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
 }
 
-QString WindowTitle(Display* display, Window window) {
-    const Property name = ReadProperty(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
-    if (name.format == 8 && !name.bytes.isEmpty()) return QString::fromUtf8(name.bytes);
-    return LegacyWindowName(display, window);
+// The queries made for every clipboard change speak xcb: each reply carries its own error, so they need no
+// error trap and none of the round trips a trap costs, and atoms are asked for once.
+struct XcbFree {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using XcbReply = std::unique_ptr<T, XcbFree>;
+
+xcb_atom_t CachedAtom(xcb_connection_t* connection, const char* name) {
+    static QHash<QByteArray, xcb_atom_t> atoms; // the user-interface thread only
+    const QByteArray key(name);
+    if (const auto it = atoms.constFind(key); it != atoms.cend()) return it.value();
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(key.size()), key.constData()), nullptr));
+    if (!reply) return XCB_ATOM_NONE;
+    atoms.insert(key, reply->atom);
+    return reply->atom;
+}
+
+// A property of the requested type as raw bytes; empty when the window lacks it, has another type or is gone.
+QByteArray XcbProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+    if (property == XCB_ATOM_NONE || type == XCB_ATOM_NONE) return {};
+    xcb_generic_error_t* error = nullptr;
+    // 1 MB of 32-bit words is far more than any title.
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, 1u << 18), &error));
+    std::free(error);
+    if (!reply || reply->type != type) return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+// The window the window manager calls active; none (0) when there is none.
+xcb_window_t ActiveWindow(Display* display, xcb_connection_t* connection) {
+    const QByteArray active = XcbProperty(connection, xcb_window_t(DefaultRootWindow(display)),
+                                          CachedAtom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    xcb_window_t window = XCB_WINDOW_NONE;
+    if (active.size() >= qsizetype(sizeof(window))) std::memcpy(&window, active.constData(), sizeof(window));
+    return window;
+}
+
+QString WindowTitle(Display* display, xcb_connection_t* connection, xcb_window_t window) {
+    const QByteArray name =
+        XcbProperty(connection, window, CachedAtom(connection, "_NET_WM_NAME"), CachedAtom(connection, "UTF8_STRING"));
+    if (!name.isEmpty()) return QString::fromUtf8(name);
+    // The legacy name may be in any encoding Xlib knows how to convert.
+    X11ErrorTrap trap(display);
+    const QString legacy = LegacyWindowName(display, Window(window));
+    return trap.HadError() ? QString() : legacy;
 }
 
 // Process id of the client that created the window; 0 when unknown.
-qint64 WindowProcessId(Display* display, Window window) {
-    if (const qint64 pid = ClientProcessId(display, window)) return pid;
+qint64 WindowProcessId(Display* display, xcb_connection_t* connection, xcb_window_t window) {
+    {
+        X11ErrorTrap trap(display);
+        const qint64 pid = ClientProcessId(display, Window(window));
+        if (pid && !trap.HadError()) return pid;
+    }
     // A client on another connection type than a local socket has no known pid; ask the window.
-    return qint64(ReadProperty(display, window, "_NET_WM_PID", XA_CARDINAL).FirstLong());
+    const QByteArray pid = XcbProperty(connection, window, CachedAtom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    quint32 value = 0;
+    if (pid.size() >= qsizetype(sizeof(value))) std::memcpy(&value, pid.constData(), sizeof(value));
+    return qint64(value);
+}
+
+xcb_window_t SelectionOwner(xcb_connection_t* connection, const char* selection) {
+    const xcb_atom_t atom = CachedAtom(connection, selection);
+    if (atom == XCB_ATOM_NONE) return XCB_WINDOW_NONE;
+    xcb_generic_error_t* error = nullptr;
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom), &error));
+    std::free(error);
+    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
 }
 } // namespace
 
 QString X11Platform::ForegroundWindowTitle() {
     Display* display = CurrentDisplay();
-    if (!display) return {};
-    X11ErrorTrap trap(display);
-    const Window active = ActiveWindow(display);
-    if (active == None) return {};
-    const QString title = WindowTitle(display, active).trimmed();
-    return trap.HadError() ? QString() : title;
+    xcb_connection_t* connection = CurrentConnection();
+    if (!display || !connection) return {};
+    const xcb_window_t active = ActiveWindow(display, connection);
+    if (active == XCB_WINDOW_NONE) return {};
+    return WindowTitle(display, connection, active).trimmed();
 }
 
 QString X11Platform::ClipboardOwnerAppName() {
     const QString unknown = QStringLiteral("brimora");
     Display* display = CurrentDisplay();
-    if (!display) return unknown;
-    X11ErrorTrap trap(display);
-    const Window owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
-    if (owner == None) return unknown;
-    const QString name = ProcessExeName(WindowProcessId(display, owner));
-    return name.isEmpty() || trap.HadError() ? unknown : name;
+    xcb_connection_t* connection = CurrentConnection();
+    if (!display || !connection) return unknown;
+    const xcb_window_t owner = SelectionOwner(connection, "CLIPBOARD");
+    if (owner == XCB_WINDOW_NONE) return unknown;
+    const QString name = ProcessExeName(WindowProcessId(display, connection, owner));
+    return name.isEmpty() ? unknown : name;
 }
 
 quint64 X11Platform::ClipboardOwnerWindow() {
-    // Asked twice for every clipboard change: one request on Qt's xcb connection, whose reply carries its own
-    // error, instead of Xlib's error trap and the round trips it costs.
-    if (!qGuiApp) return 0;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) return 0;
-    static xcb_atom_t clipboard = XCB_ATOM_NONE;
-    if (clipboard == XCB_ATOM_NONE) {
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 9, "CLIPBOARD"), nullptr);
-        if (!atom) return 0;
-        clipboard = atom->atom;
-        std::free(atom);
-    }
-    xcb_generic_error_t* error = nullptr;
-    xcb_get_selection_owner_reply_t* reply =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), &error);
-    std::free(error);
-    if (!reply) return 0;
-    const quint64 owner = reply->owner;
-    std::free(reply);
-    return owner;
+    xcb_connection_t* connection = CurrentConnection();
+    return connection ? SelectionOwner(connection, "CLIPBOARD") : 0;
 }
 
 QString X11Platform::ForegroundExeName() {
     Display* display = CurrentDisplay();
-    if (!display) return {};
-    X11ErrorTrap trap(display);
-    const Window active = ActiveWindow(display);
-    if (active == None) return {};
-    const QString name = ProcessExeName(WindowProcessId(display, active));
-    return trap.HadError() ? QString() : name;
+    xcb_connection_t* connection = CurrentConnection();
+    if (!display || !connection) return {};
+    const xcb_window_t active = ActiveWindow(display, connection);
+    if (active == XCB_WINDOW_NONE) return {};
+    return ProcessExeName(WindowProcessId(display, connection, active));
 }
 
 bool X11Platform::AutostartEnabled(const QString& executable) {
