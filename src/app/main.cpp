@@ -1,3 +1,4 @@
+#include "HugePageHeap.h"
 #include "browse/ItemCommands.h"
 #include "common/AppFolders.h"
 #include "common/LocalTimeZone.h"
@@ -53,6 +54,7 @@ bool AnswerCommandLine(int argc, char** argv, int* exitCode) {
 
 int main(int argc, char** argv) {
     if (int code = 0; AnswerCommandLine(argc, argv, &code)) return code;
+    StartWithHugePageHeap(argv);
     InstallCrashHandlers();
     ReadLocalTimeZoneOnce();
     // The preview's web engine (loaded when first needed) cannot run its sandbox as root (tests, CI).

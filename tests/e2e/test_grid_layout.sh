@@ -41,7 +41,8 @@ for i in range(int(sys.argv[1])):
                  "CopiedFrom": random.choice(titles), "ApplicationName": app, "ContentType": kind,
                  "Group": random.choice(["", "", "", "Work", "Home", "Project X"]),
                  "Protected": random.random() < .1, "Favorite": random.random() < .08,
-                 "ReminderDate": (now + datetime.timedelta(hours=random.randint(-50, 200))).strftime("%Y-%m-%dT%H:%M:%S")
+                 # In the future: a reminder due at start opens its window, which takes the keys typed below.
+                 "ReminderDate": (now + datetime.timedelta(hours=random.randint(2, 200))).strftime("%Y-%m-%dT%H:%M:%S")
                  if reminder else None, "WithReminder": 4 if reminder else 0,
                  "ItemSize": round(random.uniform(1, 4000) if kind in (1, 2, 3) else random.uniform(0.01, 2), 2)})
 json.dump(rows, sys.stdout)

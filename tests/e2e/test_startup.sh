@@ -17,6 +17,10 @@ for folder in data data/BrimoraSettings data/BrimoraSettings/Temp data/BrimoraSe
     data/BrimoraSettings/unziptoclip; do
     [[ -d "$app/$folder" ]] || fail "missing folder $folder"
 done
+# The program started itself once more (the same process) with its heap on huge pages: the table loads in
+# half the time.
+tr '\0' '\n' <"/proc/$BRIMORA_PID/environ" | grep -qx 'GLIBC_TUNABLES=glibc.malloc.hugetlb=1' ||
+    fail "not started with the heap tuning"
 geometry=$(xdotool getwindowgeometry --shell "$(main_window)")
 grep -q '^WIDTH=1000$' <<<"$geometry" || fail "window width: $geometry"
 grep -q '^HEIGHT=700$' <<<"$geometry" || fail "window height: $geometry"
