@@ -192,8 +192,14 @@ struct CaptureGrid {
     }
 };
 
-CaptureGrid& GridOf(int rows) {
+// The capture benchmarks' grid, kept between their runs; one size alive at a time.
+std::map<int, std::unique_ptr<CaptureGrid>>& CaptureGrids() {
     static std::map<int, std::unique_ptr<CaptureGrid>> grids;
+    return grids;
+}
+
+CaptureGrid& GridOf(int rows) {
+    auto& grids = CaptureGrids();
     auto& g = grids[rows];
     if (!g) {
         grids.clear(); // one size alive at a time
@@ -333,5 +339,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    CaptureGrids().clear(); // widgets: they go while the application still exists
     return 0;
 }
