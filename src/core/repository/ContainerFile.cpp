@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 using namespace ContainerFormat;
 
@@ -120,27 +122,27 @@ public:
                 return false;
             }
             if (m_pos > ChunkSize) {
-                m_buffer.remove(0, m_pos);
+                // The bytes read go; the buffer is kept (a new one for every chunk costs its pages again).
+                std::memmove(m_buffer.data(), m_buffer.data() + m_pos, std::size_t(available()));
+                m_size -= m_pos;
                 m_base += m_pos;
                 m_pos = 0;
             }
-            const qsizetype old = m_buffer.size();
             const qint64 want = std::max<qint64>(ChunkSize, n - available());
-            m_buffer.resize(old + want);
-            const qint64 got = m_file.read(m_buffer.data() + old, want);
+            if (m_size + want > qint64(m_buffer.size())) m_buffer.resize(std::size_t(m_size + want));
+            const qint64 got = m_file.read(m_buffer.data() + m_size, want);
             if (got <= 0) {
-                m_buffer.resize(old);
                 m_failed = true;
                 return false;
             }
-            m_buffer.resize(old + got);
-            m_state.decrypt(m_buffer.constData() + old, m_buffer.data() + old, static_cast<std::size_t>(got));
+            m_state.decrypt(m_buffer.data() + m_size, m_buffer.data() + m_size, static_cast<std::size_t>(got));
+            m_size += got;
         }
         return true;
     }
-    qint64 available() const { return m_buffer.size() - m_pos; }
-    const char* data() const { return m_buffer.constData() + m_pos; }
-    QByteArray peek(qsizetype n) const { return m_buffer.mid(m_pos, n); }
+    qint64 available() const { return m_size - m_pos; }
+    const char* data() const { return m_buffer.data() + m_pos; }
+    QByteArray peek(qsizetype n) const { return QByteArray(data(), std::min<qint64>(n, available())); }
     void skip(qint64 n) { m_pos += n; }
     qint64 offset() const { return m_base + m_pos; } // plain offset of the read position
     qint64 remainingInFile() const { return m_total - offset(); }
@@ -153,7 +155,8 @@ public:
 private:
     QFile& m_file;
     qint64 m_total;
-    QByteArray m_buffer;
+    std::vector<char> m_buffer; // deciphered bytes; m_size of them are filled
+    qint64 m_size = 0;
     qint64 m_pos = 0;
     qint64 m_base = 0;
     bool m_failed = false;
