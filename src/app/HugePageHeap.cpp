@@ -18,9 +18,14 @@ void StartWithHugePageHeap(char** argv) {
         return;
     }
     if (std::getenv(Tunables)) return;
+    // By its own path: started through /proc/self/exe, the process would be called "exe" (ps, pgrep, killall).
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0) return;
+    path[length] = '\0';
     setenv(Tunables, HeapTuning, 1);
     setenv(Restarted, "1", 1);
-    execv("/proc/self/exe", argv);
+    execv(path, argv);
     // The new start failed: this one goes on, without the tuning.
     unsetenv(Restarted);
     unsetenv(Tunables);

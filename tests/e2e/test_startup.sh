@@ -21,6 +21,7 @@ done
 # half the time.
 tr '\0' '\n' <"/proc/$BRIMORA_PID/environ" | grep -qx 'GLIBC_TUNABLES=glibc.malloc.hugetlb=1' ||
     fail "not started with the heap tuning"
+[[ $(cat "/proc/$BRIMORA_PID/comm") == brimora ]] || fail "the process is called $(cat "/proc/$BRIMORA_PID/comm")"
 geometry=$(xdotool getwindowgeometry --shell "$(main_window)")
 grep -q '^WIDTH=1000$' <<<"$geometry" || fail "window width: $geometry"
 grep -q '^HEIGHT=700$' <<<"$geometry" || fail "window height: $geometry"
