@@ -26,9 +26,13 @@ void CaptureUi::PlaySoundFile(const QString& path) {
 
 // The file copy job shows the alert "Wait while copying file/folder…" with its progress; here only the
 // cursor tells that the change is being worked on.
-void CaptureUi::BeginFileCopy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void CaptureUi::BeginFileCopy() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
-void CaptureUi::EndFileCopy() { QApplication::restoreOverrideCursor(); }
+void CaptureUi::EndFileCopy() {
+    QApplication::restoreOverrideCursor();
+}
 
 void CaptureUi::ShowStoreFailure(const QString& errorText) {
     // Not modal for the thread: later clipboard changes are queued and handled meanwhile.
@@ -48,14 +52,25 @@ void CaptureUi::UpdateEmptyLabel() {
 }
 
 void CaptureUi::ShowLastCopied(const QString& caption, qint32 contentType) {
-    m_lvSelected->clear();
-    // The list shows a few dozen characters: given the whole caption (up to 255), it would lay out and elide
-    // all of it for every change. The tooltip holds the whole caption.
+    // The one entry is changed in place (made again, the list lays itself out anew for every change). It
+    // shows a few dozen characters: given the whole caption (up to 255), the style would lay all of it out to
+    // elide it. The tooltip holds the whole caption.
+    QListWidgetItem* entry = m_lvSelected->item(0);
+    if (!entry || m_lvSelected->count() != 1) {
+        m_lvSelected->clear();
+        entry = new QListWidgetItem(m_lvSelected);
+        m_shownIconType = -1;
+    }
     constexpr qsizetype ShownLength = 80;
-    auto* entry = new QListWidgetItem(CutToLength(caption, ShownLength), m_lvSelected);
-    if (caption.size() > ShownLength) entry->setToolTip(caption);
-    const IconList& icons = m_repository.icons();
-    if (contentType >= 0 && contentType < icons.count()) entry->setIcon(QPixmap::fromImage(icons.image(contentType)));
+    entry->setText(CutToLength(caption, ShownLength));
+    entry->setToolTip(caption.size() > ShownLength ? caption : QString());
+    if (contentType != m_shownIconType) {
+        const IconList& icons = m_repository.icons();
+        entry->setIcon(contentType >= 0 && contentType < icons.count()
+                           ? QIcon(QPixmap::fromImage(icons.image(contentType)))
+                           : QIcon());
+        m_shownIconType = contentType;
+    }
 }
 
 void CaptureUi::ClearLastCopied() {

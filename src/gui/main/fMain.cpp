@@ -113,6 +113,9 @@ void TfrmMain::buildWindow() {
     lvSelected->setIconSize(QSize(24, 24));
     lvSelected->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lvSelected->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Its one entry fills the list, whatever its caption: a new caption repaints it without a new layout.
+    lvSelected->setUniformItemSizes(true);
+    lvSelected->setGridSize(QSize(256, 26));
     toolBar->addWidget(lvSelected);
     awProcessing = new AlertWindowManager(this);
 
