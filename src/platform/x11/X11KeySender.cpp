@@ -2,6 +2,7 @@
 
 #include "browse/TerminalWindow.h"
 #include "platform/x11/XcbKeyboard.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QStringList>
 #include <cstdlib>
@@ -15,11 +16,6 @@ constexpr quint32 VSymbol = 0x76;         // XK_v
 constexpr quint16 HeldModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 // Modifier indexes of the bits above: Shift, Control, Mod1, Mod4.
 constexpr int HeldModifierIndexes[] = {0, 2, 3, 6};
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 // WM_CLASS of a window: instance and class name; empty when it has none.
 QStringList WindowClass(xcb_connection_t* connection, xcb_window_t window) {

@@ -3,6 +3,8 @@
 #include "platform/x11/AutostartFile.h"
 #include "platform/x11/ProcessExeName.h"
 #include "platform/x11/X11ErrorTrap.h"
+#include "platform/x11/XcbKeyboard.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -77,20 +79,9 @@ Display* CurrentDisplay() {
     return x11 ? x11->display() : nullptr;
 }
 
-// Qt's xcb connection (the same as the display's); null when there is none.
-xcb_connection_t* CurrentConnection() {
-    if (!qGuiApp) return nullptr;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-// The queries made for every clipboard change speak xcb: each reply carries its own error, so they need no
-// error trap and none of the round trips a trap costs, and atoms are asked for once.
-struct XcbFree {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, XcbFree>;
-
+// The queries made for every clipboard change speak xcb, on Qt's connection (the same as the display's):
+// each reply carries its own error, so they need no error trap and none of the round trips a trap costs,
+// and atoms are asked for once.
 xcb_atom_t CachedAtom(xcb_connection_t* connection, const char* name) {
     static QHash<QByteArray, xcb_atom_t> atoms; // the user-interface thread only
     const QByteArray key(name);
@@ -161,7 +152,7 @@ xcb_window_t SelectionOwner(xcb_connection_t* connection, const char* selection)
 
 QString X11Platform::ForegroundWindowTitle() {
     Display* display = CurrentDisplay();
-    xcb_connection_t* connection = CurrentConnection();
+    xcb_connection_t* connection = QtXcbConnection();
     if (!display || !connection) return {};
     const xcb_window_t active = ActiveWindow(display, connection);
     if (active == XCB_WINDOW_NONE) return {};
@@ -171,7 +162,7 @@ QString X11Platform::ForegroundWindowTitle() {
 QString X11Platform::ClipboardOwnerAppName() {
     const QString unknown = QStringLiteral("brimora");
     Display* display = CurrentDisplay();
-    xcb_connection_t* connection = CurrentConnection();
+    xcb_connection_t* connection = QtXcbConnection();
     if (!display || !connection) return unknown;
     const xcb_window_t owner = SelectionOwner(connection, "CLIPBOARD");
     if (owner == XCB_WINDOW_NONE) return unknown;
@@ -180,13 +171,13 @@ QString X11Platform::ClipboardOwnerAppName() {
 }
 
 quint64 X11Platform::ClipboardOwnerWindow() {
-    xcb_connection_t* connection = CurrentConnection();
+    xcb_connection_t* connection = QtXcbConnection();
     return connection ? SelectionOwner(connection, "CLIPBOARD") : 0;
 }
 
 QString X11Platform::ForegroundExeName() {
     Display* display = CurrentDisplay();
-    xcb_connection_t* connection = CurrentConnection();
+    xcb_connection_t* connection = QtXcbConnection();
     if (!display || !connection) return {};
     const xcb_window_t active = ActiveWindow(display, connection);
     if (active == XCB_WINDOW_NONE) return {};

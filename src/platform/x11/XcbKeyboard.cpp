@@ -1,5 +1,7 @@
 #include "platform/x11/XcbKeyboard.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
@@ -8,10 +10,6 @@
 namespace {
 constexpr quint32 NumLockSymbol = 0xff7f; // XK_Num_Lock
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 } // namespace
 
 XcbKeyboard::XcbKeyboard(xcb_connection_t* connection) : m_connection(connection) {}
