@@ -59,18 +59,13 @@ void CaptureUi::ShowLastCopied(const QString& caption, qint32 contentType) {
     if (!entry || m_lvSelected->count() != 1) {
         m_lvSelected->clear();
         entry = new QListWidgetItem(m_lvSelected);
-        m_shownIconType = -1;
     }
     constexpr qsizetype ShownLength = 80;
     entry->setText(CutToLength(caption, ShownLength));
     entry->setToolTip(caption.size() > ShownLength ? caption : QString());
-    if (contentType != m_shownIconType) {
-        const IconList& icons = m_repository.icons();
-        entry->setIcon(contentType >= 0 && contentType < icons.count()
-                           ? QIcon(QPixmap::fromImage(icons.image(contentType)))
-                           : QIcon());
-        m_shownIconType = contentType;
-    }
+    const IconList& icons = m_repository.icons();
+    entry->setIcon(contentType >= 0 && contentType < icons.count() ? QIcon(QPixmap::fromImage(icons.image(contentType)))
+                                                                   : QIcon());
 }
 
 void CaptureUi::ClearLastCopied() {

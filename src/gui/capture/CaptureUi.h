@@ -50,7 +50,6 @@ private:
     QWidget* m_window;
     QCheckBox* m_cbActive;
     QListWidget* m_lvSelected;
-    qint32 m_shownIconType = -1; // the content type whose icon the last-copied entry shows
     Repository& m_repository;
     AlertWindowManager& m_alerts;
     bool m_updateHKMenu = false;
