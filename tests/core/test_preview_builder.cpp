@@ -285,6 +285,43 @@ TEST_F(PreviewFixture, TextNamingAFolderListsItsFiles) {
     }
 }
 
+// Only a short plain text that names nothing on disk is shown at once, and it is shown as BuildPreview
+// would; every other item is left to BuildPreview, with nothing shown.
+TEST_F(PreviewFixture, QuickTextPreviewTakesOnlyShortPlainTexts) {
+    write(f.WorkingFolder + "notes.txt", "stored");
+    write(f.WorkingFolder + "packed-File.zip", "zip");
+    QDir().mkpath(f.AppFolder + "outside");
+    struct Case {
+        QString caption;
+        qint32 type;
+        QString content;
+        bool zipped;
+        bool quick;
+    } cases[] = {
+        {"plain words", ContentKind::Text, "plain words\r\nsecond line", false, true},
+        {"long", ContentKind::Text, "long\n" + QString(20000, u'x'), false, false},
+        {"Bold", ContentKind::RichText, "{\\rtf1 Bold}", false, false},
+        {"notes.txt", ContentKind::Text, "notes.txt", false, false},
+        {f.AppFolder + "outside", ContentKind::Text, f.AppFolder + "outside", false, false},
+        {"https://example.org/", ContentKind::Text, "https://example.org/", false, false},
+        {"jane@example.org", ContentKind::Text, "jane@example.org", false, false},
+        {"packed", ContentKind::Text, "packed", true, false},
+        {"packed", ContentKind::Text, "packed", false, true},
+    };
+    for (const Case& c : cases) {
+        PreviewRequest r = request(c.caption, c.type, c.content);
+        r.zipFolder = c.zipped;
+        RecordingSink sink;
+        EXPECT_EQ(BuildQuickTextPreview(r, sink), c.quick) << c.caption.toStdString();
+        if (c.quick) {
+            EXPECT_EQ(sink.calls, run(r).calls) << c.caption.toStdString();
+            EXPECT_EQ(sink.text, c.content);
+        } else {
+            EXPECT_TRUE(sink.calls.isEmpty()) << c.caption.toStdString();
+        }
+    }
+}
+
 TEST_F(PreviewFixture, ZipListingAndTextFilesAreCutAndDecoded) {
     write(f.AppFolder + "z/one.txt", "1");
     write(f.AppFolder + "z/dir/two.txt", "2");

@@ -211,10 +211,13 @@ TEST_F(PreviewWindow, EachKindShowsInItsViewer) {
 }
 
 // Going from one text to the next, the text viewer stays shown and only its text changes: hidden and shown
-// again, the whole preview area would be laid out and painted twice for each item captured. A rebuild that
-// ends quickly leaves the cursor alone.
+// again, the whole preview area would be laid out and painted twice for each item captured. A short text is
+// shown at once (one paint with the grid's); a longer one is built by the worker, and a rebuild that ends
+// quickly leaves the cursor alone.
 TEST_F(PreviewWindow, TheNextTextReplacesTheShownOneInPlace) {
-    store({Item("first", ContentKind::Text), Item("second", ContentKind::Text)});
+    const QString longText = "long text\n" + QString(20000, u'x');
+    store({Item("first", ContentKind::Text), Item("second", ContentKind::Text),
+           Item("long text", ContentKind::Text, longText)});
     start();
     click("first");
     int hidden = 0;
@@ -230,10 +233,16 @@ TEST_F(PreviewWindow, TheNextTextReplacesTheShownOneInPlace) {
 
     grid->focusItem(ids.value("second"));
     preview->ShowFocusedItem(); // as after a capture
+    EXPECT_FALSE(preview->isBusy());
+    EXPECT_EQ(text()->toPlainText(), "second") << "shown without waiting for a worker";
+
+    grid->focusItem(ids.value("long text"));
+    preview->ShowFocusedItem();
     EXPECT_TRUE(preview->isBusy());
+    EXPECT_EQ(text()->toPlainText(), "second") << "kept until the new text is ready";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_TRUE(preview->waitUntilIdle(5000));
-    EXPECT_EQ(text()->toPlainText(), "second");
+    EXPECT_EQ(text()->toPlainText(), longText);
     EXPECT_EQ(shownViewer(), "mClipboardItemContent");
     EXPECT_EQ(hidden, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -276,6 +276,21 @@ QString CutTextForPreview(const QString& text, qint64 limitChars) {
            PreviewText::TextCut(limitChars * 2, static_cast<qint64>(text.size()) * 2);
 }
 
+bool BuildQuickTextPreview(const PreviewRequest& request, PreviewSink& sink) {
+    constexpr qsizetype QuickTextLimit = 16 * 1024;
+    if (request.contentType != ContentKind::Text || request.content.size() > QuickTextLimit) return false;
+    const QString& caption = request.caption;
+    const QString path = request.workingFolder + caption;
+    // A caption that may name a folder to list, or a stored file (zipped or not), is left to BuildPreview.
+    if (QDir::isAbsolutePath(caption) || ChoosePreview(path, caption, request.contentType) != PreviewChoice::Text)
+        return false;
+    if (request.zipFolder && IsItemFileName(caption) && QFileInfo::exists(path + QStringLiteral("-File.zip")))
+        return false;
+    sink.showText(CutTextForPreview(request.content, request.textLimit), true);
+    sink.finished(true);
+    return true;
+}
+
 void BuildPreview(const PreviewRequest& request, PreviewSink& sink, const std::function<bool()>& cancelled) {
     EmptyFolder(request.tempFolder, false);
     QString working = request.workingFolder;

@@ -114,3 +114,7 @@ struct PreviewRequest {
 
 // Runs one rebuild. cancelled is asked between steps and during scans: a newer rebuild stops this one.
 void BuildPreview(const PreviewRequest& request, PreviewSink& sink, const std::function<bool()>& cancelled);
+// A short plain text item that shows its text alone (no file or folder of its caption's name): shown at once
+// on the calling thread, which is then spared a round through a worker. False, with nothing shown, for
+// every other item: BuildPreview shows those.
+bool BuildQuickTextPreview(const PreviewRequest& request, PreviewSink& sink);

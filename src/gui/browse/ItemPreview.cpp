@@ -26,10 +26,13 @@
 #include <QTextCursor>
 #include <QUrl>
 
-// Carries the worker's results to the preview's thread, each tagged with its rebuild.
+// Carries the worker's results to the preview's thread, each tagged with its rebuild; a sink used on the
+// preview's thread itself (Direct) hands them over at once.
 class PreviewGuiSink : public PreviewSink {
 public:
-    PreviewGuiSink(ItemPreview* preview, quint64 gen) : m_preview(preview), m_gen(gen) {}
+    enum Delivery { Queued, Direct };
+    PreviewGuiSink(ItemPreview* preview, quint64 gen, Delivery delivery = Queued)
+        : m_preview(preview), m_gen(gen), m_delivery(delivery) {}
 
     void alert(const QString& text) override {
         post([text](ItemPreview* p) { p->showAlert(text); });
@@ -72,6 +75,10 @@ private:
     template <typename F> void post(F f) {
         ItemPreview* preview = m_preview;
         const quint64 gen = m_gen;
+        if (m_delivery == Direct) {
+            if (preview->isCurrent(gen)) f(preview);
+            return;
+        }
         // The preview waits for its worker before it goes, so the pointer is alive here.
         QMetaObject::invokeMethod(
             preview,
@@ -82,6 +89,7 @@ private:
     }
     ItemPreview* m_preview;
     quint64 m_gen;
+    Delivery m_delivery;
 };
 
 ItemPreview::ItemPreview(ItemTable& table, ItemGrid& grid, IniObject& settings, const Folders& folders,
@@ -244,6 +252,9 @@ void ItemPreview::rebuild(qint32 id) {
     applyTextFont();
 
     const quint64 gen = ++*m_generation;
+    // A short text is shown before the grid paints again: one paint for both, and no worker round.
+    PreviewGuiSink now(this, gen, PreviewGuiSink::Direct);
+    if (BuildQuickTextPreview(request, now)) return;
     if (!m_busy) {
         m_busy = true;
         m_busyCursorDelay.start();
