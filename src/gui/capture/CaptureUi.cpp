@@ -2,17 +2,17 @@
 
 #include "capture/AlertWindow.h"
 #include "capture/AlertWindowManager.h"
+#include "capture/LastCopiedBox.h"
 #include "capture/PlaySoundFile.h"
 #include "capture/TextLines.h"
 #include "repository/Repository.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPixmap>
 
-CaptureUi::CaptureUi(QWidget* window, QCheckBox* cbActive, QListWidget* lvSelected, Repository& repository,
+CaptureUi::CaptureUi(QWidget* window, QCheckBox* cbActive, LastCopiedBox* lvSelected, Repository& repository,
                      AlertWindowManager& alerts)
     : m_window(window), m_cbActive(cbActive), m_lvSelected(lvSelected), m_repository(repository), m_alerts(alerts) {}
 
@@ -52,20 +52,10 @@ void CaptureUi::UpdateEmptyLabel() {
 }
 
 void CaptureUi::ShowLastCopied(const QString& caption, qint32 contentType) {
-    // The one entry is changed in place (made again, the list lays itself out anew for every change). It
-    // shows a few dozen characters: given the whole caption (up to 255), the style would lay all of it out to
-    // elide it. The tooltip holds the whole caption.
-    QListWidgetItem* entry = m_lvSelected->item(0);
-    if (!entry || m_lvSelected->count() != 1) {
-        m_lvSelected->clear();
-        entry = new QListWidgetItem(m_lvSelected);
-    }
-    constexpr qsizetype ShownLength = 80;
-    entry->setText(CutToLength(caption, ShownLength));
-    entry->setToolTip(caption.size() > ShownLength ? caption : QString());
     const IconList& icons = m_repository.icons();
-    entry->setIcon(contentType >= 0 && contentType < icons.count() ? QIcon(QPixmap::fromImage(icons.image(contentType)))
-                                                                   : QIcon());
+    m_lvSelected->setEntry(caption, contentType >= 0 && contentType < icons.count()
+                                        ? QPixmap::fromImage(icons.image(contentType))
+                                        : QPixmap());
 }
 
 void CaptureUi::ClearLastCopied() {

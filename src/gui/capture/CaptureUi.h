@@ -8,8 +8,8 @@
 class AlertWindow;
 class AlertWindowManager;
 class IconList;
+class LastCopiedBox;
 class QCheckBox;
-class QListWidget;
 class QWidget;
 class Repository;
 
@@ -17,7 +17,7 @@ class Repository;
 // (lvSelected), the alerts and the sound.
 class CaptureUi : public CaptureHost {
 public:
-    CaptureUi(QWidget* window, QCheckBox* cbActive, QListWidget* lvSelected, Repository& repository,
+    CaptureUi(QWidget* window, QCheckBox* cbActive, LastCopiedBox* lvSelected, Repository& repository,
               AlertWindowManager& alerts);
 
     bool ActiveBoxChecked() const override;
@@ -49,7 +49,7 @@ public:
 private:
     QWidget* m_window;
     QCheckBox* m_cbActive;
-    QListWidget* m_lvSelected;
+    LastCopiedBox* m_lvSelected;
     Repository& m_repository;
     AlertWindowManager& m_alerts;
     bool m_updateHKMenu = false;

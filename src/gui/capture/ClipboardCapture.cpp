@@ -11,7 +11,7 @@
 #include <QWidget>
 
 ClipboardCapture::ClipboardCapture(Repository& repository, IniObject& settings, QWidget* window, QCheckBox* cbActive,
-                                   QListWidget* lvSelected, AlertWindowManager& alerts)
+                                   LastCopiedBox* lvSelected, AlertWindowManager& alerts)
     : QObject(window), m_store(std::make_unique<RepositoryCaptureStore>(repository, settings)),
       m_ui(std::make_unique<CaptureUi>(window, cbActive, lvSelected, repository, alerts)) {
     m_dispatcher = new CaptureDispatcher(settings, repository.folders().SettingsFolder, *m_store, *m_ui, this);

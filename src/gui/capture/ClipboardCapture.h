@@ -10,8 +10,8 @@ class CaptureDispatcher;
 class CaptureUi;
 class ClipboardWatcher;
 class IniObject;
+class LastCopiedBox;
 class QCheckBox;
-class QListWidget;
 class QWidget;
 class Repository;
 class RepositoryCaptureStore;
@@ -22,7 +22,7 @@ class ClipboardCapture : public QObject {
     Q_OBJECT
 public:
     ClipboardCapture(Repository& repository, IniObject& settings, QWidget* window, QCheckBox* cbActive,
-                     QListWidget* lvSelected, AlertWindowManager& alerts);
+                     LastCopiedBox* lvSelected, AlertWindowManager& alerts);
     ~ClipboardCapture() override;
 
     // Starts watching and handles the clipboard's present content like a change.

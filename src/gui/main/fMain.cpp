@@ -14,6 +14,7 @@
 #include "capture/AlertWindowManager.h"
 #include "capture/CaptureDispatcher.h"
 #include "capture/CaptureUi.h"
+#include "capture/LastCopiedBox.h"
 #include "capture/ClipboardCapture.h"
 #include "capture/FileCopyJob.h"
 #include "capture/FileDrop.h"
@@ -49,7 +50,6 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QGridLayout>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -106,16 +106,9 @@ void TfrmMain::buildWindow() {
     auto* lblLastCopied = new QLabel(QStringLiteral("Last copied:"), toolBar);
     lblLastCopied->setObjectName(QStringLiteral("lblLastCopied"));
     toolBar->addWidget(lblLastCopied);
-    lvSelected = new QListWidget(toolBar);
+    lvSelected = new LastCopiedBox(toolBar);
     lvSelected->setObjectName(QStringLiteral("lvSelected"));
-    lvSelected->setFlow(QListView::LeftToRight);
     lvSelected->setFixedSize(260, 30);
-    lvSelected->setIconSize(QSize(24, 24));
-    lvSelected->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lvSelected->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Its one entry fills the list, whatever its caption: a new caption repaints it without a new layout.
-    lvSelected->setUniformItemSizes(true);
-    lvSelected->setGridSize(QSize(256, 26));
     toolBar->addWidget(lvSelected);
     awProcessing = new AlertWindowManager(this);
 

@@ -19,6 +19,7 @@ class DesktopOpen;
 class SelectionCommands;
 class ItemCommands;
 class ItemGrid;
+class LastCopiedBox;
 class ItemMenu;
 class ReminderCommand;
 class ScreenCapture;
@@ -31,7 +32,6 @@ class ShellSource;
 class PlatformSourceInfo;
 class QuickAccess;
 class QCheckBox;
-class QListWidget;
 class QToolBar;
 class QToolButton;
 class UpdaterHandOver;
@@ -131,7 +131,7 @@ private:
 
     AppContext& m_ctx;
     QCheckBox* cbActive = nullptr;
-    QListWidget* lvSelected = nullptr; // "Last copied:"
+    LastCopiedBox* lvSelected = nullptr; // "Last copied:"
     SystemClock m_clock;
     std::unique_ptr<PlatformSourceInfo> m_sourceInfo;
     std::unique_ptr<Repository> m_repository;
