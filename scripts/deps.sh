@@ -2,7 +2,7 @@
 BRIMORA_PACKAGES="cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-multimedia-dev qt6-image-formats-plugins
   qtkeychain-qt6-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libx11-dev libxtst-dev libxcb1-dev libxcb-keysyms1-dev
-  libxcb-xtest0-dev libxres-dev libbackward-cpp-dev libgl-dev
+  libxcb-xtest0-dev libxcb-res0-dev libxres-dev libbackward-cpp-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xclip xdotool openbox trayer x11-utils imagemagick python3-aiosmtpd tzdata
   libreoffice-writer-nogui

@@ -11,10 +11,10 @@
 #include <QRegion>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XRes.h>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -32,20 +32,26 @@ QString LegacyWindowName(Display* display, Window window) {
     return title;
 }
 
-qint64 ClientProcessId(Display* display, Window window) {
-    int eventBase = 0;
-    int errorBase = 0;
-    if (!XResQueryExtension(display, &eventBase, &errorBase)) return 0;
-    XResClientIdSpec client{window, XRES_CLIENT_ID_PID_MASK};
-    long idCount = 0;
-    XResClientIdValue* ids = nullptr;
-    if (XResQueryClientIds(display, 1, &client, &idCount, &ids) != Success) return 0;
-    qint64 pid = 0;
-    for (long i = 0; i < idCount && pid <= 0; ++i) {
-        if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) pid = XResGetClientPid(&ids[i]);
+// The process id the X-Resource extension knows for the client that created the window: 0 when the client
+// is not on a local socket, the window is gone or the server lacks the extension. The error, if any, comes
+// with the reply.
+qint64 ClientProcessId(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_res_id);
+    if (!extension || !extension->present) return 0;
+    const xcb_res_client_id_spec_t client{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_generic_error_t* error = nullptr;
+    const XcbReply<xcb_res_query_client_ids_reply_t> reply(
+        xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &client), &error));
+    std::free(error);
+    if (!reply) return 0;
+    for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem; xcb_res_client_id_value_next(&ids)) {
+        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            xcb_res_client_id_value_value_length(ids.data) >= 1) {
+            const qint64 pid = *xcb_res_client_id_value_value(ids.data);
+            if (pid > 0) return pid;
+        }
     }
-    XResClientIdsDestroy(idCount, ids);
-    return pid > 0 ? pid : 0;
+    return 0;
 }
 
 // The outer rectangle of a child of the root; empty when it cannot hide anything (unmapped, input only)
@@ -126,12 +132,8 @@ QString WindowTitle(Display* display, xcb_connection_t* connection, xcb_window_t
 }
 
 // Process id of the client that created the window; 0 when unknown.
-qint64 WindowProcessId(Display* display, xcb_connection_t* connection, xcb_window_t window) {
-    {
-        X11ErrorTrap trap(display);
-        const qint64 pid = ClientProcessId(display, Window(window));
-        if (pid && !trap.HadError()) return pid;
-    }
+qint64 WindowProcessId(xcb_connection_t* connection, xcb_window_t window) {
+    if (const qint64 pid = ClientProcessId(connection, window)) return pid;
     // A client on another connection type than a local socket has no known pid; ask the window.
     const QByteArray pid = XcbProperty(connection, window, CachedAtom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
     quint32 value = 0;
@@ -161,12 +163,11 @@ QString X11Platform::ForegroundWindowTitle() {
 
 QString X11Platform::ClipboardOwnerAppName() {
     const QString unknown = QStringLiteral("brimora");
-    Display* display = CurrentDisplay();
     xcb_connection_t* connection = QtXcbConnection();
-    if (!display || !connection) return unknown;
+    if (!connection) return unknown;
     const xcb_window_t owner = SelectionOwner(connection, "CLIPBOARD");
     if (owner == XCB_WINDOW_NONE) return unknown;
-    const QString name = ProcessExeName(WindowProcessId(display, connection, owner));
+    const QString name = ProcessExeName(WindowProcessId(connection, owner));
     return name.isEmpty() ? unknown : name;
 }
 
@@ -181,7 +182,7 @@ QString X11Platform::ForegroundExeName() {
     if (!display || !connection) return {};
     const xcb_window_t active = ActiveWindow(display, connection);
     if (active == XCB_WINDOW_NONE) return {};
-    return ProcessExeName(WindowProcessId(display, connection, active));
+    return ProcessExeName(WindowProcessId(connection, active));
 }
 
 bool X11Platform::AutostartEnabled(const QString& executable) {
