@@ -1,6 +1,7 @@
 // The clipboard dispatcher storing into the real repository on a temporary data folder.
 #include "FakeCapture.h"
 #include "TempWorkingFolder.h"
+#include "ItemFixtures.h"
 #include "capture/CaptureDispatcher.h"
 #include "capture/RepositoryCaptureStore.h"
 #include "common/Clock.h"
@@ -74,6 +75,34 @@ TEST(CaptureIntoRepository, TextTwiceHtmlWithItsTextAndAPictureTwice) {
     EXPECT_EQ(r.repository.table().row(3).Caption, QStringLiteral("image1.jpg"));
     EXPECT_EQ(r.host.lastCopied, QStringLiteral("image1.jpg"));
     EXPECT_TRUE(r.host.failures.isEmpty());
+}
+
+// A text change writes its new item and the item's use mark in one append. When the disk refuses that write,
+// the change is tried again, and the item reaches the disk marked used once.
+TEST(CaptureIntoRepository, ATextChangeIsOneWriteAndARefusedOneIsTriedAgain) {
+    RealRepository r;
+    auto writer = std::make_shared<FailingWriter>();
+    r.repository.setContainerWriter(writer);
+    ASSERT_TRUE(r.repository.LoadItemTable());
+    r.dispatcher.enqueue(Text(QStringLiteral("zero"))); // the first save writes the whole file
+    writer->appends = 0;
+    r.dispatcher.enqueue(Text(QStringLiteral("first")));
+    EXPECT_EQ(writer->appends, 1);
+
+    writer->allowedBytes = 0;
+    int waits = 0;
+    r.dispatcher.setWait([&](int, std::function<void()> then) {
+        if (++waits == 2) writer->allowedBytes = -1; // the disk has room again before the third try
+        then();
+    });
+    r.dispatcher.enqueue(Text(QStringLiteral("second")));
+    EXPECT_EQ(waits, 2);
+    EXPECT_TRUE(r.host.failures.isEmpty());
+    EXPECT_EQ(r.host.lastCopied, QStringLiteral("second"));
+    const auto saved = Repository::ReadItemTable(r.folders.SettingsFolder).rows;
+    ASSERT_EQ(saved.size(), 3u);
+    for (const auto& row : saved)
+        EXPECT_EQ(row->TimesUsed, 1) << row->Caption.toStdString();
 }
 
 TEST(CaptureIntoRepository, FileListsAreRefusedUntilFileItemsAreStored) {

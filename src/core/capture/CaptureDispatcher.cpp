@@ -60,19 +60,32 @@ void CaptureDispatcher::startChange() {
 }
 
 void CaptureDispatcher::runAttempt() {
+    // The saves of a text change wait until it is stored and marked used, and reach the disk in one write.
+    // Pictures and files are not held: they may let events run (a message, a file copy), and what other
+    // parts save meanwhile must not wait for them.
+    const bool holdSaves = !m_current.hasImage && !m_current.hasFiles;
+    if (holdSaves) m_store.HoldSaves();
     QString error;
     try {
         attempt();
-        finishChange();
-        return;
+        markUsed();
     } catch (const std::exception& e) {
         error = QString::fromLocal8Bit(e.what());
+    }
+    if (holdSaves) {
+        const QString saveError = m_store.SaveHeld();
+        if (error.isEmpty()) error = saveError;
+    }
+    if (error.isEmpty()) {
+        finishChange();
+        return;
     }
     ++m_attempts;
     m_wait(RetryDelayMs, [this, error] {
         if (m_attempts >= MaxAttempts) {
             m_host.ShowStoreFailure(error);
             m_refused = false;
+            markUsed();
             finishChange();
         } else {
             runAttempt();
@@ -212,21 +225,29 @@ void CaptureDispatcher::playSound() {
     if (Read(m_settings, Keys::PlaySound)) m_host.PlaySoundFile(m_settingsFolder + Read(m_settings, Keys::SoundFile));
 }
 
+void CaptureDispatcher::markUsed() {
+    // Once per change: a retry after a refused save marks nothing again.
+    if (m_refused || m_markedUsed) return;
+    m_markedUsed = true;
+    try {
+        m_lastCopied = m_store.TouchCurrentItem();
+    } catch (const std::exception& e) {
+        // The use could not be saved; the change itself is done and the next one must not wait for it.
+        qWarning("Brimora: could not mark the item as used: %s", e.what());
+    }
+}
+
 void CaptureDispatcher::finishChange() {
     m_host.UpdateEmptyLabel();
-    if (m_refused) {
+    if (m_refused)
         m_host.ClearLastCopied();
-    } else {
-        try {
-            if (const auto item = m_store.TouchCurrentItem()) m_host.ShowLastCopied(item->caption, item->contentType);
-        } catch (const std::exception& e) {
-            // The use could not be saved; the change itself is done and the next one must not wait for it.
-            qWarning("Brimora: could not mark the item as used: %s", e.what());
-        }
-    }
+    else if (m_lastCopied)
+        m_host.ShowLastCopied(m_lastCopied->caption, m_lastCopied->contentType);
     m_host.UpdateHKMenu();
     m_host.RefreshQuickLists();
     m_current = {};
+    m_markedUsed = false;
+    m_lastCopied.reset();
     m_busy = false;
     emit changeHandled();
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "capture/CaptureStore.h"
 #include "capture/ClipboardSnapshot.h"
 
 #include <QHash>
 #include <QObject>
 #include <deque>
 #include <functional>
+#include <optional>
 
 class CaptureHost;
-class CaptureStore;
 class IniObject;
 
 // Decides what one clipboard change stores, and as which kind, from what the change offers and the
@@ -71,6 +72,7 @@ private:
     void storeRichText();
     void playSoundUnlessRefused();
     void playSound();
+    void markUsed();
     void finishChange();
 
     const IniObject& m_settings;
@@ -89,4 +91,6 @@ private:
     int m_attempts = 0;
     QHash<QString, bool> m_filesDone; // the files of the current change handled so far, and if stored
     bool m_refused = false;
+    bool m_markedUsed = false;
+    std::optional<CaptureStore::TouchedItem> m_lastCopied;
 };

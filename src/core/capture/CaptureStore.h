@@ -26,4 +26,8 @@ public:
     virtual bool AddFileItem(const QString& path, bool copyFromWithin) = 0;
     // Marks the current item as used; nothing when the table is empty.
     virtual std::optional<TouchedItem> TouchCurrentItem() = 0;
+    // What the calls after HoldSaves change waits, and SaveHeld writes it at once; SaveHeld gives the
+    // reason when the disk refused it (the changes then wait for the next save) and nothing otherwise.
+    virtual void HoldSaves() {}
+    virtual QString SaveHeld() { return {}; }
 };

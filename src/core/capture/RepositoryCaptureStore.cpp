@@ -32,3 +32,12 @@ std::optional<CaptureStore::TouchedItem> RepositoryCaptureStore::TouchCurrentIte
     m_repository.TouchCurrentItem(false);
     return touched;
 }
+
+void RepositoryCaptureStore::HoldSaves() {
+    m_repository.HoldSaves();
+}
+
+QString RepositoryCaptureStore::SaveHeld() {
+    QString error;
+    return m_repository.SaveHeld(&error) ? QString() : error;
+}

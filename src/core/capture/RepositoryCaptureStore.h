@@ -23,6 +23,8 @@ public:
     using FileItemHandler = std::function<bool(const QString& path, bool copyFromWithin)>;
     void setFileItemHandler(FileItemHandler handler) { m_fileItemHandler = std::move(handler); }
     std::optional<TouchedItem> TouchCurrentItem() override;
+    void HoldSaves() override;
+    QString SaveHeld() override;
 
     ImageItems& images() { return m_images; }
 

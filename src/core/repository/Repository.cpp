@@ -278,6 +278,15 @@ void Repository::TouchCurrentItem(bool showLastCopied) {
     m_table.post(record);
 }
 
+void Repository::HoldSaves() {
+    m_store->setAutoSave(false);
+}
+
+bool Repository::SaveHeld(QString* error) {
+    m_store->setAutoSave(true);
+    return m_store->save(error);
+}
+
 Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, const QString& captionOrPath) {
     AddResult result;
     if (!ApplyLimits(&result.error)) return result;
@@ -336,7 +345,9 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
         result.error = QStringLiteral("The item table has used every item number; the item was not stored.");
         return result;
     }
-    if (!m_store->lastError().isEmpty() && m_store->hasPending()) result.error = m_store->lastError();
+    // Saved at once (not held): a refused save is this item's failure.
+    if (m_store->autoSave() && !m_store->lastError().isEmpty() && m_store->hasPending())
+        result.error = m_store->lastError();
     setCurrentId(result.id);
     return result;
 }

@@ -61,6 +61,11 @@ public:
     bool ContentExists(const QString& content);
     // Marks the current row as used; with showLastCopied the "Last copied:" box shows it.
     void TouchCurrentItem(bool showLastCopied);
+    // The changes of the table after HoldSaves wait, and SaveHeld writes them in one save: a new item and
+    // its use mark take one write. SaveHeld is false with the reason when the disk refused them; they then
+    // wait for the next save.
+    void HoldSaves();
+    bool SaveHeld(QString* error = nullptr);
     // Deletes what an item owns in the working folder.
     bool DeleteItemFiles(qint32 kind, const QString& caption, QString* error = nullptr);
     // The file, folder or zip an item owns in the working folder; empty when it owns none (or it is gone).

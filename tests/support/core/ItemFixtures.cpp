@@ -15,6 +15,7 @@ ItemRecord TextItem(const QString& text, qint32 id, QDateTime lastUsed) {
 }
 
 bool FailingWriter::append(const QString& path, qint64 size, const Pieces& pieces, QString* error) {
+    ++appends;
     if (allowedBytes < 0) return ContainerWriter::append(path, size, pieces, error);
     QByteArray bytes;
     for (QByteArray piece = pieces(); !piece.isEmpty(); piece = pieces())
