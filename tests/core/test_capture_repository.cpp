@@ -77,7 +77,7 @@ TEST(CaptureIntoRepository, TextTwiceHtmlWithItsTextAndAPictureTwice) {
     EXPECT_TRUE(r.host.failures.isEmpty());
 }
 
-// A text change writes its new item and the item's use mark in one append. When the disk refuses that write,
+// A text or picture change writes its new item and the item's use mark in one append. When the disk refuses that write,
 // the change is tried again, and the item reaches the disk marked used once.
 TEST(CaptureIntoRepository, ATextChangeIsOneWriteAndARefusedOneIsTriedAgain) {
     RealRepository r;
@@ -88,6 +88,12 @@ TEST(CaptureIntoRepository, ATextChangeIsOneWriteAndARefusedOneIsTriedAgain) {
     writer->appends = 0;
     r.dispatcher.enqueue(Text(QStringLiteral("first")));
     EXPECT_EQ(writer->appends, 1);
+    ClipboardSnapshot picture;
+    picture.hasImage = true;
+    picture.image = QImage(16, 16, QImage::Format_RGB32);
+    picture.image.fill(qRgb(30, 60, 90));
+    r.dispatcher.enqueue(picture);
+    EXPECT_EQ(writer->appends, 2) << "a picture's item and use mark take one write too";
 
     writer->allowedBytes = 0;
     int waits = 0;
@@ -100,7 +106,7 @@ TEST(CaptureIntoRepository, ATextChangeIsOneWriteAndARefusedOneIsTriedAgain) {
     EXPECT_TRUE(r.host.failures.isEmpty());
     EXPECT_EQ(r.host.lastCopied, QStringLiteral("second"));
     const auto saved = Repository::ReadItemTable(r.folders.SettingsFolder).rows;
-    ASSERT_EQ(saved.size(), 3u);
+    ASSERT_EQ(saved.size(), 4u);
     for (const auto& row : saved)
         EXPECT_EQ(row->TimesUsed, 1) << row->Caption.toStdString();
 }

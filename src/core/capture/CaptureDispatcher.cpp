@@ -60,10 +60,10 @@ void CaptureDispatcher::startChange() {
 }
 
 void CaptureDispatcher::runAttempt() {
-    // The saves of a text change wait until it is stored and marked used, and reach the disk in one write.
-    // Pictures and files are not held: they may let events run (a message, a file copy), and what other
-    // parts save meanwhile must not wait for them.
-    const bool holdSaves = !m_current.hasImage && !m_current.hasFiles;
+    // The saves of a change wait until it is stored and marked used, and reach the disk in one write. Files
+    // are copied with events running, and an unreadable picture shows a message: what other parts save
+    // meanwhile must not wait for those.
+    const bool holdSaves = m_current.hasImage ? !m_current.image.isNull() : !m_current.hasFiles;
     if (holdSaves) m_store.HoldSaves();
     QString error;
     try {
