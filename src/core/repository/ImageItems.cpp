@@ -13,6 +13,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSet>
+#include <QThread>
 
 namespace {
 
@@ -128,6 +129,8 @@ StoredPicture ReadStoredPicture(const QString& folder, const QString& name, bool
 
 // Every stored picture of a working folder, by file name; runs on a worker.
 ImageHashScan ScanPictures(const QString& folder, bool zipped, std::shared_ptr<std::atomic<bool>> cancelled) {
+    // Background work: it runs when the window's thread and the other programs leave a core free.
+    QThread::currentThread()->setPriority(QThread::IdlePriority);
     ImageHashScan scan;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QString& name : names) {
