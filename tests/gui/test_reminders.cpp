@@ -283,7 +283,8 @@ TEST(CalendarPanel, ToggledTwiceReturnsToTheGridWithItsSelection) {
     Write(ctx.settings, Keys::ClipboardAsSource, false);
     ASSERT_TRUE(SaveSettings(ctx.folders.SettingsFolder, ctx.settings));
     {
-        FakeClock clock;
+        // Items of today: the calendar opens on the current date.
+        FakeClock clock(QDateTime(QDate::currentDate(), QTime(0, 1)));
         ItemSourceInfo source;
         Repository repo(ctx.folders, ctx.settings, clock, source);
         ASSERT_TRUE(repo.LoadRepository(true));
