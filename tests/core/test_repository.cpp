@@ -4,6 +4,7 @@
 #include "common/FileSizes.h"
 #include "repository/ContainerFormat.h"
 #include "repository/Repository.h"
+#include "repository/ZipItemFile.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -322,6 +324,7 @@ TEST(Repository, ContentConversionRunsOnceAndNeverOnLineText) {
     EXPECT_EQ(r.table().row(0).TheContent, "a\r\nb c\r\nd\r\n");
 }
 
+// The load shows the built-in icons at once; the file items' icons follow from their files, read on a worker.
 TEST(Repository, MissingIconFileIsRebuiltFromTheItemFiles) {
     Repo r;
     const QString wf = r.t.folders.WorkingFolder;
@@ -338,6 +341,9 @@ TEST(Repository, MissingIconFileIsRebuiltFromTheItemFiles) {
     QFile::remove(r.repo->iconsPath());
     r.reopen();
     EXPECT_TRUE(QFileInfo::exists(r.repo->iconsPath()));
+    EXPECT_EQ(r.repo->icons().count(), 7) << "the built-in icons, before any file is read";
+    EXPECT_TRUE(r.repo->fileIconRebuildPending());
+    QTRY_VERIFY(!r.repo->fileIconRebuildPending());
     EXPECT_EQ(r.byId(text).ContentType, ContentKind::Text);
     EXPECT_EQ(r.byId(photo).ContentType, 7); // the thumbnail follows the built-in icons
     EXPECT_EQ(r.byId(caps).ContentType, ContentKind::Image);
@@ -346,11 +352,32 @@ TEST(Repository, MissingIconFileIsRebuiltFromTheItemFiles) {
     EXPECT_EQ(r.repo->icons().image(7).size(), QSize(24, 24));
     EXPECT_EQ(r.repo->icons().image(7).pixelColor(12, 12), QColor(Qt::red));
 
-    // The icon file holds the list as it is, and the new codes reach the disk with the next save.
-    r.repo->SaveItemTable();
+    // The icon file holds the list as it is, and the new codes are saved with the items.
     r.reopen();
+    EXPECT_FALSE(r.repo->fileIconRebuildPending());
     EXPECT_EQ(r.repo->icons().count(), 8);
     EXPECT_EQ(r.byId(photo).ContentType, 7);
+}
+
+// In a zipped working folder the files are read from their archives, without touching the working folder.
+TEST(Repository, MissingIconFileIsRebuiltFromZippedItemFiles) {
+    Repo r;
+    r.set(Keys::ZipFolder, true);
+    r.reopen();
+    const QString wf = r.t.folders.WorkingFolder;
+    QImage blue(30, 10, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    blue.save(wf + "zipped.png");
+    ASSERT_TRUE(ZipItemFile(wf, wf + "zipped.png"));
+    ASSERT_FALSE(QFileInfo::exists(wf + "zipped.png"));
+    const qint32 zipped = r.repo->AddItem("zipped.png\r\n", ContentKind::Image).id;
+
+    QFile::remove(r.repo->iconsPath());
+    r.reopen();
+    QTRY_VERIFY(!r.repo->fileIconRebuildPending());
+    EXPECT_EQ(r.byId(zipped).ContentType, 7);
+    EXPECT_EQ(r.repo->icons().image(7).pixelColor(12, 5), QColor(Qt::blue));
+    EXPECT_EQ(QDir(wf).entryList(QDir::Files), QStringList{"zipped.png-File.zip"});
 }
 
 TEST(Repository, SwitchesToTheRecordedWorkingFolderAndCreatesItsSubfolders) {

@@ -176,37 +176,59 @@ int IconList::IconForExtension(const QString& path) {
     return index >= 0 ? index : 1;
 }
 
-int IconList::IconIndexForFile(const QString& path) {
+IconList::FileIcon IconList::ReadFileIcon(const QString& path) {
+    FileIcon icon;
+    icon.path = path;
+    const QFileInfo info(path);
+    if (!info.isFile()) return icon;
+    const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    if (IsImageFile(extension)) {
+        icon.kind = FileIcon::Picture;
+        RaisePictureAllocationLimit();
+        QImageReader reader(path);
+        // A thumbnail needs few pixels: large pictures are scaled while they are read where the format
+        // allows it.
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > MaxThumbnailSource || size.height() > MaxThumbnailSource))
+            reader.setScaledSize(size.scaled(MaxThumbnailSource, MaxThumbnailSource, Qt::KeepAspectRatio));
+        icon.picture = reader.read();
+    } else {
+        icon.kind = FileIcon::Typed;
+        icon.mimeName = QMimeDatabase().mimeTypeForFile(info).name();
+    }
+    return icon;
+}
+
+int IconList::IconIndexFor(const FileIcon& icon) {
     const bool firstFill = m_images.empty();
     const int before = count();
     int index = 0;
-    if (path.isEmpty()) {
-        if (firstFill)
-            for (int code = 0; code < BuiltInIconCount; ++code)
-                append(DrawBuiltInIcon(code));
-    } else {
-        const QFileInfo info(path);
-        if (info.isFile()) {
-            const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-            if (IsImageFile(extension)) {
-                RaisePictureAllocationLimit();
-                QImageReader reader(path);
-                // A thumbnail needs few pixels: large pictures are scaled while they are read where the format
-                // allows it.
-                const QSize size = reader.size();
-                if (size.isValid() && (size.width() > MaxThumbnailSource || size.height() > MaxThumbnailSource))
-                    reader.setScaledSize(size.scaled(MaxThumbnailSource, MaxThumbnailSource, Qt::KeepAspectRatio));
-                const int added = append(reader.read());
-                index = added >= 0 ? added : ContentKind::Image;
-            } else {
-                const int added = appendThemeIcon(QMimeDatabase().mimeTypeForFile(info).name());
-                index = added >= 0 ? added : IconForExtension(path);
-            }
-        } else {
-            index = IconForExtension(path);
-        }
+    switch (icon.kind) {
+    case FileIcon::Picture: {
+        const int added = append(icon.picture);
+        index = added >= 0 ? added : ContentKind::Image;
+        break;
+    }
+    case FileIcon::Typed: {
+        const int added = appendThemeIcon(icon.mimeName);
+        index = added >= 0 ? added : IconForExtension(icon.path);
+        break;
+    }
+    case FileIcon::Missing:
+        index = IconForExtension(icon.path);
+        break;
     }
     if (index < 1 && !firstFill) index = ContentKind::File;
     if (count() > before) save();
     return index;
+}
+
+int IconList::IconIndexForFile(const QString& path) {
+    if (!path.isEmpty()) return IconIndexFor(ReadFileIcon(path));
+    // The built-in icons are drawn first when the list is empty.
+    if (!m_images.empty()) return ContentKind::File;
+    for (int code = 0; code < BuiltInIconCount; ++code)
+        append(DrawBuiltInIcon(code));
+    save();
+    return 0;
 }

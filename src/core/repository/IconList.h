@@ -32,6 +32,16 @@ public:
     // cannot be read; for another existing file the icon of its type, else IconForExtension. Never below 1
     // except for the first call on an empty list. Writes the list when it grew.
     int IconIndexForFile(const QString& path = {});
+    // What the icon of a file is made from, read from the disk on any thread: IconIndexFor then gives the
+    // file's ContentType code as IconIndexForFile does.
+    struct FileIcon {
+        enum Kind { Missing, Picture, Typed } kind = Missing;
+        QString path;
+        QImage picture;   // Picture: read down to thumbnail size; null when unreadable
+        QString mimeName; // Typed: the file's MIME type
+    };
+    static FileIcon ReadFileIcon(const QString& path);
+    int IconIndexFor(const FileIcon& icon);
     // The ContentType code for a picture already in memory (a new thumbnail, or 3 for a null picture), as
     // IconIndexForFile gives for its file without reading the file back. Writes the list when it grew.
     int IconIndexForImage(const QImage& picture);

@@ -7,6 +7,7 @@
 #include "common/Deletable.h"
 #include "common/FileSizes.h"
 #include "common/SafeWrite.h"
+#include "repository/FileIconRebuild.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
@@ -14,7 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <zip.h>
+#include <QTimer>
 
 namespace {
 
@@ -30,35 +31,6 @@ QString FolderPart(const QString& path) {
 
 QString NamePart(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// Extracts the entry called name from a zip into folder; returns the extracted path, empty on failure.
-QString ExtractEntry(const QString& zipPath, const QString& name, const QString& folder) {
-    int err = 0;
-    zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
-    if (!archive) return {};
-    QString target;
-    const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_NODIR);
-    if (index >= 0) {
-        if (zip_file_t* entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0)) {
-            QFile out(folder + name);
-            if (out.open(QIODevice::WriteOnly)) {
-                char buffer[65536];
-                zip_int64_t n;
-                bool ok = true;
-                while ((n = zip_fread(entry, buffer, sizeof buffer)) > 0)
-                    ok = ok && out.write(buffer, n) == n;
-                out.close();
-                if (ok && n == 0)
-                    target = out.fileName();
-                else
-                    out.remove();
-            }
-            zip_fclose(entry);
-        }
-    }
-    zip_discard(archive);
-    return target;
 }
 
 } // namespace
@@ -207,36 +179,39 @@ bool Repository::LoadItemTable(QString* error) {
 }
 
 void Repository::LoadIcons() {
+    m_fileIcons.reset();
+    m_fileIconsDue = false;
     m_icons.setFilePath(iconsPath());
     if (QFileInfo::exists(iconsPath()) && m_icons.load()) return;
-    RebuildIcons();
-}
-
-void Repository::RebuildIcons() {
+    // The built-in icons now; the file items' icons are made from their files after the window is up.
     m_icons.clear();
     m_icons.IconIndexForFile();
-    const bool zipped = Read(m_settings, Keys::ZipFolder);
-    m_store->setAutoSave(false);
-    for (int row = 0; row < m_table.rowCount(); ++row) {
-        // Read in place: only the file items are copied to be changed.
-        const ItemRecord& stored = m_table.row(row);
-        if (!ContentKind::IsFileKind(stored.ContentType) || !IsItemFileName(stored.Caption)) continue;
-        ItemRecord record = stored;
-        QString path = m_folders.WorkingFolder + record.Caption;
-        QString extracted;
-        const QString zip = path + QStringLiteral("-File.zip");
-        if (zipped && QFileInfo::exists(zip)) {
-            extracted = ExtractEntry(zip, record.Caption, m_folders.TempFolder);
-            path = extracted;
-        }
-        if (!path.isEmpty() && QFileInfo(path).isFile()) {
-            record.ContentType = m_icons.IconIndexForFile(path);
-            m_table.post(record);
-        }
-        if (!extracted.isEmpty()) QFile::remove(extracted);
-    }
-    EmptyFolder(m_folders.TempFolder, false);
-    m_store->setAutoSave(true);
+    for (int row = 0; row < m_table.rowCount() && !m_fileIconsDue; ++row)
+        m_fileIconsDue = ContentKind::IsFileKind(m_table.row(row).ContentType);
+    if (m_fileIconsDue) QTimer::singleShot(0, this, &Repository::StartFileIconRebuild);
+}
+
+void Repository::StartFileIconRebuild() {
+    if (!m_fileIconsDue) return;
+    m_fileIconsDue = false;
+    m_fileIcons = std::make_unique<FileIconRebuild>(m_table, m_icons);
+    m_fileIcons->start(m_folders.WorkingFolder, Read(m_settings, Keys::ZipFolder),
+                       [this](const std::vector<FileIconRebuild::NewIcon>& icons) {
+                           QHash<qint32, qint32> codes;
+                           QList<qint32> ids;
+                           for (const auto& icon : icons) {
+                               const ItemRecord* row = m_table.findById(icon.id);
+                               if (!row || row->Caption != icon.caption) continue; // changed meanwhile
+                               codes.insert(icon.id, icon.code);
+                               ids << icon.id;
+                           }
+                           UpdateItems(ids, [&codes](ItemRecord& row) { row.ContentType = codes.value(row.ID); });
+                           emit fileIconsRebuilt();
+                       });
+}
+
+bool Repository::fileIconRebuildPending() const {
+    return m_fileIconsDue || (m_fileIcons && m_fileIcons->running());
 }
 
 void Repository::ConvertContent() {

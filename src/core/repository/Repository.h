@@ -18,6 +18,8 @@
 // The item repository of one working folder: the item table with its log, the icon list, the way new
 // items enter (AddItem with the limits), the duplicate test, uses, deletion of item files and the purge
 // by age. It keeps the "current row" as an ID, which the grid follows and sets.
+class FileIconRebuild;
+
 class Repository : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +61,11 @@ public:
     AddResult AddItem(const QString& content, qint32 kind, const QString& captionOrPath = {});
     // True when some row holds exactly this content; that row becomes current.
     bool ContentExists(const QString& content);
+    // When the icon list was missing at load, the file items' icons are made again from their files: read on
+    // a worker once events run again (the window is up), and saved with the items (fileIconsRebuilt) when
+    // all are read. Started by the load itself; nothing when nothing is due.
+    void StartFileIconRebuild();
+    bool fileIconRebuildPending() const;
     // Marks the current row as used; with showLastCopied the "Last copied:" box shows it.
     void TouchCurrentItem(bool showLastCopied);
     // The changes of the table after HoldSaves wait, and SaveHeld writes them in one save: a new item and
@@ -109,6 +116,8 @@ signals:
     void workingFolderSwitched(const QString& workingFolder);
     // A problem worth telling the user (damaged file kept aside, write refused).
     void problem(const QString& message);
+    // The file items' icons were made again (StartFileIconRebuild).
+    void fileIconsRebuilt();
 
 private:
     void loadSettingsFile();
@@ -118,7 +127,6 @@ private:
     double recordKB(qint32 id) const;
     void openContainer();
     void LoadIcons();
-    void RebuildIcons();
     void ConvertContent();
     bool DeleteRows(const QList<qint32>& ids, QString* error);
 
@@ -128,6 +136,8 @@ private:
     const ItemSourceInfo& m_source;
     ItemTable m_table;
     IconList m_icons;
+    bool m_fileIconsDue = false;
+    std::unique_ptr<FileIconRebuild> m_fileIcons;
     std::shared_ptr<ContainerWriter> m_writer;
     std::unique_ptr<ContainerFile> m_file;
     std::unique_ptr<TableStore> m_store;

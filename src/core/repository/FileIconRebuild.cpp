@@ -1,0 +1,79 @@
+#include "repository/FileIconRebuild.h"
+
+#include "repository/ItemRecord.h"
+#include "repository/ItemTable.h"
+#include "repository/Repository.h"
+#include "repository/ZipArchive.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+struct FileItem {
+    qint32 id;
+    QString caption;
+};
+
+} // namespace
+
+FileIconRebuild::FileIconRebuild(const ItemTable& table, IconList& icons, QObject* parent)
+    : QObject(parent), m_table(table), m_icons(icons) {}
+
+FileIconRebuild::~FileIconRebuild() {
+    stop();
+}
+
+void FileIconRebuild::stop() {
+    ++m_generation;
+    if (!m_reading.valid()) return;
+    *m_cancelled = true;
+    m_reading.wait();
+    m_reading = {};
+}
+
+void FileIconRebuild::start(const QString& workingFolder, bool zipped, Done done) {
+    stop();
+    m_done = std::move(done);
+    std::vector<FileItem> items;
+    for (int row = 0; row < m_table.rowCount(); ++row) {
+        const ItemRecord& record = m_table.row(row);
+        if (ContentKind::IsFileKind(record.ContentType) && Repository::IsItemFileName(record.Caption))
+            items.push_back({record.ID, record.Caption});
+    }
+    m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    const quint64 generation = m_generation;
+    m_reading = std::async(std::launch::async, [this, items = std::move(items), workingFolder, zipped,
+                                                cancelled = m_cancelled, generation] {
+        QThread::currentThread()->setPriority(QThread::IdlePriority);
+        std::vector<ReadIcon> read;
+        // Files of a zipped folder are read from a copy in a private folder of their own.
+        std::unique_ptr<QTemporaryDir> scratch;
+        for (const FileItem& item : items) {
+            if (*cancelled) break;
+            QString path = workingFolder + item.caption;
+            const QString zip = path + QStringLiteral("-File.zip");
+            if (zipped && QFileInfo::exists(zip)) {
+                if (!scratch) scratch = std::make_unique<QTemporaryDir>();
+                path = scratch->filePath(item.caption);
+                if (!scratch->isValid() || !ZipArchive::ExtractFirstFile(zip, path, nullptr)) continue;
+            }
+            if (QFileInfo(path).isFile()) read.push_back({item.id, item.caption, IconList::ReadFileIcon(path)});
+            if (scratch) QFile::remove(path);
+        }
+        QMetaObject::invokeMethod(this, [this, generation] { collect(generation); }, Qt::QueuedConnection);
+        return read;
+    });
+}
+
+void FileIconRebuild::collect(quint64 generation) {
+    if (generation != m_generation || !m_reading.valid()) return;
+    const std::vector<ReadIcon> read = m_reading.get();
+    m_reading = {};
+    std::vector<NewIcon> icons;
+    icons.reserve(read.size());
+    for (const ReadIcon& item : read)
+        icons.push_back({item.id, item.caption, m_icons.IconIndexFor(item.icon)});
+    if (m_done) m_done(icons);
+}
