@@ -39,8 +39,7 @@ void FileIconRebuild::start(const QString& workingFolder, bool zipped, Done done
     std::vector<FileItem> items;
     for (int row = 0; row < m_table.rowCount(); ++row) {
         const ItemRecord& record = m_table.row(row);
-        if (ContentKind::IsFileKind(record.ContentType) && Repository::IsItemFileName(record.Caption))
-            items.push_back({record.ID, record.Caption});
+        if (ContentKind::IsFileKind(record.ContentType)) items.push_back({record.ID, record.Caption});
     }
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
     const quint64 generation = m_generation;
@@ -52,6 +51,7 @@ void FileIconRebuild::start(const QString& workingFolder, bool zipped, Done done
         std::unique_ptr<QTemporaryDir> scratch;
         for (const FileItem& item : items) {
             if (*cancelled) break;
+            if (!Repository::IsItemFileName(item.caption)) continue;
             QString path = workingFolder + item.caption;
             const QString zip = path + QStringLiteral("-File.zip");
             if (zipped && QFileInfo::exists(zip)) {
