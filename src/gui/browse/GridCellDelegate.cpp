@@ -5,6 +5,34 @@
 #include <QApplication>
 #include <QPainter>
 
+namespace {
+// A text drawn the same on one line by the painter as by the style's text layout: written left to right
+// throughout, without tabs or other control characters (the style places and cuts those its own way).
+bool IsPlainLeftToRight(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
+        if (c < 0x20) return false;
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+} // namespace
+
 void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     option->features &= ~QStyleOptionViewItem::WrapText;
@@ -49,7 +77,11 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         opt.text = shownText(opt, style);
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        if (opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator) ||
+            !IsPlainLeftToRight(opt.text))
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        else
+            paintTextCell(painter, opt, style);
         return;
     }
     // A picture alone in the middle of the cell, over the row's background.
@@ -64,6 +96,28 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const QRect target = QStyle::alignedRect(opt.direction, Qt::AlignCenter, opt.decorationSize, opt.rect);
         icon.paint(painter, target);
     }
+}
+
+void GridCellDelegate::paintTextCell(QPainter* painter, const QStyleOptionViewItem& opt, const QStyle* style) const {
+    // What the style draws for a cell of text alone, without measuring the text for the cell's layout: the
+    // row's background, then the line of text in the cell less the focus margins, in the same colours.
+    const QWidget* widget = opt.widget;
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    if (opt.text.isEmpty()) return;
+    QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
+    const QPalette::ColorRole role = (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    // A long text comes cut to fit already (shownText); a short one may still be wider than a narrow column.
+    const QString text = QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, textRect.width());
+    painter->save();
+    painter->setClipRect(opt.rect);
+    painter->setPen(opt.palette.color(group, role));
+    painter->setFont(opt.font);
+    painter->drawText(textRect, int(QStyle::visualAlignment(opt.direction, opt.displayAlignment)) | Qt::TextSingleLine,
+                      text);
+    painter->restore();
 }
 
 QSize GridCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

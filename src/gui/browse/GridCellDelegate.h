@@ -23,6 +23,7 @@ private:
     // text out several times for each paint; handed the cut text, which fits, it draws the same at the cost of
     // the part shown. Cut texts are kept, so a row painted again does not lay its long texts out at all.
     QString shownText(const QStyleOptionViewItem& option, const QStyle* style) const;
+    void paintTextCell(QPainter* painter, const QStyleOptionViewItem& option, const QStyle* style) const;
 
     mutable QHash<QString, QString> m_cutTexts; // by width, font and text
 };
