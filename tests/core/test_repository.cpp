@@ -371,13 +371,20 @@ TEST(Repository, MissingIconFileIsRebuiltFromZippedItemFiles) {
     ASSERT_TRUE(ZipItemFile(wf, wf + "zipped.png"));
     ASSERT_FALSE(QFileInfo::exists(wf + "zipped.png"));
     const qint32 zipped = r.repo->AddItem("zipped.png\r\n", ContentKind::Image).id;
+    // A file stored before the folder was zipped stays as it is.
+    QImage green(30, 10, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    green.save(wf + "plain.png");
+    const qint32 plain = r.repo->AddItem("plain.png\r\n", ContentKind::Image).id;
 
     QFile::remove(r.repo->iconsPath());
     r.reopen();
     QTRY_VERIFY(!r.repo->fileIconRebuildPending());
     EXPECT_EQ(r.byId(zipped).ContentType, 7);
     EXPECT_EQ(r.repo->icons().image(7).pixelColor(12, 5), QColor(Qt::blue));
-    EXPECT_EQ(QDir(wf).entryList(QDir::Files), QStringList{"zipped.png-File.zip"});
+    EXPECT_EQ(r.byId(plain).ContentType, 8);
+    EXPECT_EQ(r.repo->icons().image(8).pixelColor(12, 5), QColor(Qt::green));
+    EXPECT_EQ(QDir(wf).entryList(QDir::Files, QDir::Name), (QStringList{"plain.png", "zipped.png-File.zip"}));
 }
 
 TEST(Repository, SwitchesToTheRecordedWorkingFolderAndCreatesItsSubfolders) {

@@ -52,15 +52,17 @@ void FileIconRebuild::start(const QString& workingFolder, bool zipped, Done done
         for (const FileItem& item : items) {
             if (*cancelled) break;
             if (!Repository::IsItemFileName(item.caption)) continue;
-            QString path = workingFolder + item.caption;
-            const QString zip = path + QStringLiteral("-File.zip");
+            const QString stored = workingFolder + item.caption;
+            const QString zip = stored + QStringLiteral("-File.zip");
             if (zipped && QFileInfo::exists(zip)) {
                 if (!scratch) scratch = std::make_unique<QTemporaryDir>();
-                path = scratch->filePath(item.caption);
-                if (!scratch->isValid() || !ZipArchive::ExtractFirstFile(zip, path, nullptr)) continue;
+                const QString copy = scratch->filePath(item.caption);
+                if (!scratch->isValid() || !ZipArchive::ExtractFirstFile(zip, copy, nullptr)) continue;
+                read.push_back({item.id, item.caption, IconList::ReadFileIcon(copy)});
+                QFile::remove(copy);
+            } else if (QFileInfo(stored).isFile()) {
+                read.push_back({item.id, item.caption, IconList::ReadFileIcon(stored)});
             }
-            if (QFileInfo(path).isFile()) read.push_back({item.id, item.caption, IconList::ReadFileIcon(path)});
-            if (scratch) QFile::remove(path);
         }
         QMetaObject::invokeMethod(this, [this, generation] { collect(generation); }, Qt::QueuedConnection);
         return read;
