@@ -1,7 +1,7 @@
 // The clipboard dispatcher storing into the real repository on a temporary data folder.
 #include "FakeCapture.h"
-#include "TempWorkingFolder.h"
 #include "ItemFixtures.h"
+#include "TempWorkingFolder.h"
 #include "capture/CaptureDispatcher.h"
 #include "capture/RepositoryCaptureStore.h"
 #include "common/Clock.h"

@@ -149,7 +149,8 @@ void CaptureDispatcher::storeText() {
             // The text that comes with HTML is stored only when asked for; otherwise the HTML stands for it.
             const qint64 htmlStore = Read(m_settings, Keys::HTMLStore);
             // Not when the program copied an HTML item back itself: its text is not a new item either.
-            if ((htmlStore == 1 || htmlStore == 2) && !m_current.copyFromWithin) m_store.AddItem(text, ContentKind::Text);
+            if ((htmlStore == 1 || htmlStore == 2) && !m_current.copyFromWithin)
+                m_store.AddItem(text, ContentKind::Text);
         }
     }
     playSoundUnlessRefused();

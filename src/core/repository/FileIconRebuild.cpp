@@ -64,7 +64,8 @@ void FileIconRebuild::start(const QString& workingFolder, bool zipped, Done done
                 read.push_back({item.id, item.caption, IconList::ReadFileIcon(stored)});
             }
         }
-        QMetaObject::invokeMethod(this, [this, generation] { collect(generation); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, generation] { collect(generation); }, Qt::QueuedConnection);
         return read;
     });
 }
