@@ -92,6 +92,9 @@ class App:
             self.restore(items, pictures)
             self.data = os.path.join(self.folder, "data")
         shutil.copytree(template, self.data)
+        # On the disk, as restore leaves its files: else the program's first save would also write out the
+        # whole copy (0.2 s for the log of 1,000,000 items) and be measured as a freeze of the window.
+        os.sync()
         self.proc = None
         self.owners = []
 
