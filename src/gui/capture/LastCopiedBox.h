@@ -13,7 +13,6 @@ public:
 
     void setEntry(const QString& caption, const QPixmap& icon);
     void clear();
-    const QString& caption() const { return m_caption; }
     bool isEmpty() const { return m_caption.isEmpty() && m_icon.isNull(); }
 
     static constexpr int IconSize = 24;
