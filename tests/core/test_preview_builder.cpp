@@ -184,7 +184,7 @@ TEST_F(PreviewFixture, RebuildShowsEachKindInItsViewer) {
     write(f.WorkingFolder + "page.html", "<p>hi</p>");
     write(f.WorkingFolder + "photo.png", Png());
     write(f.WorkingFolder + "broken.png", "not a picture");
-    write(f.WorkingFolder + "damaged.zip", QByteArray("PK\x03\x04 and nothing else", 24));
+    write(f.WorkingFolder + "damaged.zip", QByteArray("PK\x03\x04 and nothing else"));
     write(f.WorkingFolder + "Tune.mp3", "ID3");
     struct Case {
         QString caption;
