@@ -276,6 +276,17 @@ QString CutTextForPreview(const QString& text, qint64 limitChars) {
            PreviewText::TextCut(limitChars * 2, static_cast<qint64>(text.size()) * 2);
 }
 
+namespace {
+// The archive that holds the item's file or folder in a zipped working folder; empty when the working folder is
+// not zipped or the caption names no item file. The archive itself may be missing.
+QString ItemArchive(const PreviewRequest& request) {
+    if (!request.zipFolder || !IsItemFileName(request.caption)) return {};
+    const bool folder = request.contentType == ContentKind::Folder;
+    return request.workingFolder + request.caption +
+           (folder ? QStringLiteral("-Folder.zip") : QStringLiteral("-File.zip"));
+}
+} // namespace
+
 bool BuildQuickTextPreview(const PreviewRequest& request, PreviewSink& sink) {
     constexpr qsizetype QuickTextLimit = 16 * 1024;
     if (request.contentType != ContentKind::Text || request.content.size() > QuickTextLimit) return false;
@@ -284,8 +295,7 @@ bool BuildQuickTextPreview(const PreviewRequest& request, PreviewSink& sink) {
     // A caption that may name a folder to list, or a stored file (zipped or not), is left to BuildPreview.
     if (QDir::isAbsolutePath(caption) || ChoosePreview(path, caption, request.contentType) != PreviewChoice::Text)
         return false;
-    if (request.zipFolder && IsItemFileName(caption) && QFileInfo::exists(path + QStringLiteral("-File.zip")))
-        return false;
+    if (const QString archive = ItemArchive(request); !archive.isEmpty() && QFileInfo::exists(archive)) return false;
     sink.showText(CutTextForPreview(request.content, request.textLimit), true);
     sink.finished(true);
     return true;
@@ -294,17 +304,14 @@ bool BuildQuickTextPreview(const PreviewRequest& request, PreviewSink& sink) {
 void BuildPreview(const PreviewRequest& request, PreviewSink& sink, const std::function<bool()>& cancelled) {
     EmptyFolder(request.tempFolder, false);
     QString working = request.workingFolder;
-    const bool fileName = IsItemFileName(request.caption);
-    if (request.zipFolder && fileName) {
+    if (const QString archive = ItemArchive(request); !archive.isEmpty()) {
         QString error;
         bool extracted = true;
-        if (request.contentType == ContentKind::Folder) {
-            const QString archive = working + request.caption + QStringLiteral("-Folder.zip");
-            if (QFileInfo::exists(archive))
-                extracted = ZipArchive::ExtractAll(archive, request.tempFolder + request.caption, &error);
-        } else {
-            const QString archive = working + request.caption + QStringLiteral("-File.zip");
-            if (QFileInfo::exists(archive)) extracted = ZipArchive::ExtractAll(archive, request.tempFolder, &error);
+        if (QFileInfo::exists(archive)) {
+            // A folder's archive holds what was in the folder; a file's archive holds the file.
+            const bool folder = request.contentType == ContentKind::Folder;
+            extracted =
+                ZipArchive::ExtractAll(archive, request.tempFolder + (folder ? request.caption : QString()), &error);
         }
         if (!extracted) {
             sink.showText(PreviewText::CannotPreview() + u'\n' + error, false);
