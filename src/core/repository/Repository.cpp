@@ -206,7 +206,6 @@ void Repository::StartFileIconRebuild() {
                                ids << icon.id;
                            }
                            UpdateItems(ids, [&codes](ItemRecord& row) { row.ContentType = codes.value(row.ID); });
-                           emit fileIconsRebuilt();
                        });
 }
 

@@ -15,11 +15,11 @@
 #include <functional>
 #include <memory>
 
+class FileIconRebuild;
+
 // The item repository of one working folder: the item table with its log, the icon list, the way new
 // items enter (AddItem with the limits), the duplicate test, uses, deletion of item files and the purge
 // by age. It keeps the "current row" as an ID, which the grid follows and sets.
-class FileIconRebuild;
-
 class Repository : public QObject {
     Q_OBJECT
 public:
@@ -62,8 +62,8 @@ public:
     // True when some row holds exactly this content; that row becomes current.
     bool ContentExists(const QString& content);
     // When the icon list was missing at load, the file items' icons are made again from their files: read on
-    // a worker once events run again (the window is up), and saved with the items (fileIconsRebuilt) when
-    // all are read. Started by the load itself; nothing when nothing is due.
+    // a worker once events run again (the window is up), and saved with the items when all are read.
+    // Started by the load itself; nothing when nothing is due.
     void StartFileIconRebuild();
     bool fileIconRebuildPending() const;
     // Marks the current row as used; with showLastCopied the "Last copied:" box shows it.
@@ -116,8 +116,6 @@ signals:
     void workingFolderSwitched(const QString& workingFolder);
     // A problem worth telling the user (damaged file kept aside, write refused).
     void problem(const QString& message);
-    // The file items' icons were made again (StartFileIconRebuild).
-    void fileIconsRebuilt();
 
 private:
     void loadSettingsFile();
