@@ -10,12 +10,12 @@
 //              item, a stored item used again (it moves to the top of a grid sorted by Last Used), a new
 //              icon (a picture or a file), a deleted item, the day change; each with the repaint after it
 //   brimora_grid_bench [benchmark options]
-#include "browse/FilterBox.h"
+#include "grid/FilterBox.h"
 #include "browse/GridColumns.h"
-#include "browse/GridTableView.h"
-#include "browse/GroupingProxyModel.h"
-#include "browse/ItemGrid.h"
-#include "browse/ItemTableModel.h"
+#include "grid/GridTableView.h"
+#include "grid/GroupingProxyModel.h"
+#include "grid/ItemGrid.h"
+#include "grid/ItemTableModel.h"
 #include "repository/IconList.h"
 #include "repository/ItemTable.h"
 #include "settings/IniObject.h"

@@ -5,8 +5,8 @@
 //   BuildLists          the three lists read from the table alone
 // The table holds 100,000 items, 200 of them favourites; LastUsedCount and MostUsedCount are 10.
 //   brimora_hotkey_bench [benchmark options]    (needs an X display with a window manager: see run.sh)
-#include "browse/HotKeyMenu.h"
-#include "browse/QuickAccess.h"
+#include "quickaccess/HotKeyMenu.h"
+#include "quickaccess/QuickAccess.h"
 #include "browse/QuickLists.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"

@@ -4,10 +4,10 @@
 //   load/after_delete, load/fresh_90k      loading the item file left by the delete, and one written
 //                                          afresh with the same 90,000 rows
 //   brimora_items_bench [benchmark options]
-#include "browse/GridTableView.h"
-#include "browse/GroupingProxyModel.h"
-#include "browse/SelectionCommands.h"
-#include "browse/ItemGrid.h"
+#include "grid/GridTableView.h"
+#include "grid/GroupingProxyModel.h"
+#include "items/SelectionCommands.h"
+#include "grid/ItemGrid.h"
 #include "common/AppFolders.h"
 #include "repository/Repository.h"
 #include "settings/SettingsFile.h"

@@ -1,5 +1,5 @@
 #include "HugePageHeap.h"
-#include "browse/ItemCommands.h"
+#include "items/ItemCommands.h"
 #include "common/AppFolders.h"
 #include "common/LocalTimeZone.h"
 #include "diagnostics/BugReporter.h"

@@ -1,5 +1,5 @@
 // The preview's web engine, loaded by WebEngineModule when the first page is shown.
-#include "browse/WebPreviewEngine.h"
+#include "preview/WebPreviewEngine.h"
 
 #include <QDesktopServices>
 #include <QQuickWindow>

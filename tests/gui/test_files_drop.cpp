@@ -1,4 +1,4 @@
-#include "browse/FilterBox.h"
+#include "grid/FilterBox.h"
 #include "diagnostics/BugReporter.h"
 #include "diagnostics/ErrorHandler.h"
 #include "diagnostics/RecentLog.h"

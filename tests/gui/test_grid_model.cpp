@@ -1,6 +1,6 @@
 #include "browse/GridColumns.h"
-#include "browse/GroupingProxyModel.h"
-#include "browse/ItemTableModel.h"
+#include "grid/GroupingProxyModel.h"
+#include "grid/ItemTableModel.h"
 #include "repository/IconList.h"
 #include "repository/ItemTable.h"
 #include "test_grid_print.h"

@@ -1,7 +1,7 @@
 // Values read from stored files that the window uses as indexes or that decide how it starts.
 #include "SmallDisk.h"
 #include "browse/GridColumns.h"
-#include "browse/ItemTableModel.h"
+#include "grid/ItemTableModel.h"
 #include "main/SingleInstance.h"
 #include "repository/IconList.h"
 #include "repository/ItemTable.h"

@@ -1,6 +1,6 @@
 #include "screencapture/ScreenCapture.h"
 
-#include "browse/ItemCommands.h"
+#include "items/ItemCommands.h"
 #include "capture/CaptureRegion.h"
 #include "repository/ImageItems.h"
 #include "repository/Repository.h"

@@ -1,0 +1,34 @@
+#include "grid/GridCardView.h"
+
+#include "grid/CardDelegate.h"
+#include "grid/ItemTableModel.h"
+
+GridCardView::GridCardView(ItemTableModel& model, QWidget* parent) : QListView(parent) {
+    setObjectName(QStringLiteral("cxGrid1DBCardView1"));
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setSpacing(CardDelegate::Spacing / 2);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(2000);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QPalette pal = palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
+    setPalette(pal);
+    viewport()->setBackgroundRole(QPalette::Window); // cards stand on the window's ground
+    setModel(&model);
+    setModelColumn(1); // any column: the delegate reads the whole item
+    auto* delegate = new CardDelegate(model, this);
+    setItemDelegate(delegate);
+}
+
+void GridCardView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    scheduleDelayedItemsLayout(); // card widths follow the view's width
+}

@@ -1,0 +1,595 @@
+#include "items/ItemCommands.h"
+
+#include "browse/CopyBack.h"
+#include "browse/SaveAsNames.h"
+#include "browse/StoredCopy.h"
+#include "capture/CaptureDispatcher.h"
+#include "capture/Classify.h"
+#include "capture/RtfDocument.h"
+#include "capture/TextLines.h"
+#include "common/SafeWrite.h"
+#include "platform/DesktopOpen.h"
+#include "platform/ForegroundWindowClass.h"
+#include "platform/Platform.h"
+#include "preview/ItemPreviewAccess.h"
+#include "repository/Repository.h"
+#include "settings/SettingsKeys.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+const QString EditHint = QStringLiteral("Press the button again when done, to save the changes");
+
+QToolButton* MakeButton(const char* name, const QString& hint, QStyle::StandardPixmap icon, bool toggle,
+                        QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    button->setIcon(parent ? parent->style()->standardIcon(icon) : QIcon());
+    button->setIconSize(QSize(24, 24));
+    button->setFixedSize(31, 35);
+    button->setAutoRaise(true);
+    button->setCheckable(toggle);
+    return button;
+}
+
+// A file the desktop would show as text: its MIME type is text/plain or derives from it.
+bool LooksLikeTextFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) return false;
+    return QMimeDatabase().mimeTypeForFile(path).inherits(QStringLiteral("text/plain"));
+}
+
+// The file list of one path as file managers on X11 read it.
+QMimeData* FileListData(const QString& path) {
+    auto* data = new QMimeData;
+    const QUrl url = QUrl::fromLocalFile(path);
+    data->setUrls({url});
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+    data->setData(QStringLiteral("application/x-kde-cutselection"), "0");
+    return data;
+}
+
+// Copies a file or folder tree to dest (which must not exist) through a staged name beside it, so that a
+// failure leaves no half-written target.
+bool CopyTree(const QString& source, const QString& dest, QString* error) {
+    const QString stage = dest + QStringLiteral(".part");
+    const auto fail = [&](const QString& why) {
+        if (QFileInfo(stage).isDir())
+            QDir(stage).removeRecursively();
+        else
+            QFile::remove(stage);
+        *error = why;
+        return false;
+    };
+    if (QFileInfo(stage).isDir())
+        QDir(stage).removeRecursively();
+    else
+        QFile::remove(stage);
+    const QFileInfo info(source);
+    if (info.isDir()) {
+        if (!QDir().mkpath(stage)) return fail(QStringLiteral("Cannot create %1.").arg(stage));
+        QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QString relative = QDir(source).relativeFilePath(it.filePath());
+            const QString target = stage + QLatin1Char('/') + relative;
+            if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
+                if (!QDir().mkpath(target)) return fail(QStringLiteral("Cannot create %1.").arg(target));
+            } else if (it.fileInfo().isFile() && !QFile::copy(it.filePath(), target)) {
+                return fail(QStringLiteral("Cannot copy %1 to %2.").arg(it.filePath(), target));
+            }
+        }
+    } else {
+        QFile in(source);
+        if (!in.exists()) return fail(QStringLiteral("%1 does not exist.").arg(source));
+        if (!in.copy(stage))
+            return fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(source, stage, in.errorString()));
+    }
+    if (!QDir().rename(stage, dest)) return fail(QStringLiteral("Cannot write %1.").arg(dest));
+    return true;
+}
+
+bool RemovePath(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+} // namespace
+
+ItemCommands::ItemCommands(Repository& repository, IniObject& settings, Platform& platform, CaptureDispatcher& capture,
+                           QWidget* parent)
+    : QObject(parent), m_repository(repository), m_settings(settings), m_platform(platform), m_capture(capture),
+      m_desktop(CreateDesktopOpen()) {
+    setObjectName(QStringLiteral("itemCommands"));
+    m_focusedItem = [this] { return m_repository.currentId(); };
+    btnCopyToClipboard = MakeButton("btnCopyToClipboard", QStringLiteral("Copy To Clipboard"),
+                                    QStyle::SP_DialogApplyButton, false, parent);
+    btnEditOpenContent = MakeButton("btnEditOpenContent", QStringLiteral("Open/Edit Content"),
+                                    QStyle::SP_FileDialogDetailedView, true, parent);
+    btnAddTextItem =
+        MakeButton("btnAddTextItem", QStringLiteral("Add Text Item"), QStyle::SP_FileDialogNewFolder, true, parent);
+    btnSaveAs = MakeButton("btnSaveAs", QStringLiteral("Save Item As..."), QStyle::SP_DialogSaveButton, false, parent);
+    connect(btnCopyToClipboard, &QToolButton::clicked, this,
+            [this] { CopyCurrentToClipboard(CopySender::CopyButton); });
+    connect(btnEditOpenContent, &QToolButton::clicked, this, &ItemCommands::btnEditOpenContentClick);
+    connect(btnAddTextItem, &QToolButton::clicked, this, &ItemCommands::btnAddTextItemClick);
+    connect(btnSaveAs, &QToolButton::clicked, this, &ItemCommands::btnSaveAsClick);
+}
+
+ItemCommands::~ItemCommands() = default;
+
+QWidget* ItemCommands::window() const {
+    return qobject_cast<QWidget*>(parent());
+}
+
+qint32 ItemCommands::focusedId() const {
+    return m_focusedItem ? m_focusedItem() : 0;
+}
+
+void ItemCommands::ShowFocusedItem() {
+    if (m_preview) m_preview->ShowFocusedItem();
+    emit showFocusedItemRequested();
+}
+
+void ItemCommands::report(const QString& text) {
+    emit statusMessage(text);
+    if (m_showMessages && window()) QMessageBox::warning(window(), QStringLiteral("Brimora"), text);
+}
+
+// ---- Copy to clipboard ----
+
+CopyResult ItemCommands::CopyCurrentToClipboard(CopySender sender) {
+    const qint32 id = focusedId();
+    if (id == 0) return {CopyResult::Status::NoItem, {}};
+    return CopyToClipboard(id, sender);
+}
+
+CopyResult ItemCommands::CopyToClipboard(qint32 id, CopySender sender) {
+    const ItemRecord* found = m_repository.table().findById(id);
+    if (!found) return {CopyResult::Status::NoItem, QStringLiteral("There is no item with the ID %1.").arg(id)};
+    if (m_repository.currentId() != id) m_repository.setCurrentId(id); // the grid focuses it
+    const ItemRecord record = *found;
+    ShowFocusedItem();
+
+    CopyResult result;
+    switch (CopyWayFor(record.ContentType, record.Caption)) {
+    case CopyWay::Text: {
+        auto* data = new QMimeData;
+        data->setText(TextToCopy(record.Caption, record.TheContent));
+        result = writeClipboard(data, false);
+        break;
+    }
+    case CopyWay::Html: {
+        const QString inner = HtmlBodyInner(HtmlDocumentOf(record.TheContent));
+        auto* data = new QMimeData;
+        data->setHtml(inner);
+        data->setText(QTextDocumentFragment::fromHtml(inner).toPlainText());
+        result = writeClipboard(data, true);
+        break;
+    }
+    case CopyWay::RichText: {
+        const QByteArray rtf = record.TheContent.toUtf8();
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("text/rtf"), rtf);
+        data->setText(RtfDocument::PlainText(rtf));
+        result = writeClipboard(data, true);
+        break;
+    }
+    case CopyWay::ImageOrFile:
+        result = copyPicture(record, sender);
+        break;
+    case CopyWay::FileOrFolder:
+        result = CopyItemFileToClipboard(record);
+        break;
+    }
+    if (result.status != CopyResult::Status::Cancelled) ShowFocusedItem();
+    if (result.status == CopyResult::Status::Failed) report(result.error);
+    return result;
+}
+
+CopyResult ItemCommands::copyPicture(const ItemRecord& record, CopySender sender) {
+    const bool fromQuickLists = sender == CopySender::HotKeyMenu || sender == CopySender::Sidebar;
+    PictureCopy choice =
+        PictureCopyFor(fromQuickLists, fromQuickLists ? m_platform.ForegroundExeName() : QString(),
+                       fromQuickLists ? ForegroundWindowClass() : QString(), Read(m_settings, Keys::GraphicsStore));
+    if (choice == PictureCopy::Ask) {
+        const auto answer =
+            m_askPicture ? m_askPicture()
+                         : QMessageBox::question(window(), QStringLiteral("Brimora"),
+                                                 QStringLiteral("Click \"Yes\" to copy the image, \"No\" to copy "
+                                                                "the file or \"Cancel\" to cancel the operation"),
+                                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel) return {CopyResult::Status::Cancelled, {}};
+        choice = answer == QMessageBox::Yes ? PictureCopy::Image : PictureCopy::File;
+    }
+    if (choice == PictureCopy::File) return CopyItemFileToClipboard(record);
+
+    const Folders& folders = m_repository.folders();
+    const StoredCopyResult copy = MaterialiseStoredCopy(folders, Read(m_settings, Keys::ZipFolder), false,
+                                                        record.Caption, folders.TempFolder, false);
+    if (!copy.ok()) return {CopyResult::Status::Failed, copy.error};
+    QImageReader reader(copy.path);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {CopyResult::Status::Failed,
+                QStringLiteral("The picture %1 cannot be read: %2").arg(copy.path, reader.errorString())};
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    return writeClipboard(data, true);
+}
+
+CopyResult ItemCommands::CopyItemFileToClipboard(const ItemRecord& record) {
+    const Folders& folders = m_repository.folders();
+    const StoredCopyResult copy =
+        MaterialiseStoredCopy(folders, Read(m_settings, Keys::ZipFolder), ContentKind::IsFolderKind(record.ContentType),
+                              record.Caption, folders.SettingsFolder + QStringLiteral("unziptoclip/"), true);
+    if (!copy.ok()) return {CopyResult::Status::Failed, copy.error};
+    return writeClipboard(FileListData(copy.path), true);
+}
+
+CopyResult ItemCommands::writeClipboard(QMimeData* data, bool fromWithin) {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (fromWithin) m_capture.setCopyFromWithin();
+    // The capture reads the change this causes at once, taking the flag with it.
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    // While the program owns the clipboard it hands back its own data; another program took it otherwise.
+    if (clipboard->mimeData(QClipboard::Clipboard) != data) {
+        m_capture.clearCopyFromWithin(); // the next change is another program's, to be stored
+        return {CopyResult::Status::Failed,
+                QStringLiteral("Another program took the clipboard while the item was being copied. Try again.")};
+    }
+    return {CopyResult::Status::Copied, {}};
+}
+
+// ---- Open / Edit ----
+
+void ItemCommands::Opencontent1Click() {
+    btnEditOpenContent->click();
+}
+
+void ItemCommands::btnEditOpenContentClick() {
+    if (focusedId() == 0) {
+        btnEditOpenContent->setChecked(false);
+        return;
+    }
+    OpenOrEditItem();
+}
+
+bool ItemCommands::isEditing() const {
+    return m_preview && m_editingId != 0 && !m_preview->textViewer()->isReadOnly();
+}
+
+void ItemCommands::OpenOrEditItem() {
+    const ItemRecord* found = m_repository.table().findById(focusedId());
+    if (!found) {
+        btnEditOpenContent->setChecked(false);
+        return;
+    }
+    const ItemRecord record = *found;
+    const bool editable = record.ContentType == ContentKind::Text || record.ContentType == ContentKind::RichText;
+    if (!editable) {
+        openItem(record);
+        btnEditOpenContent->setChecked(false);
+        return;
+    }
+    if (!btnEditOpenContent->isChecked()) {
+        SaveEditedItem();
+        return;
+    }
+    if (!m_preview) {
+        btnEditOpenContent->setChecked(false);
+        return;
+    }
+    ShowFocusedItem();
+    QTextEdit* viewer = m_preview->textViewer();
+    m_preview->showTextViewer();
+    if (QFileInfo(record.Caption).isAbsolute() && QFileInfo(record.Caption).isDir()) {
+        // Only the first line: the preview appended the folder's listing below it.
+        QTextCursor cursor(viewer->document());
+        cursor.movePosition(QTextCursor::Start);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    m_editingId = record.ID;
+    m_preview->holdViewers(true);
+    viewer->setReadOnly(false);
+    viewer->setFocus();
+    emit statusMessage(EditHint);
+}
+
+void ItemCommands::openItem(const ItemRecord& record) {
+    ShowFocusedItem();
+    const Folders& folders = m_repository.folders();
+    if (IsUrl(record.Caption.toLower())) {
+        const QString address = record.Caption.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
+                                    ? "http://" + record.Caption
+                                    : record.Caption;
+        m_desktop->OpenUrl(QUrl(address));
+        return;
+    }
+    if (IsEmailAddress(record.Caption)) {
+        m_desktop->OpenUrl(QUrl(QStringLiteral("mailto:") + record.Caption));
+        return;
+    }
+    if (record.ContentType == ContentKind::Html) {
+        // The stored page, written where the preview writes its pages, for the browser to show.
+        const QString page = folders.TempFolder + QStringLiteral("Clipboard.html");
+        QString error;
+        if (!SafeWrite(page, HtmlDocumentOf(record.TheContent).toUtf8(), &error)) {
+            report(error);
+            return;
+        }
+        m_desktop->OpenUrl(QUrl::fromLocalFile(page));
+        return;
+    }
+    const StoredCopyResult copy =
+        MaterialiseStoredCopy(folders, Read(m_settings, Keys::ZipFolder), ContentKind::IsFolderKind(record.ContentType),
+                              record.Caption, folders.TempFolder, false);
+    if (!copy.ok()) {
+        report(copy.error);
+        return;
+    }
+    if (LooksLikeTextFile(copy.path) && !m_desktop->HasOpenCommand(QLatin1Char('.') + QFileInfo(copy.path).suffix()))
+        m_desktop->OpenInTextEditor(copy.path);
+    else
+        m_desktop->OpenUrl(QUrl::fromLocalFile(copy.path));
+}
+
+void ItemCommands::SaveEditedItem() {
+    if (!m_preview) return;
+    QTextEdit* viewer = m_preview->textViewer();
+    if (viewer->isReadOnly()) return;
+    // Once stored, the preview shows the focused item again (a capture may have focused another meanwhile).
+    const auto release = qScopeGuard([this] { m_preview->holdViewers(false); });
+    viewer->setReadOnly(true);
+    const qint32 id = std::exchange(m_editingId, 0);
+    const ItemRecord* found = m_repository.table().findById(id);
+    if (!found) return;
+    // A rebuild for another item (a new capture is focused and shown) replaced the edited text: storing what
+    // the viewer holds now would write that item's text into this one.
+    if (m_preview->shownItemId() != id) {
+        emit statusMessage(QStringLiteral("The edit was not saved: another item was shown meanwhile"));
+        return;
+    }
+    ItemRecord record = *found;
+    if (record.ContentType == ContentKind::RichText) {
+        const QString source = m_preview->textViewerRtf();
+        if (source == record.TheContent) return;
+        record.TheContent = source;
+        record.ItemSize = double(source.size()) / 1024.0;
+    } else {
+        const QString lines = NormaliseToLines(viewer->toPlainText());
+        if (lines == record.TheContent) return;
+        const QString trimmed = viewer->toPlainText().trimmed();
+        if (trimmed.isEmpty()) return; // blanks only: the old content stays
+        viewer->setPlainText(trimmed);
+        record.TheContent = NormaliseToLines(trimmed);
+        record.Caption = SplitLines(trimmed).value(0).left(255);
+        record.ItemSize = double(record.TheContent.size()) / 1024.0;
+    }
+    m_repository.table().post(record);
+    emit statusMessage(QString());
+}
+
+// ---- Save As ----
+
+bool ItemCommands::btnSaveAsClick() {
+    const ItemRecord* found = m_repository.table().findById(focusedId());
+    if (!found) return false;
+    const ItemRecord record = *found;
+    ShowFocusedItem();
+    const Folders& folders = m_repository.folders();
+    const bool zipped = Read(m_settings, Keys::ZipFolder);
+
+    const auto overwrite = [this](const QString& path, const QString& question) {
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return true;
+        const auto answer = m_askOverwrite ? m_askOverwrite(path)
+                                           : QMessageBox::question(window(), QStringLiteral("Brimora"), question + "?",
+                                                                   QMessageBox::Yes | QMessageBox::No);
+        return answer == QMessageBox::Yes;
+    };
+    const auto saved = [this] {
+        emit statusMessage(QStringLiteral("The item was saved successfully"));
+        return true;
+    };
+
+    if (ContentKind::IsFolderKind(record.ContentType)) {
+        const QString folder =
+            m_chooseFolder ? m_chooseFolder() : QFileDialog::getExistingDirectory(window(), QStringLiteral("Save As"));
+        if (folder.isEmpty()) return false;
+        if (!IsPlainItemName(record.Caption)) {
+            report(QStringLiteral("The item \"%1\" does not name a stored folder.").arg(record.Caption));
+            return false;
+        }
+        const QString dest = WithSlash(folder) + record.Caption;
+        if (!overwrite(dest, QStringLiteral("Folder exists, overwrite"))) return false;
+        const StoredCopyResult copy =
+            MaterialiseStoredCopy(folders, zipped, true, record.Caption, folders.TempFolder, false);
+        if (!copy.ok()) {
+            report(copy.error);
+            return false;
+        }
+        return replaceWithCopy(copy.path, dest) && saved();
+    }
+
+    const SaveAsSuggestion suggestion = SuggestSaveAs(record.ContentType, record.Caption);
+    QString path = m_chooseFile ? m_chooseFile(suggestion.fileName) : chooseFile(suggestion);
+    if (path.isEmpty()) return false;
+    if (suggestion.linkFile) path = LinkFileName(path);
+    if (!overwrite(path, QStringLiteral("File exists, overwrite"))) return false;
+
+    QString error;
+    switch (record.ContentType) {
+    case ContentKind::Text:
+        if (!SafeWrite(path, SplitLines(record.TheContent).join(QLatin1Char('\n')).toUtf8() + '\n', &error)) break;
+        return saved();
+    case ContentKind::UrlOrEmail:
+        if (!SafeWrite(path, DesktopLinkFile(QFileInfo(path).completeBaseName(), suggestion.linkTarget), &error)) break;
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner); // desktops trust runnable links
+        return saved();
+    case ContentKind::Html:
+        if (!SafeWrite(path, HtmlDocumentOf(record.TheContent).toUtf8(), &error)) break;
+        return saved();
+    case ContentKind::RichText:
+        // The stored source: what the viewer shows is read from it, and it keeps everything the viewer cannot.
+        if (!SafeWrite(path, record.TheContent.toUtf8(), &error)) break;
+        return saved();
+    default: {
+        const StoredCopyResult copy =
+            MaterialiseStoredCopy(folders, zipped, false, record.Caption, folders.TempFolder, false);
+        if (!copy.ok()) {
+            error = copy.error;
+            break;
+        }
+        if (!replaceWithCopy(copy.path, path)) return false;
+        return saved();
+    }
+    }
+    report(QStringLiteral("The item was not saved: %1").arg(error));
+    return false;
+}
+
+QString ItemCommands::chooseFile(const SaveAsSuggestion& suggestion) {
+    QFileDialog dialog(window(), QStringLiteral("Save As"));
+    dialog.setObjectName(QStringLiteral("sdClipboardContent"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite); // the program asks itself
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(suggestion.defaultExtension);
+    dialog.selectFile(suggestion.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+bool ItemCommands::replaceWithCopy(const QString& source, const QString& dest) {
+    // The copy goes beside the target first; the old target is removed only once the copy is complete.
+    const QString fresh = dest + QStringLiteral(".new");
+    QString error;
+    if (QFileInfo::exists(fresh)) RemovePath(fresh);
+    if (!CopyTree(source, fresh, &error)) {
+        report(QStringLiteral("The item was not saved: %1").arg(error));
+        return false;
+    }
+    if ((QFileInfo::exists(dest) || QFileInfo(dest).isSymLink()) && !RemovePath(dest)) {
+        RemovePath(fresh);
+        report(QStringLiteral("The item was not saved: %1 cannot be replaced.").arg(dest));
+        return false;
+    }
+    if (!QDir().rename(fresh, dest)) {
+        RemovePath(fresh);
+        report(QStringLiteral("The item was not saved: cannot write %1.").arg(dest));
+        return false;
+    }
+    return true;
+}
+
+// ---- Add Text Item ----
+
+void ItemCommands::btnAddTextItemClick() {
+    if (!m_preview) {
+        emit clearPreviewRequested();
+        btnAddTextItem->setChecked(false);
+        return;
+    }
+    QTextEdit* viewer = m_preview->textViewer();
+    if (btnAddTextItem->isChecked()) {
+        m_preview->ClearPreview(); // (only when typing starts: at the end the viewer holds the typed text)
+        emit clearPreviewRequested();
+        m_editingId = 0;
+        viewer->clear();
+        viewer->setReadOnly(false);
+        m_preview->showTextViewer();
+        viewer->setFocus();
+        m_preview->holdViewers(true);
+        m_typing = true;
+        emit statusMessage(EditHint);
+        return;
+    }
+    if (!m_typing || viewer->isReadOnly()) return;
+    const auto release = qScopeGuard([this] { m_preview->holdViewers(false); });
+    m_typing = false;
+    viewer->setReadOnly(true);
+    emit statusMessage(QString());
+    const QString trimmed = viewer->toPlainText().trimmed();
+    if (trimmed.isEmpty()) {
+        ShowFocusedItem();
+        return;
+    }
+    viewer->setPlainText(trimmed);
+    // Not the program's own copy: the capture stores it as a new item.
+    auto* data = new QMimeData;
+    data->setText(trimmed);
+    QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
+// ---- Double click and the grid ----
+
+void ItemCommands::DoubleClick() {
+    switch (Read(m_settings, Keys::DoubleClickOption)) {
+    case 0:
+        CopyCurrentToClipboard(CopySender::CopyButton);
+        break;
+    case 1:
+        OpenOrEditItem();
+        break;
+    default:
+        break;
+    }
+}
+
+void ItemCommands::GridMouseDown() {
+    // The hint to press the button again no longer holds once the edit or the typing is dropped.
+    if (m_editingId != 0 || m_typing) emit statusMessage(QString());
+    if (m_preview) {
+        m_preview->textViewer()->setReadOnly(true);
+        m_preview->holdViewers(false);
+    }
+    m_editingId = 0;
+    m_typing = false;
+    btnEditOpenContent->setChecked(false);
+    btnAddTextItem->setChecked(false);
+}
+
+void ItemCommands::UrlClicked(const QUrl& url) {
+    m_desktop->OpenUrl(url);
+}
+
+bool ItemCommands::HasOpenCommand(const QString& extension) {
+    return m_desktop->HasOpenCommand(extension);
+}
+
+QByteArray ItemCommands::RunScriptCommand(const QByteArray& command) {
+    const QList<QByteArray> words = command.simplified().split(' ');
+    bool ok = false;
+    const qint32 id = words.size() == 2 && words[0] == "copy" ? words[1].toInt(&ok) : 0;
+    if (!ok) return "error: Unknown command: " + command.left(100);
+    const bool showMessages = std::exchange(m_showMessages, false);
+    const CopyResult result = CopyToClipboard(id, CopySender::CopyButton);
+    m_showMessages = showMessages;
+    switch (result.status) {
+    case CopyResult::Status::Copied:
+        return "ok";
+    case CopyResult::Status::Cancelled:
+        return "cancelled";
+    default:
+        return "error: " + result.error.toUtf8();
+    }
+}

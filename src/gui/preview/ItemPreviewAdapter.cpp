@@ -1,0 +1,62 @@
+#include "preview/ItemPreviewAdapter.h"
+
+#include "preview/ItemPreview.h"
+#include "preview/PreviewImage.h"
+#include "preview/PreviewWebView.h"
+#include "capture/RtfDocument.h"
+#include "repository/ItemTable.h"
+
+#include <QTextBrowser>
+#include <QTextCharFormat>
+#include <QTextDocument>
+
+ItemPreviewAdapter::ItemPreviewAdapter(ItemPreview& preview, const ItemTable& table, int rebuildTimeoutMs)
+    : m_preview(preview), m_table(table), m_rebuildTimeoutMs(rebuildTimeoutMs) {}
+
+void ItemPreviewAdapter::ShowFocusedItem() {
+    m_preview.ShowFocusedItem();
+    // The commands read the viewers (and, in zipped mode, the copy the rebuild extracts) right after this.
+    m_preview.waitUntilIdle(m_rebuildTimeoutMs);
+}
+
+void ItemPreviewAdapter::ClearPreview() {
+    m_preview.ClearPreview();
+}
+
+QTextEdit* ItemPreviewAdapter::textViewer() {
+    return m_preview.textViewer();
+}
+
+void ItemPreviewAdapter::holdViewers(bool held) {
+    m_preview.holdViewers(held);
+}
+
+qint32 ItemPreviewAdapter::shownItemId() {
+    return m_preview.shownItemId();
+}
+
+QString ItemPreviewAdapter::textViewerRtf() {
+    QTextDocument* document = m_preview.textViewer()->document();
+    if (!document->isModified())
+        if (const ItemRecord* record = m_table.findById(m_preview.shownItemId())) return record->TheContent;
+    return QString::fromUtf8(RtfDocument::Write(*document));
+}
+
+void ItemPreviewAdapter::showTextViewer() {
+    m_preview.imageViewer()->hide();
+    m_preview.officeViewer()->hide();
+    m_preview.webView()->hide();
+    QTextBrowser* viewer = m_preview.textViewer();
+    if (const ItemRecord* record = m_table.findById(m_preview.shownItemId())) {
+        QTextDocument* document = viewer->document();
+        document->clear();
+        viewer->setCurrentCharFormat(QTextCharFormat());
+        const bool rtf = record->ContentType == ContentKind::RichText &&
+                         record->TheContent.startsWith(QLatin1String("{\\rtf")) &&
+                         RtfDocument::Read(record->TheContent.toUtf8(), document).isRtf;
+        if (!rtf)
+            viewer->setPlainText(QString(record->TheContent).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        document->setModified(false);
+    }
+    viewer->show();
+}
