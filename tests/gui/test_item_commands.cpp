@@ -60,6 +60,7 @@ struct ItemCommandsTest : ::testing::Test {
     FakeCaptureHost host;
     std::unique_ptr<CaptureDispatcher> dispatcher;
     FakePlatform platform;
+    FakeDesktopOpen desktop;
     std::unique_ptr<TextPreview> preview;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<ItemCommands> commands;
@@ -72,7 +73,7 @@ struct ItemCommandsTest : ::testing::Test {
         dispatcher = std::make_unique<CaptureDispatcher>(settings, temp.folders.SettingsFolder, store, host);
         preview = std::make_unique<TextPreview>(*repository);
         window = std::make_unique<QWidget>();
-        commands = std::make_unique<ItemCommands>(*repository, settings, platform, *dispatcher, window.get());
+        commands = std::make_unique<ItemCommands>(*repository, settings, platform, *dispatcher, desktop, window.get());
         commands->setPreview(preview.get());
         commands->setShowMessages(false);
         QObject::connect(commands.get(), &ItemCommands::statusMessage, [this](const QString& s) { status << s; });
@@ -256,32 +257,30 @@ TEST_F(ItemCommandsTest, CopyPutsEachKindInItsFormatsAndMarksTheProgramsOwnCopie
 }
 
 TEST_F(ItemCommandsTest, OpenGoesThroughTheDesktop) {
-    FakeDesktopOpen* desktop = FakeDesktopOpen::last;
-    ASSERT_TRUE(desktop);
     const qint32 url = add(QStringLiteral("www.example.org\r\n"), ContentKind::UrlOrEmail);
     repository->setCurrentId(url);
     commands->editOpenButton()->click();
     EXPECT_FALSE(commands->editOpenButton()->isChecked()); // released after opening
-    ASSERT_EQ(desktop->openedUrls.size(), 1);
-    EXPECT_EQ(desktop->openedUrls.last(), QUrl(QStringLiteral("http://www.example.org")));
+    ASSERT_EQ(desktop.openedUrls.size(), 1);
+    EXPECT_EQ(desktop.openedUrls.last(), QUrl(QStringLiteral("http://www.example.org")));
 
     const qint32 mail = add(QStringLiteral("ann@example.org\r\n"), ContentKind::UrlOrEmail);
     repository->setCurrentId(mail);
     commands->OpenOrEditItem();
-    EXPECT_EQ(desktop->openedUrls.last(), QUrl(QStringLiteral("mailto:ann@example.org")));
+    EXPECT_EQ(desktop.openedUrls.last(), QUrl(QStringLiteral("mailto:ann@example.org")));
 
     // A text file without a program for its extension opens in the text editor, others by their program.
     TempWorkingFolder::WriteBytes(working("notes.log2"), "text");
     TempWorkingFolder::WriteBytes(working("notes.txt"), "text");
     const qint32 odd = add(working("notes.log2"), 9, QStringLiteral("notes.log2"));
     const qint32 txt = add(working("notes.txt"), 9, QStringLiteral("notes.txt"));
-    desktop->extensionsWithProgram = {QStringLiteral(".txt")};
+    desktop.extensionsWithProgram = {QStringLiteral(".txt")};
     repository->setCurrentId(odd);
     commands->OpenOrEditItem();
     repository->setCurrentId(txt);
     commands->OpenOrEditItem();
-    EXPECT_EQ(desktop->editedFiles, QStringList{working("notes.log2")});
-    EXPECT_EQ(desktop->openedUrls.last(), QUrl::fromLocalFile(working("notes.txt")));
+    EXPECT_EQ(desktop.editedFiles, QStringList{working("notes.log2")});
+    EXPECT_EQ(desktop.openedUrls.last(), QUrl::fromLocalFile(working("notes.txt")));
 
     // Zipped: the archive is extracted into the temporary folder first.
     Write(settings, Keys::ZipFolder, true);
@@ -291,7 +290,7 @@ TEST_F(ItemCommandsTest, OpenGoesThroughTheDesktop) {
     const qint32 zipped = add(working("z.txt"), 9, QStringLiteral("z.txt"));
     repository->setCurrentId(zipped);
     commands->OpenOrEditItem();
-    EXPECT_EQ(desktop->openedUrls.last(), QUrl::fromLocalFile(temp.folders.TempFolder + "z.txt"));
+    EXPECT_EQ(desktop.openedUrls.last(), QUrl::fromLocalFile(temp.folders.TempFolder + "z.txt"));
     EXPECT_EQ(TempWorkingFolder::ReadBytes(temp.folders.TempFolder + "z.txt"), "zipped");
 }
 

@@ -114,9 +114,9 @@ bool RemovePath(const QString& path) {
 } // namespace
 
 ItemCommands::ItemCommands(Repository& repository, IniObject& settings, Platform& platform, CaptureDispatcher& capture,
-                           QWidget* parent)
+                           DesktopOpen& desktop, QWidget* parent)
     : QObject(parent), m_repository(repository), m_settings(settings), m_platform(platform), m_capture(capture),
-      m_desktop(CreateDesktopOpen()) {
+      m_desktop(desktop) {
     setObjectName(QStringLiteral("itemCommands"));
     m_focusedItem = [this] { return m_repository.currentId(); };
     btnCopyToClipboard = MakeButton("btnCopyToClipboard", QStringLiteral("Copy To Clipboard"),
@@ -322,11 +322,11 @@ void ItemCommands::openItem(const ItemRecord& record) {
         const QString address = record.Caption.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
                                     ? "http://" + record.Caption
                                     : record.Caption;
-        m_desktop->OpenUrl(QUrl(address));
+        m_desktop.OpenUrl(QUrl(address));
         return;
     }
     if (IsEmailAddress(record.Caption)) {
-        m_desktop->OpenUrl(QUrl(QStringLiteral("mailto:") + record.Caption));
+        m_desktop.OpenUrl(QUrl(QStringLiteral("mailto:") + record.Caption));
         return;
     }
     if (record.ContentType == ContentKind::Html) {
@@ -337,7 +337,7 @@ void ItemCommands::openItem(const ItemRecord& record) {
             report(error);
             return;
         }
-        m_desktop->OpenUrl(QUrl::fromLocalFile(page));
+        m_desktop.OpenUrl(QUrl::fromLocalFile(page));
         return;
     }
     const StoredCopyResult copy =
@@ -347,10 +347,10 @@ void ItemCommands::openItem(const ItemRecord& record) {
         report(copy.error);
         return;
     }
-    if (LooksLikeTextFile(copy.path) && !m_desktop->HasOpenCommand(QLatin1Char('.') + QFileInfo(copy.path).suffix()))
-        m_desktop->OpenInTextEditor(copy.path);
+    if (LooksLikeTextFile(copy.path) && !m_desktop.HasOpenCommand(QLatin1Char('.') + QFileInfo(copy.path).suffix()))
+        m_desktop.OpenInTextEditor(copy.path);
     else
-        m_desktop->OpenUrl(QUrl::fromLocalFile(copy.path));
+        m_desktop.OpenUrl(QUrl::fromLocalFile(copy.path));
 }
 
 void ItemCommands::SaveEditedItem() {
@@ -569,11 +569,11 @@ void ItemCommands::GridMouseDown() {
 }
 
 void ItemCommands::UrlClicked(const QUrl& url) {
-    m_desktop->OpenUrl(url);
+    m_desktop.OpenUrl(url);
 }
 
 bool ItemCommands::HasOpenCommand(const QString& extension) {
-    return m_desktop->HasOpenCommand(extension);
+    return m_desktop.HasOpenCommand(extension);
 }
 
 QByteArray ItemCommands::RunScriptCommand(const QByteArray& command) {

@@ -52,7 +52,7 @@ public:
     // capture holds CopyFromWithin: set just before the program writes the clipboard itself, so that the
     // change it causes is not stored again. parent is the window the questions and dialogs belong to.
     ItemCommands(Repository& repository, IniObject& settings, Platform& platform, CaptureDispatcher& capture,
-                 QWidget* parent);
+                 DesktopOpen& desktop, QWidget* parent);
     ~ItemCommands() override;
 
     // Copies item id to the clipboard. The copy command of every sender: the buttons, the item menu, the
@@ -133,7 +133,7 @@ private:
     CaptureDispatcher& m_capture;
     std::function<qint32()> m_focusedItem;
     ItemPreviewAccess* m_preview = nullptr;
-    std::unique_ptr<DesktopOpen> m_desktop;
+    DesktopOpen& m_desktop;
     qint32 m_editingId = 0; // the item being edited in place
     bool m_typing = false;  // a new text is being typed
     bool m_showMessages = true;
