@@ -54,6 +54,20 @@ if command -v appstreamcli >/dev/null; then
         >"$work/appstream.log" 2>&1 || { cat "$work/appstream.log"; fail "the metainfo does not validate"; }
 fi
 
+# The optional parts are named for the package manager: the desktop's opener, LibreOffice Writer in either variant.
+grep -q '^Recommends:.*xdg-utils' "$work/control/control" || fail "xdg-utils is not recommended"
+grep -q '^Suggests:.*libreoffice-writer | libreoffice-writer-nogui' "$work/control/control" ||
+    fail "LibreOffice Writer is not suggested"
+
+# A manual page for each program, naming every command the tool's help lists.
+for page in brimora brimora-cli; do
+    [[ -f "$root/usr/share/man/man1/$page.1.gz" ]] || fail "no manual page for $page"
+done
+man_text=$(zcat "$root/usr/share/man/man1/brimora-cli.1.gz" | sed 's/\\-/-/g')
+for command in $("$root/usr/bin/brimora-cli" --help | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p'); do
+    grep -q "^\.BI* $command\b" <<<"$man_text" || fail "the manual page of brimora-cli does not describe '$command'"
+done
+
 [[ $("$root/usr/bin/brimora-cli" --version) == "brimora-cli 1.7.0" ]] || fail "brimora-cli --version"
 [[ $(QT_QPA_PLATFORM=offscreen "$root/usr/bin/brimora" --version) == "brimora 1.7.0" ]] || fail "brimora --version"
 "$root/usr/bin/brimora-cli" --help | grep -q 'decipher --text FILE' || fail "brimora-cli --help"
@@ -62,5 +76,6 @@ if command -v lintian >/dev/null; then
     lintian --fail-on error --suppress-tags-from-file /dev/null "$deb" >"$work/lintian.log" 2>&1 ||
         { cat "$work/lintian.log"; fail "lintian reports errors"; }
     cat "$work/lintian.log"
+    ! grep -q 'no-manual-page' "$work/lintian.log" || fail "lintian misses a manual page"
 fi
 echo "package ok: $(basename "$deb")"
