@@ -1,6 +1,7 @@
 #include "capture/ShellChangeFilter.h"
 #include "common/AppFolders.h"
 #include "main/fMain.h"
+#include "online/SecureConnection.h"
 #include "platform/fake/FakePlatform.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -246,6 +247,9 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirRangesItemsAndCaptions) {
     // Tools that come with later features are there and disabled.
     for (const char* name : {"btnGetList", "btnDownload", "btnCheckVersion", "btnSSL", "btnCheckData", "btnImportData"})
         EXPECT_FALSE(child<QPushButton>(*dialog, name)->isEnabled()) << name;
+    // Secure connections come from the system: the download button says so instead of downloading.
+    EXPECT_TRUE(LoadSecureConnectionSupport());
+    EXPECT_TRUE(child<QPushButton>(*dialog, "btnSSL")->toolTip().contains("provided by the system"));
     // Check boxes that govern other controls.
     const struct {
         const char* box;

@@ -22,6 +22,7 @@
 #include "items/ItemMenu.h"
 #include "items/SelectionCommands.h"
 #include "main/PanelHeightKeeper.h"
+#include "online/SecureConnection.h"
 #include "online/UpdaterHandOver.h"
 #include "platform/DesktopOpen.h"
 #include "platform/FileWatcher.h"
@@ -202,7 +203,7 @@ void TfrmMain::startUp() {
     m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
     FillLangs();                   // step 22
     ApplyHotKey();                 // step 24
-    LoadSecureConnectionSupport(); // step 25
+    LoadSecureConnectionSupport(); // step 25: secure connections are the system's, nothing to load
     m_grid->collapseAllGroups();   // step 26
     m_grid->FocusFirstRecord();
     if (Read(m_ctx.settings, Keys::ShellAsSource)) // step 27

@@ -105,7 +105,6 @@ private:
     void RebuildSidebar();
     void FillLangs() {}
     void ApplyHotKey();
-    void LoadSecureConnectionSupport() {}
     void StartShellWatcher();
     void startFileSources();
     void CheckVersionAtStart() {}

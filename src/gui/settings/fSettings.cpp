@@ -2,6 +2,7 @@
 
 #include "capture/TextLines.h"
 #include "common/AppFolders.h"
+#include "online/SecureConnection.h"
 #include "platform/Platform.h"
 #include "settings/ConversionRunner.h"
 #include "settings/CurrentWorkingFolderSetting.h"
@@ -371,7 +372,9 @@ QWidget* TfrmSettings::buildEmailTab() {
     cbSSL = Check("cbSSL", QStringLiteral("SSL"), tab);
     cxLabel2 = Named(Label(QString(), tab), "cxLabel2");
     btnSSL = Named(new QPushButton(QStringLiteral("Download SSL support (This will download 2 files)"), tab), "btnSSL");
-    btnSSL->setEnabled(false); // the secure connection comes with its own feature
+    // The system's OpenSSL provides secure connections: there is nothing to download.
+    btnSSL->setEnabled(false);
+    btnSSL->setToolTip(SecureConnectionProvidedText());
     auto* heading =
         Named(Label(QStringLiteral("The following is required for emailing and for sharing on Facebook"), tab),
               "lblEmailHeading");
