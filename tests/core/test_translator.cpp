@@ -1,0 +1,96 @@
+#include "i18n/LanguageFile.h"
+#include "i18n/Translator.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+QByteArray Utf16WithMark(const QString& text) {
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    return QByteArray("\xFF\xFE") + QByteArray(utf16(text));
+}
+} // namespace
+
+TEST(LanguageFile, LookupCases) {
+    const QByteArray german = "[Other]\nSave=Falsch\n"
+                              "[Strings]\r\n"
+                              "Save=Speichern\r\n"
+                              "  Copy To Clipboard  =  In die Zwischenablage  \r\n"
+                              "Delete Selected=\"Auswahl l\xC3\xB6schen\"\n"
+                              "save=Zweiter Eintrag\n"
+                              "Not Translated=\n"
+                              "Empty Value\n"
+                              "[strings]\nToday=Zweite Sektion\n";
+    const struct {
+        const char* what;
+        QByteArray file;
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"a key", german, "Save", "Speichern"},
+        {"a key in other letter case", german, "SAVE", "Speichern"},
+        {"blanks around the key and the value", german, "Copy To Clipboard", "In die Zwischenablage"},
+        {"blanks around the text asked for", german, " Copy To Clipboard ", "In die Zwischenablage"},
+        {"quotes around the value, UTF-8 letters", german, "Delete Selected", "Auswahl löschen"},
+        {"no key", german, "Settings", "Settings"},
+        {"a key of another section", german, "Falsch", "Falsch"},
+        {"the second Strings section is not read", german, "Today", "Today"},
+        {"an entry without a translation stays English", german, "Not Translated", "Not Translated"},
+        {"an empty text is never looked up", german, "", ""},
+        {"no section Strings", "[General]\nSave=Speichern\n", "Save", "Save"},
+        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF[Strings]\nSave=Guardar\n", "Save", "Guardar"},
+        {"UTF-16 LE with its mark", Utf16WithMark("[Strings]\r\nDelete=Eliminar \u00e9\r\n"), "Delete", "Eliminar é"},
+        {"bytes that are not UTF-8 read as Latin-1", "[Strings]\nDelete=Eliminar \xE9\n", "Delete", "Eliminar é"},
+        {"garbage", QByteArray("\x00\xFF[=]\n=\n[", 9), "Save", "Save"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LanguageFile::Parse(c.file).translate(c.text), c.expected) << c.what;
+}
+
+TEST(Translator, ReadsTheSelectedLanguagesFileOnceWhileItStaysTheSame) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    QString language = "English";
+    Translator translator([&] { return folder; }, [&] { return language; });
+
+    // English reads no file, even when a file of that name exists.
+    Write(folder + "English.clf", "[Strings]\nSave=Not English\n");
+    EXPECT_EQ(translator.translate("Save"), "Save");
+    EXPECT_EQ(translator.reads(), 0);
+
+    // A language without its file leaves every text in English.
+    language = "German";
+    EXPECT_EQ(translator.translate("Save"), "Save");
+    EXPECT_EQ(translator.reads(), 0);
+
+    Write(folder + "German.clf", "[Strings]\nSave=Speichern\nOpen=Öffnen\n");
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(translator.translate(i % 2 ? "Save" : "Open"), i % 2 ? "Speichern" : "Öffnen");
+    EXPECT_EQ(translator.reads(), 1);
+
+    // Changed on disk while running, to a file of the same size: the new texts show at once.
+    Write(folder + "German.clf", "[Strings]\nSave=Sichern!!\nOpen=Öffnen\n");
+    EXPECT_EQ(translator.translate("Save"), "Sichern!!");
+    EXPECT_EQ(translator.reads(), 2);
+    // Removed: English again.
+    QFile::remove(folder + "German.clf");
+    EXPECT_EQ(translator.translate("Save"), "Save");
+
+    // Another language: its own file.
+    Write(folder + "Spanish.clf", "[Strings]\nSave=Guardar\n");
+    language = "Spanish";
+    EXPECT_EQ(translator.translate("Save"), "Guardar");
+
+    // The process-wide routine goes through the installed translator.
+    EXPECT_EQ(TranslateText("Save"), "Save");
+    InstallTranslator(&translator);
+    EXPECT_EQ(TranslateText("Save"), "Guardar");
+    InstallTranslator(nullptr);
+}
