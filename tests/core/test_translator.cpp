@@ -1,6 +1,8 @@
+#include "i18n/LanguageChoice.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/Translator.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -93,4 +95,47 @@ TEST(Translator, ReadsTheSelectedLanguagesFileOnceWhileItStaysTheSame) {
     InstallTranslator(&translator);
     EXPECT_EQ(TranslateText("Save"), "Guardar");
     InstallTranslator(nullptr);
+}
+
+TEST(LanguageChoice, WhatChoosingALanguageDoes) {
+    using A = LanguageChoice::Action;
+    const QString restart = "Please restart Brimora to switch back to English";
+    const QString missing = "Translation file does not exist, switching back to English";
+    const struct {
+        const char* chosen;
+        const char* selected;
+        bool fileExists;
+        A action;
+        const char* language;
+        bool boxShowsEnglish;
+        QString status;
+    } cases[] = {
+        {"German", "English", true, A::Switch, "German", false, {}},
+        {" German ", "Spanish", true, A::Switch, "German", false, {}},
+        {"", "German", false, A::Nothing, "German", false, {}},
+        {"English", "English", false, A::Nothing, "English", false, {}},
+        {"English", "", false, A::Nothing, "English", false, {}},
+        {"English", "German", false, A::BackToEnglish, "English", false, restart},
+        {"English", "German", true, A::BackToEnglish, "English", false, restart}, // an English.clf is never read
+        {"German", "English", false, A::Nothing, "English", true, missing},
+        {"German", "Spanish", false, A::BackToEnglish, "English", true, missing},
+    };
+    for (const auto& c : cases) {
+        const LanguageChoice choice = LanguageChoice::For(c.chosen, c.selected, c.fileExists);
+        const std::string what = std::string(c.chosen) + " while " + c.selected;
+        EXPECT_EQ(choice.action, c.action) << what;
+        EXPECT_EQ(choice.language, c.language) << what;
+        EXPECT_EQ(choice.boxShowsEnglish, c.boxShowsEnglish) << what;
+        EXPECT_EQ(choice.status, c.status) << what;
+    }
+}
+
+TEST(LanguageChoice, TheBoxListsEnglishThenTheInstalledFiles) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    for (const char* name : {"Spanish.clf", "German.clf", "English.clf", "notes.txt"})
+        Write(folder + name, "[Strings]\n");
+    QDir().mkpath(folder + "Folder.clf");
+    EXPECT_EQ(InstalledLanguages(folder), QStringList({"English", "German", "Spanish"}));
+    EXPECT_EQ(InstalledLanguages(folder + "missing/"), QStringList({"English"}));
 }

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -98,9 +100,9 @@ TEST_F(MainWindowFixture, TrayMenuOffersLaterFeaturesDisabled) {
     ASSERT_TRUE(menu);
     QStringList enabled, disabled;
     for (QAction* a : menu->actions())
-        if (!a->isSeparator())
-            (a->isEnabled() ? enabled : disabled) << a->text();
-    EXPECT_EQ(enabled, QStringList({"Show sidebar", "Settings", "Exit"})) << "Site needs a product address in the configuration";
+        if (!a->isSeparator()) (a->isEnabled() ? enabled : disabled) << a->text();
+    EXPECT_EQ(enabled, QStringList({"Show sidebar", "Settings", "Exit"}))
+        << "Site needs a product address in the configuration";
     EXPECT_EQ(disabled, QStringList({"Site", "Update"}));
 }
 
@@ -239,4 +241,55 @@ TEST_F(MainWindowFixture, SplitterHeightComesBackExactlyAfterARestart) {
         QTest::qWait(10);
         EXPECT_EQ(panel->height(), moved) << "the window's growth goes to the preview";
     }
+}
+
+// The status bar's language box lists the installed language files; choosing one translates the window at
+// once, English asks for a restart, and a file deleted after the list was made sends the box back to English.
+TEST_F(MainWindowFixture, TheLanguageBoxSwitchesTheWindowsLanguage) {
+    const QString german = ctx.folders.SettingsFolder + "German.clf";
+    {
+        QFile f(german);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Strings]\nActive=Aktiv\nShow sidebar=Seitenleiste zeigen\n"
+                "Please restart Brimora to switch back to English=Bitte Brimora neu starten\n");
+    }
+    start();
+    auto* box = window->findChild<QComboBox*>("cbLangs");
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(1), "German");
+    auto* active = window->findChild<QCheckBox*>("cbActive");
+    auto* status = window->findChild<QLabel*>("StatusPanel0");
+    auto choose = [&](int index) {
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    };
+
+    choose(1);
+    EXPECT_EQ(active->text(), "Aktiv");
+    EXPECT_EQ(window->findChild<QMenu*>("pmMain")->actions().first()->text(), "Seitenleiste zeigen");
+    EXPECT_EQ(Read(savedSettings(), Keys::Language), "German");
+
+    choose(0);
+    EXPECT_EQ(Read(savedSettings(), Keys::Language), "English");
+    EXPECT_EQ(status->text(), "Please restart Brimora to switch back to English"); // English from now on
+    EXPECT_EQ(active->text(), "Aktiv") << "open windows keep their texts until the next start";
+
+    QFile::remove(german);
+    choose(1);
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_EQ(status->text(), "Translation file does not exist, switching back to English");
+    EXPECT_EQ(Read(savedSettings(), Keys::Language), "English");
+}
+
+// At start the window shows the selected language.
+TEST_F(MainWindowFixture, TheWindowStartsInTheSelectedLanguage) {
+    QFile f(ctx.folders.SettingsFolder + "Spanish.clf");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF[Strings]\nActive=Activo\n");
+    f.close();
+    Write(ctx.settings, Keys::Language, QStringLiteral("Spanish"));
+    start();
+    EXPECT_EQ(window->findChild<QCheckBox*>("cbActive")->text(), "Activo");
+    EXPECT_EQ(window->findChild<QComboBox*>("cbLangs")->currentText(), "Spanish");
 }

@@ -18,6 +18,9 @@
 #include "grid/ItemGrid.h"
 #include "grid/ItemTableModel.h"
 #include "grid/SmallImages.h"
+#include "i18n/LanguageBox.h"
+#include "i18n/TranslateForm.h"
+#include "i18n/Translator.h"
 #include "items/ItemCommands.h"
 #include "items/ItemMenu.h"
 #include "items/SelectionCommands.h"
@@ -73,6 +76,7 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 }
 
 TfrmMain::~TfrmMain() {
+    InstallTranslator(nullptr);
     delete m_reminderWindow;
     delete m_quickAccess; // the sidebar and the menu read the repository's table
     m_quickAccess = nullptr;
@@ -87,6 +91,37 @@ TfrmMain::~TfrmMain() {
     delete m_grid; // before the repository whose table it shows
     m_grid = nullptr;
     if (frmCal) delete m_mainSplitter; // taken out of the window while the calendar shows
+}
+
+void TfrmMain::buildLanguages() {
+    m_translator = std::make_unique<Translator>([this] { return m_ctx.folders.SettingsFolder; },
+                                                [this] { return Read(m_ctx.settings, Keys::Language); });
+    InstallTranslator(m_translator.get());
+    m_languageBox = new LanguageBox([this] { return m_ctx.folders.SettingsFolder; }, this);
+    statusBar()->addPermanentWidget(m_languageBox);
+    connect(m_languageBox, &LanguageBox::chosen, this, &TfrmMain::languageChosen);
+}
+
+void TfrmMain::FillLangs() {
+    m_languageBox->fill(Read(m_ctx.settings, Keys::Language));
+    TranslateForm(*this);
+    TranslateControlStrings();
+}
+
+void TfrmMain::languageChosen(const LanguageChoice& choice) {
+    if (choice.action != LanguageChoice::Action::Nothing) {
+        Write(m_ctx.settings, Keys::Language, choice.language);
+        saveSettings();
+    }
+    if (choice.action == LanguageChoice::Action::Switch) {
+        TranslateForm(*this);
+        TranslateControlStrings();
+    }
+    if (!choice.status.isEmpty()) m_statusPanel0->setText(TranslateText(choice.status));
+}
+
+void TfrmMain::TranslateControlStrings() {
+    if (m_grid) m_grid->update();
 }
 
 QString TfrmMain::TrayTip(bool active) {
@@ -142,6 +177,7 @@ void TfrmMain::buildWindow() {
     m_statusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     statusBar()->setObjectName(QStringLiteral("dxStatusBar1"));
     statusBar()->addWidget(m_statusPanel0);
+    buildLanguages();
 
     Timer3.setInterval(60 * 60 * 1000);
     connect(&Timer3, &QTimer::timeout, this, &TfrmMain::Timer3Timer);

@@ -38,6 +38,9 @@ class UpdaterHandOver;
 class QMenu;
 class QSplitter;
 class Repository;
+class LanguageBox;
+class Translator;
+struct LanguageChoice;
 
 // The main window: owns the run's services and wires them; the logic lives in the services.
 class TfrmMain : public QMainWindow {
@@ -103,7 +106,12 @@ private:
     // Finishes a zip conversion of the data folder that an earlier run left half done.
     void FinishItemStorageConversion(const Folders& folders);
     void RebuildSidebar();
-    void FillLangs() {}
+    // The language box in the status bar with the installed languages; translates the window.
+    void FillLangs();
+    void buildLanguages();
+    void languageChosen(const LanguageChoice& choice);
+    // The grid's own texts (grouping panel, filter pop-ups, summaries) in the selected language.
+    void TranslateControlStrings();
     void ApplyHotKey();
     void StartShellWatcher();
     void startFileSources();
@@ -134,6 +142,8 @@ private:
     SystemClock m_clock;
     std::unique_ptr<PlatformSourceInfo> m_sourceInfo;
     std::unique_ptr<Repository> m_repository;
+    std::unique_ptr<Translator> m_translator;
+    LanguageBox* m_languageBox = nullptr;
     AlertWindowManager* awProcessing = nullptr;
     ClipboardCapture* m_capture = nullptr;
     std::unique_ptr<FileItems> m_fileItems;
