@@ -1,5 +1,8 @@
 #include "diagnostics/fBugReport.h"
 
+#include "i18n/TranslateForm.h"
+#include "i18n/Translator.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -36,8 +39,10 @@ TfrmBugReport::TfrmBugReport(const QString& supportAddress, QWidget* parent)
     layout->addWidget(dxStatusBar1);
 
     fCopied = false;
-    m_panel->setText(QStringLiteral("Click above to copy the bug report to the clipboard and send it to") + ' ' +
-                     m_supportAddress);
+    m_panel->setText(
+        TranslateText(QStringLiteral("Click above to copy the bug report to the clipboard and send it to")) + ' ' +
+        m_supportAddress);
+    TranslateForm(*this);
 }
 
 void TfrmBugReport::setReport(const QString& text) {

@@ -1,7 +1,8 @@
 #include "quickaccess/fSideBar.h"
 
-#include "quickaccess/ContentTypeIcon.h"
 #include "browse/QuickLists.h"
+#include "i18n/TranslateForm.h"
+#include "quickaccess/ContentTypeIcon.h"
 
 #include <QGuiApplication>
 #include <QListWidget>
@@ -70,6 +71,7 @@ TfrmSideBar::TfrmSideBar(const IconList* icons, QWidget* parent)
     move(closedLeft(), screen.top() + top);
 
     m_slide = new QPropertyAnimation(this, "pos", this);
+    TranslateForm(*this);
 }
 
 QListWidget* TfrmSideBar::addPage(const QString& caption, const QString& pageName, const QString& listName) {

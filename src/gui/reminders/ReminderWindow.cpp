@@ -1,5 +1,6 @@
 #include "reminders/ReminderWindow.h"
 
+#include "i18n/TranslateForm.h"
 #include "reminders/ReminderScheduler.h"
 #include "repository/Repository.h"
 
@@ -82,6 +83,7 @@ ReminderWindow::ReminderWindow(ReminderScheduler& scheduler, Repository& reposit
         if (r) refreshTexts();
     });
     connect(&m_repository.table(), &ItemTable::afterDelete, this, [this](qint32 id) { removeIds({id}); });
+    TranslateForm(*this);
 }
 
 void ReminderWindow::addDue(const QList<qint32>& ids) {

@@ -1,5 +1,6 @@
 #include "reminders/fCalendar.h"
 
+#include "i18n/TranslateForm.h"
 #include "platform/DesktopOpen.h"
 #include "reminders/DayView.h"
 #include "reminders/OpenTarget.h"
@@ -82,6 +83,7 @@ TfrmCalendar::TfrmCalendar(const ItemTable& table, DesktopOpen& desktop, Service
     });
     showDate(QDate::currentDate());
     m_dayView->scrollToTime(QTime::currentTime().addSecs(-3600));
+    TranslateForm(*this);
 }
 
 void TfrmCalendar::showDate(const QDate& date) {

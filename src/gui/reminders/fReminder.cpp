@@ -1,5 +1,7 @@
 #include "reminders/fReminder.h"
 
+#include "i18n/TranslateForm.h"
+
 #include <QDateTimeEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -51,6 +53,7 @@ TfrmReminder::TfrmReminder(const QDateTime& aWhen, QWidget* parent) : QDialog(pa
     resize(std::max(324, sizeHint().width()), std::max(78, sizeHint().height()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    TranslateForm(*this);
 }
 
 QDateTime TfrmReminder::when() const {

@@ -2,6 +2,7 @@
 
 #include "capture/TextLines.h"
 #include "common/AppFolders.h"
+#include "i18n/TranslateForm.h"
 #include "online/SecureConnection.h"
 #include "platform/Platform.h"
 #include "settings/ConversionRunner.h"
@@ -126,6 +127,7 @@ TfrmSettings::TfrmSettings(IniObject& settings, const Folders& folders, Platform
     FormCreate();
     pcSettings->setCurrentIndex(0);
     cbText->setFocus(); // the first setting, so the keyboard starts there
+    TranslateForm(*this);
 }
 
 QString TfrmSettings::dateFormatText() const {
