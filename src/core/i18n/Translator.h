@@ -38,3 +38,11 @@ void InstallTranslator(Translator* translator);
 // TranslateText: a text of the program in the selected language. Punctuation such as "?" or "..." is
 // appended by the caller after translating.
 QString TranslateText(const QString& text);
+
+// The markers of the program's user-interface texts, the English keys of their translations. The shipped
+// language files are checked against every literal so marked (tests/i18n):
+// - UiText("Save"): a text shown in a window; TranslateForm translates it when it walks the window.
+// - Tr("Saved"): the text in the selected language now (TranslateText of the literal), for messages, status
+//   texts and whatever is shown after the window was translated.
+#define UiText(text) QStringLiteral(text)
+#define Tr(text) TranslateText(QStringLiteral(text))
