@@ -1,5 +1,7 @@
 #include "i18n/LanguageChoice.h"
 
+#include "i18n/Translator.h"
+
 #include <QDir>
 
 QStringList InstalledLanguages(const QString& settingsFolder) {
@@ -33,8 +35,8 @@ LanguageChoice LanguageChoice::For(const QString& chosen, const QString& selecte
     if (!IsEnglish(selected)) {
         choice.action = Action::BackToEnglish;
         choice.language = QStringLiteral("English");
-        choice.status = QStringLiteral("Please restart Brimora to switch back to English");
+        choice.status = UiText("Please restart Brimora to switch back to English");
     }
-    if (missing) choice.status = QStringLiteral("Translation file does not exist, switching back to English");
+    if (missing) choice.status = UiText("Translation file does not exist, switching back to English");
     return choice;
 }

@@ -39,9 +39,7 @@ TfrmBugReport::TfrmBugReport(const QString& supportAddress, QWidget* parent)
     layout->addWidget(dxStatusBar1);
 
     fCopied = false;
-    m_panel->setText(
-        TranslateText(QStringLiteral("Click above to copy the bug report to the clipboard and send it to")) + ' ' +
-        m_supportAddress);
+    m_panel->setText(Tr("Click above to copy the bug report to the clipboard and send it to") + ' ' + m_supportAddress);
     TranslateForm(*this);
 }
 
