@@ -142,7 +142,7 @@ TEST(Updater, ARunningProgramIsNotReplacedAndTheFourthRefusalGivesUp) {
     for (int attempt = 1; attempt <= 3; ++attempt)
         EXPECT_EQ(handOver.run(), UpdaterHandOver::Step::TryAgain) << "attempt " << attempt;
     EXPECT_EQ(handOver.run(), UpdaterHandOver::Step::GiveUp);
-    EXPECT_FALSE(handOver.errorText().isEmpty());
+    EXPECT_TRUE(handOver.errorText().contains("4 attempts")) << handOver.errorText().toStdString();
     QFile program(folder + "brimora");
     ASSERT_TRUE(program.open(QIODevice::ReadOnly));
     EXPECT_FALSE(program.readAll().startsWith("#!/bin/sh")) << "the running program was replaced";

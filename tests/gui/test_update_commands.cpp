@@ -84,7 +84,7 @@ struct UpdateCommandsTest : ::testing::Test {
             questions << question;
             return answerYes;
         };
-        updates->showMessage = [this](QWidget*, const QString& text) { messages << text; };
+        updates->showMessage = [this](QWidget*, const QString& text, bool) { messages << text; };
         QObject::connect(updates.get(), &UpdateCommands::statusMessage, [this](const QString& t) { status << t; });
         delete closeRequests;
         closeRequests = new QSignalSpy(updates.get(), &UpdateCommands::closeForUpdateRequested);

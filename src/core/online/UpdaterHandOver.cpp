@@ -27,7 +27,9 @@ UpdaterHandOver::Step UpdaterHandOver::run() {
         ++m_retries;
         if (m_retries == 3) QThread::msleep(1000);
         if (m_retries >= 4) {
-            m_error = QStringLiteral("The old program could not be replaced.");
+            m_error = QStringLiteral("%1 still runs after %2 attempts to replace it: the update is given up.")
+                          .arg(programPath())
+                          .arg(m_retries);
             return Step::GiveUp;
         }
         return Step::TryAgain;

@@ -341,10 +341,14 @@ void TfrmMain::Timer3Timer() {
 void TfrmMain::Timer2Timer() {
     Timer2.stop();
     if (!m_handOver) m_handOver = std::make_unique<UpdaterHandOver>(m_ctx.folders.AppFolder);
-    if (m_handOver->run() == UpdaterHandOver::Step::TryAgain) {
+    const UpdaterHandOver::Step step = m_handOver->run();
+    if (step == UpdaterHandOver::Step::TryAgain) {
         Timer2.start();
         return;
     }
+    // The updater shows nothing; why it gave up goes to standard error.
+    if (step == UpdaterHandOver::Step::GiveUp)
+        std::fprintf(stderr, "Brimora: %s\n", m_handOver->errorText().toLocal8Bit().constData());
     fCloseForUpdate = true;
     close();
 }

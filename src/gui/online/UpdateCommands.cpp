@@ -32,8 +32,11 @@ UpdateCommands::UpdateCommands(NetworkState& network, VersionCheck::Setup check,
         return QMessageBox::question(parent, QStringLiteral("Brimora"), question, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
-    showMessage = [](QWidget* parent, const QString& text) {
-        QMessageBox::information(parent, QStringLiteral("Brimora"), text);
+    showMessage = [](QWidget* parent, const QString& text, bool problem) {
+        if (problem)
+            QMessageBox::warning(parent, QStringLiteral("Brimora"), text);
+        else
+            QMessageBox::information(parent, QStringLiteral("Brimora"), text);
     };
 }
 
@@ -97,7 +100,7 @@ void UpdateCommands::checked(Caller caller, const VersionCheck::Result& result) 
     }
     emit statusMessage(QString());
     if (!VersionCheck(m_setup).CanReplaceItself()) {
-        showMessage(m_window, PackageManagedText(result.publishedBuild));
+        showMessage(m_window, PackageManagedText(result.publishedBuild), false);
         return;
     }
     if (!askYesNo(m_window, DownloadQuestion())) return;
@@ -130,23 +133,25 @@ bool UpdateCommands::downloaded(Caller caller, QWidget* parent, const VersionChe
         return true;
     case Outcome::UpToDate:
     case Outcome::Newer:
-        showMessage(parent, UpToDateText());
+        showMessage(parent, UpToDateText(), false);
         break;
     case Outcome::PackageManaged:
-        showMessage(parent, PackageManagedText(result.publishedBuild));
+        showMessage(parent, PackageManagedText(result.publishedBuild), false);
         break;
     case Outcome::NotVerified:
-        showMessage(
-            parent,
-            QStringLiteral("The update could not be verified, so it was not installed.\n%1").arg(result.detail));
+        showMessage(parent,
+                    QStringLiteral("The update could not be verified, so it was not installed.\n%1").arg(result.detail),
+                    true);
         break;
     case Outcome::DownloadFailed:
-        showMessage(parent, QStringLiteral("The new version could not be downloaded.\n%1").arg(result.detail));
+        showMessage(parent, QStringLiteral("The new version could not be downloaded.\n%1").arg(result.detail), true);
         break;
     case Outcome::Failed:
-        showMessage(parent, QStringLiteral("Error updating: Delete all executables except brimora and try again\n"
-                                           "If the problem persists, please contact us\n") +
-                                result.detail);
+        showMessage(parent,
+                    QStringLiteral("Error updating: Delete all executables except brimora and try again\n"
+                                   "If the problem persists, please contact us\n") +
+                        result.detail,
+                    true);
         break;
     case Outcome::CannotReach:
         // The dialog says so beside its button; the menu in the status bar; the start-up check not at all.

@@ -22,7 +22,8 @@ public:
 
     // Message boxes, replaceable so that tests answer without a person.
     std::function<bool(QWidget* parent, const QString& question)> askYesNo;
-    std::function<void(QWidget* parent, const QString& text)> showMessage;
+    // problem: the text tells of a failure (shown with a warning sign).
+    std::function<void(QWidget* parent, const QString& text, bool problem)> showMessage;
 
     bool IsConnected();
     // Whether a check or download is running (a second command waits for it).
