@@ -17,10 +17,10 @@ BRIMORA_RUN_PACKAGES="cmake g++ ninja-build pkg-config
 BRIMORA_PACKAGE_PACKAGES="dpkg-dev lintian desktop-file-utils appstream"
 
 # What the tests add: the test and benchmark libraries, the X11 tools the end-to-end tests drive the program
-# with, the SMTP test server, the picture tools, openssl for the keys that sign test updates, time zones, and
-# clang for the fuzz targets.
+# with, the SMTP test server, the picture tools, openssl for the keys that sign test updates, iproute2 for
+# the test networks, time zones, and clang for the fuzz targets.
 BRIMORA_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libxres-dev
-  xclip xdotool x11-utils imagemagick python3-aiosmtpd openssl tzdata
+  xclip xdotool x11-utils imagemagick python3-aiosmtpd openssl iproute2 tzdata
   clang-14 libclang-rt-14-dev"
 
 # Parts that any of several packages provide, as "COMMAND:PACKAGE|PACKAGE...". The part is present when the

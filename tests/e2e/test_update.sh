@@ -10,6 +10,28 @@
 #    running, its file unchanged, and the updater gives up after its fourth attempt.
 source "$(dirname "$0")/harness.sh"
 
+# IsConnected as the program's Linux backend answers it: an interface other than loopback that is up, or a
+# server on this machine. Network namespaces of the test's own stand for machines with and without a network.
+connected() { "$BRIMORA_TEST_SUPPORT/platformprobe" --connected "$1" | grep -q '"IsConnected":true'; }
+connected "http://127.0.0.1:1/" || fail "a server on this machine is not reachable"
+if unshare -rn true 2>/dev/null; then
+    in_netns() { unshare -rn bash -c "$1" >"$HARNESS_DIR/netns.out" 2>&1; }
+    probe="'$BRIMORA_TEST_SUPPORT/platformprobe' --connected"
+    in_netns "$probe https://www.brimora.app/ | grep -q false" || fail "connected with loopback alone: $(cat "$HARNESS_DIR/netns.out")"
+    in_netns "$probe http://localhost:8000/ | grep -q true" || fail "a local server needs no network: $(cat "$HARNESS_DIR/netns.out")"
+    veth="ip link add v0 type veth peer name v1 && ip addr add 10.9.9.9/24 dev v0"
+    if in_netns "$veth"; then
+        in_netns "$veth && $probe https://www.brimora.app/ | grep -q false" ||
+            fail "connected through an interface that is down: $(cat "$HARNESS_DIR/netns.out")"
+        in_netns "$veth && ip link set v0 up && ip link set v1 up && $probe https://www.brimora.app/ | grep -q true" ||
+            fail "not connected through an interface that is up: $(cat "$HARNESS_DIR/netns.out")"
+    else
+        echo "NOTE: no virtual interfaces here: IsConnected was checked without an interface that is up" >&2
+    fi
+else
+    echo "NOTE: no user namespaces here: IsConnected was checked with a local server only" >&2
+fi
+
 server="$HARNESS_DIR/server"
 mkdir -p "$server/64"
 marker="BRIMORA-TEST-BUILD-171"

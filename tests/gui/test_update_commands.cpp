@@ -198,6 +198,17 @@ TEST_F(UpdateCommandsTest, TheStartUpCheckIsQuietUnlessThereIsANewBuild) {
     EXPECT_TRUE(status.isEmpty()) << "skipped without a word";
 }
 
+TEST_F(UpdateCommandsTest, WithoutAKeyToCheckItNothingIsOfferedOrDownloaded) {
+    make(folder + "brimora", "");
+    updates->Update1Click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(questions.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("The update could not be verified")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("UpdatePublicKey")) << messages[0].toStdString();
+    EXPECT_FALSE(downloaded());
+}
+
 TEST_F(UpdateCommandsTest, AnInstalledCopyPointsToThePackageManager) {
     WriteFile(folder + "usr/bin/brimora", "installed");
     make(folder + "usr/bin/brimora", "irrelevant");

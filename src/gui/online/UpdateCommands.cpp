@@ -1,5 +1,6 @@
 #include "online/UpdateCommands.h"
 
+#include "online/ReleaseSignature.h"
 #include "online/VersionCheckRun.h"
 #include "platform/NetworkState.h"
 
@@ -17,6 +18,9 @@ QString DownloadingText() {
 }
 QString DownloadQuestion() {
     return QStringLiteral("There is a newer version, download now") + u'?';
+}
+QString NotVerifiedText(const QString& why) {
+    return QStringLiteral("The update could not be verified, so it was not installed.\n%1").arg(why);
 }
 QString PackageManagedText(int build) {
     return QStringLiteral("Build %1 of Brimora is available. This copy is installed on the system: your package "
@@ -103,6 +107,11 @@ void UpdateCommands::checked(Caller caller, const VersionCheck::Result& result) 
         showMessage(m_window, PackageManagedText(result.publishedBuild), false);
         return;
     }
+    // Without a key to check it with, a download could never be installed: no question, no download.
+    if (QString why; !ReleaseSignature::IsUsableKey(m_setup.publicKey, &why)) {
+        showMessage(m_window, NotVerifiedText(why), true);
+        return;
+    }
     if (!askYesNo(m_window, DownloadQuestion())) return;
     download(caller);
 }
@@ -139,9 +148,7 @@ bool UpdateCommands::downloaded(Caller caller, QWidget* parent, const VersionChe
         showMessage(parent, PackageManagedText(result.publishedBuild), false);
         break;
     case Outcome::NotVerified:
-        showMessage(parent,
-                    QStringLiteral("The update could not be verified, so it was not installed.\n%1").arg(result.detail),
-                    true);
+        showMessage(parent, NotVerifiedText(result.detail), true);
         break;
     case Outcome::DownloadFailed:
         showMessage(parent, QStringLiteral("The new version could not be downloaded.\n%1").arg(result.detail), true);
