@@ -71,7 +71,8 @@ void UpdateCommands::start(bool checkOnly, QObject* owner, std::function<void(co
     // Also when the owner goes first and takes the run with it.
     connect(run, &QObject::destroyed, this, [] { QApplication::restoreOverrideCursor(); });
     connect(run, &VersionCheckRun::finished, this, [this, run, done = std::move(done)](const VersionCheck::Result& r) {
-        delete run;
+        m_run = nullptr;
+        run->deleteLater(); // not from inside its own signal
         done(r);
     });
 }
