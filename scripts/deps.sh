@@ -8,7 +8,7 @@
 # scripts/run starts when there is no display (a virtual X server, a window manager and a tray).
 BRIMORA_RUN_PACKAGES="cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-multimedia-dev qt6-image-formats-plugins
-  qtkeychain-qt6-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libx11-dev libxtst-dev libxcb1-dev libxcb-keysyms1-dev
+  qtkeychain-qt6-dev libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev libx11-dev libxtst-dev libxcb1-dev libxcb-keysyms1-dev
   libxcb-xtest0-dev libxcb-res0-dev libbackward-cpp-dev libgl-dev
   xvfb openbox trayer"
 
@@ -17,9 +17,10 @@ BRIMORA_RUN_PACKAGES="cmake g++ ninja-build pkg-config
 BRIMORA_PACKAGE_PACKAGES="dpkg-dev lintian desktop-file-utils appstream"
 
 # What the tests add: the test and benchmark libraries, the X11 tools the end-to-end tests drive the program
-# with, the SMTP test server, the picture tools, time zones, and clang for the fuzz targets.
+# with, the SMTP test server, the picture tools, openssl for the keys that sign test updates, iproute2 for
+# the test networks, time zones, and clang for the fuzz targets.
 BRIMORA_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libxres-dev
-  xclip xdotool x11-utils imagemagick python3-aiosmtpd tzdata
+  xclip xdotool x11-utils imagemagick python3-aiosmtpd openssl iproute2 tzdata
   clang-14 libclang-rt-14-dev"
 
 # Parts that any of several packages provide, as "COMMAND:PACKAGE|PACKAGE...". The part is present when the

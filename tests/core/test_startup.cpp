@@ -1,11 +1,13 @@
 #include "common/AppFolders.h"
 #include "common/WindowPlacement.h"
+#include "online/ExecutableInUse.h"
 #include "online/UpdaterHandOver.h"
 #include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -118,4 +120,53 @@ TEST(Updater, HandOverReplacesTheProgramAndLeftoversAreRemoved) {
     EXPECT_TRUE(RemoveUpdaterLeftovers(folder, 0));
     EXPECT_FALSE(QFile::exists(folder + "brup"));
     EXPECT_FALSE(QFile::exists(folder + "newversion"));
+}
+
+TEST(Updater, ARunningProgramIsNotReplacedAndTheFourthRefusalGivesUp) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    // The old program runs from its file: a copy of sleep stands in for it.
+    ASSERT_TRUE(QFile::copy("/bin/sleep", folder + "brimora"));
+    QFile::setPermissions(folder + "brimora", QFile::permissions("/bin/sleep"));
+    QFile newVersion(folder + "NewVersion");
+    ASSERT_TRUE(newVersion.open(QIODevice::WriteOnly));
+    newVersion.write("#!/bin/sh\n");
+    newVersion.close();
+    QProcess old;
+    old.start(folder + "brimora", {"60"});
+    ASSERT_TRUE(old.waitForStarted());
+    EXPECT_TRUE(ExecutableInUse(folder + "brimora"));
+    EXPECT_FALSE(ExecutableInUse(folder + "NewVersion"));
+
+    UpdaterHandOver handOver(folder);
+    for (int attempt = 1; attempt <= 3; ++attempt)
+        EXPECT_EQ(handOver.run(), UpdaterHandOver::Step::TryAgain) << "attempt " << attempt;
+    EXPECT_EQ(handOver.run(), UpdaterHandOver::Step::GiveUp);
+    EXPECT_TRUE(handOver.errorText().contains("4 attempts")) << handOver.errorText().toStdString();
+    QFile program(folder + "brimora");
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(program.readAll().startsWith("#!/bin/sh")) << "the running program was replaced";
+    EXPECT_TRUE(QFile::exists(folder + "NewVersion")) << "the next start removes it";
+
+    old.kill();
+    old.waitForFinished();
+    EXPECT_FALSE(ExecutableInUse(folder + "brimora"));
+}
+
+TEST(Updater, TheNewProgramKeepsTheOldOnesModeBits) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    const auto write = [&](const QString& name, const QByteArray& bytes, QFile::Permissions mode) {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.setPermissions(mode);
+    };
+    const QFile::Permissions old = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                   QFile::ExeGroup | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    write("brimora", "old", old);
+    write("NewVersion", "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    UpdaterHandOver handOver(folder);
+    EXPECT_EQ(handOver.run(), UpdaterHandOver::Step::Done);
+    EXPECT_EQ(QFile::permissions(folder + "brimora"), old);
 }

@@ -106,6 +106,17 @@ TEST_F(MainWindowFixture, TrayMenuOffersLaterFeaturesDisabled) {
     EXPECT_EQ(disabled, QStringList({"Site", "Update"}));
 }
 
+TEST_F(MainWindowFixture, WithAProductServerTheTrayMenuOffersSiteAndUpdate) {
+    ctx.config.ProductServerUrl = "http://127.0.0.1:9/";
+    start();
+    auto* menu = window->findChild<QMenu*>("pmMain");
+    ASSERT_TRUE(menu);
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    }
+}
+
 TEST_F(MainWindowFixture, TrayClickShowsACoveredWindowAndPutsAVisibleOneAway) {
     start();
     platform->covered = true;

@@ -245,8 +245,11 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirRangesItemsAndCaptions) {
     EXPECT_EQ(dialog->windowTitle(), "Settings");
     EXPECT_TRUE(child<QLabel>(*dialog, "cxLabel2")->text().endsWith("expiration date: N/A"));
     // Tools that come with later features are there and disabled.
-    for (const char* name : {"btnGetList", "btnDownload", "btnCheckVersion", "btnSSL", "btnCheckData", "btnImportData"})
+    for (const char* name : {"btnGetList", "btnDownload", "btnSSL", "btnCheckData", "btnImportData"})
         EXPECT_FALSE(child<QPushButton>(*dialog, name)->isEnabled()) << name;
+    // The version check needs a product server: without one (no update commands given) it is off.
+    EXPECT_FALSE(child<QPushButton>(*dialog, "btnCheckVersion")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>(*dialog, "cbCheckVersion")->isEnabled());
     // Secure connections come from the system: the download button says so instead of downloading.
     EXPECT_TRUE(LoadSecureConnectionSupport());
     EXPECT_TRUE(child<QPushButton>(*dialog, "btnSSL")->toolTip().contains("provided by the system"));

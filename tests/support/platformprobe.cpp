@@ -3,6 +3,8 @@
 //   platformprobe --covered WINDOW_ID     adds IsWindowCovered for that window
 //   platformprobe --autostart query|enable|disable EXECUTABLE
 //                                         AutostartEnabled or SetAutostart: result, errorText
+//   platformprobe --connected SERVER_URL  IsConnected of the network state (needs no display)
+#include "platform/NetworkState.h"
 #include "platform/Platform.h"
 
 #include <QGuiApplication>
@@ -11,6 +13,11 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    if (argc == 3 && QByteArray(argv[1]) == "--connected") {
+        const bool connected = CreateNetworkState()->IsConnected(QString::fromLocal8Bit(argv[2]));
+        std::printf("{\"IsConnected\":%s}\n", connected ? "true" : "false");
+        return 0;
+    }
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     const std::unique_ptr<Platform> platform = CreatePlatform();
@@ -34,7 +41,7 @@ int main(int argc, char** argv) {
         if (!arguments.isEmpty())
             answers["IsWindowCovered"] = platform->IsWindowCovered(arguments[1].toULongLong(nullptr, 0));
     } else {
-        std::fprintf(stderr, "usage: platformprobe [--covered WINDOW_ID | --autostart query|enable|disable EXE]\n");
+        std::fprintf(stderr, "usage: platformprobe [--covered WINDOW_ID | --autostart query|enable|disable EXE | --connected URL]\n");
         return 2;
     }
     std::printf("%s\n", QJsonDocument(answers).toJson(QJsonDocument::Compact).constData());

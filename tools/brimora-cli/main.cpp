@@ -8,9 +8,12 @@
 //   copy DATAFOLDER ID   asks the Brimora running on the folder to copy item ID to the clipboard
 //   menu DATAFOLDER      asks it for its hot-key menu at the pointer
 //   paste DATAFOLDER ID  asks it to paste item ID into the window in front, as the hot-key menu does
+//   sign-release KEYFILE FILE  writes FILE.sig, the Ed25519 signature a Brimora checks before it updates
 #include "capture/Classify.h"
 #include "common/Folders.h"
 #include "common/InstanceName.h"
+#include "common/SafeWrite.h"
+#include "online/ReleaseSignature.h"
 #include "repository/ContainerFile.h"
 #include "repository/ItemJson.h"
 #include "repository/Repository.h"
@@ -203,6 +206,22 @@ int Paste(const QString& dataFolder, const QString& idText) {
     return SendToRunning(dataFolder, "paste " + QByteArray::number(id));
 }
 
+// Signs a release's program with the release key: FILE.sig beside it, and the public key to configure.
+int SignRelease(const QString& keyPath, const QString& path) {
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return Fail(QStringLiteral("Cannot read %1: %2").arg(keyPath, keyFile.errorString()));
+    QByteArray signature;
+    QString publicKey, error;
+    if (!ReleaseSignature::SignFile(keyFile.readAll(), path, &signature, &publicKey, &error)) return Fail(error);
+    const QString signaturePath = path + QStringLiteral(".sig");
+    if (!SafeWrite(signaturePath, signature, &error)) return Fail(error);
+    QFile::setPermissions(signaturePath, QFile::permissions(signaturePath) | QFile::ReadGroup | QFile::ReadOther);
+    if (!WriteStdout(QStringLiteral("Wrote %1\nUpdatePublicKey=%2\n").arg(signaturePath, publicKey).toUtf8()))
+        return Fail(QStringLiteral("Cannot write to standard output."));
+    return 0;
+}
+
 const char* const HelpText =
     "Usage: brimora-cli COMMAND ARGUMENT\n"
     "Reads and writes Brimora's files from outside the program.\n"
@@ -218,6 +237,9 @@ const char* const HelpText =
     "  copy DATAFOLDER ID       ask the Brimora running on that folder to copy item ID back\n"
     "  menu DATAFOLDER          ask it to pop up the hot-key menu at the pointer\n"
     "  paste DATAFOLDER ID      ask it to paste item ID into the window in front\n"
+    "  sign-release KEYFILE FILE\n"
+    "                           sign a release's program with an Ed25519 key (PEM): writes FILE.sig and\n"
+    "                           prints the UpdatePublicKey line for brimora.conf\n"
     "\n"
     "Options:\n"
     "  -h, --help               show this help\n"
@@ -266,6 +288,7 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("list") && args.size() <= 4) return List(target, args.value(3));
     if (command == QLatin1String("copy") && args.size() == 4) return Copy(target, args[3]);
     if (command == QLatin1String("paste") && args.size() == 4) return Paste(target, args[3]);
+    if (command == QLatin1String("sign-release") && args.size() == 4) return SignRelease(target, args[3]);
     if (args.size() != 3) return Usage();
     if (command == QLatin1String("menu")) return Menu(target);
     if (command == QLatin1String("dump")) return Dump(target);

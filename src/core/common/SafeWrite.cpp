@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -40,47 +42,100 @@ void SetSafeWriteCallsForTest(const SafeWriteCalls* calls) {
     g_calls = calls ? calls : &kSystemCalls;
 }
 
-bool SafeWrite(const QString& givenPath, const QByteArray& bytes, QString* errorText) {
-    const SafeWriteCalls& calls = *g_calls;
+SafeWriteStream::SafeWriteStream(const QString& givenPath) {
     // A symbolic link keeps pointing where it did: its target is replaced, not the link.
     const QFileInfo given(givenPath);
-    const QString path = given.isSymLink() && given.exists() ? given.canonicalFilePath() : givenPath;
-    auto fail = [&](const QString& step, int code) {
-        if (errorText) *errorText = QStringLiteral("Cannot write %1: %2 (%3)").arg(path, SystemError(code), step);
-        return false;
-    };
+    m_path = given.isSymLink() && given.exists() ? given.canonicalFilePath() : givenPath;
+}
 
+SafeWriteStream::~SafeWriteStream() {
+    abandon();
+}
+
+bool SafeWriteStream::fail(const QString& step, int code, QString* errorText) {
+    if (errorText) *errorText = QStringLiteral("Cannot write %1: %2 (%3)").arg(m_path, SystemError(code), step);
+    return false;
+}
+
+bool SafeWriteStream::open(QString* errorText) {
+    abandon();
     // mkstemp creates the file readable and writable by its owner only.
-    QByteArray temp = QFile::encodeName(path) + SafeWriteTempMark + "XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return fail(QStringLiteral("creating a temporary file"), errno);
-    auto abandon = [&](const QString& step, int code, bool open) {
-        if (open) calls.close(fd);
-        ::unlink(temp.constData());
-        return fail(step, code);
-    };
-
-    const char* data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const long n = calls.write(fd, data, static_cast<unsigned long>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return abandon(QStringLiteral("writing"), errno, true);
-        if (n == 0) return abandon(QStringLiteral("writing"), ENOSPC, true);
-        data += n;
-        left -= n;
+    m_temp = QFile::encodeName(m_path) + SafeWriteTempMark + "XXXXXX";
+    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        m_temp.clear();
+        return fail(QStringLiteral("creating a temporary file"), errno, errorText);
     }
-    if (calls.fsync(fd) != 0) return abandon(QStringLiteral("flushing to the disk"), errno, true);
-    if (calls.close(fd) != 0) return abandon(QStringLiteral("closing"), errno, false);
-    if (calls.rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
-        return abandon(QStringLiteral("replacing the file"), errno, false);
+    m_writeStep.clear();
+    m_writeError = 0;
+    return true;
+}
+
+bool SafeWriteStream::write(const char* data, qint64 size) {
+    if (m_fd < 0 || m_writeError) return false;
+    const SafeWriteCalls& calls = *g_calls;
+    while (size > 0) {
+        const long n = calls.write(m_fd, data, static_cast<unsigned long>(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            m_writeStep = QStringLiteral("writing");
+            m_writeError = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+QString SafeWriteStream::temporaryPath() const {
+    return m_fd >= 0 ? QFile::decodeName(m_temp) : QString();
+}
+
+bool SafeWriteStream::commit(QString* errorText) {
+    const SafeWriteCalls& calls = *g_calls;
+    if (m_fd < 0) return fail(QStringLiteral("creating a temporary file"), EBADF, errorText);
+    auto abandonWith = [&](const QString& step, int code) {
+        abandon();
+        return fail(step, code, errorText);
+    };
+    if (m_writeError) return abandonWith(m_writeStep, m_writeError);
+    if (m_mode != 0600 && ::fchmod(m_fd, m_mode) != 0) return abandonWith(QStringLiteral("setting its mode"), errno);
+    if (calls.fsync(m_fd) != 0) return abandonWith(QStringLiteral("flushing to the disk"), errno);
+    const int fd = std::exchange(m_fd, -1);
+    if (calls.close(fd) != 0) {
+        const int code = errno;
+        ::unlink(m_temp.constData());
+        m_temp.clear();
+        return fail(QStringLiteral("closing"), code, errorText);
+    }
+    if (calls.rename(m_temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
+        const int code = errno;
+        ::unlink(m_temp.constData());
+        m_temp.clear();
+        return fail(QStringLiteral("replacing the file"), code, errorText);
+    }
+    m_temp.clear();
 
     // The rename itself reaches the disk with the folder's entry; the new file is in place already.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
     return true;
+}
+
+void SafeWriteStream::abandon() {
+    if (m_fd >= 0) g_calls->close(std::exchange(m_fd, -1));
+    if (!m_temp.isEmpty()) ::unlink(m_temp.constData());
+    m_temp.clear();
+}
+
+bool SafeWrite(const QString& path, const QByteArray& bytes, QString* errorText) {
+    SafeWriteStream stream(path);
+    if (!stream.open(errorText)) return false;
+    stream.write(bytes.constData(), bytes.size());
+    return stream.commit(errorText);
 }

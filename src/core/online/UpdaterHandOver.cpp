@@ -1,10 +1,13 @@
 #include "online/UpdaterHandOver.h"
 
+#include "online/ExecutableInUse.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <sys/stat.h>
 
 bool IsUpdaterExecutable(const QString& executablePath) {
     return QFileInfo(executablePath).fileName().compare(QStringLiteral("brup"), Qt::CaseInsensitive) == 0;
@@ -17,22 +20,30 @@ UpdaterHandOver::Step UpdaterHandOver::run() {
         m_error = QStringLiteral("There is no new version to install in %1.").arg(m_appFolder);
         return Step::GiveUp;
     }
-    if (QFile::exists(programPath()) && !QFile::remove(programPath())) {
+    // The program keeps its mode bits (runnable by its owner at least); a first install gets the download's.
+    struct stat program {};
+    const bool programExists = ::stat(QFile::encodeName(programPath()).constData(), &program) == 0;
+    if (programExists && (ExecutableInUse(programPath()) || !QFile::remove(programPath()))) {
         ++m_retries;
-        if (m_retries == 3)
-            QThread::msleep(1000);
+        if (m_retries == 3) QThread::msleep(1000);
         if (m_retries >= 4) {
-            m_error = QStringLiteral("The old program could not be replaced.");
+            m_error = QStringLiteral("%1 still runs after %2 attempts to replace it: the update is given up.")
+                          .arg(programPath())
+                          .arg(m_retries);
             return Step::GiveUp;
         }
         return Step::TryAgain;
     }
+    struct stat download {};
+    const mode_t mode = programExists ? (program.st_mode & 07777) | S_IXUSR
+                        : ::stat(QFile::encodeName(newVersionPath()).constData(), &download) == 0
+                            ? (download.st_mode & 07777) | S_IXUSR
+                            : 0700;
     if (!QFile::rename(newVersionPath(), programPath())) {
         m_error = QStringLiteral("Cannot move %1 to %2.").arg(newVersionPath(), programPath());
         return Step::GiveUp;
     }
-    QFile::setPermissions(programPath(), QFile::permissions(programPath()) | QFileDevice::ExeOwner |
-                                             QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    ::chmod(QFile::encodeName(programPath()).constData(), mode);
     QProcess::startDetached(programPath(), {}, m_appFolder);
     return Step::Done;
 }

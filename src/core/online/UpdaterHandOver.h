@@ -6,8 +6,9 @@
 // replaces the program by the downloaded "NewVersion" and starts it.
 bool IsUpdaterExecutable(const QString& executablePath);
 
-// One run of the updater's 500 ms timer. The program's own executable may still be running, so the
-// hand-over is retried: the result says whether to run again.
+// One run of the updater's 500 ms timer. The program's own executable may still be running (the old program
+// has not ended yet, or its user declined to exit), so the hand-over is retried: the result says whether to
+// run again. The fourth refusal gives up and leaves the old program as it is.
 class UpdaterHandOver {
 public:
     enum class Step { TryAgain, Done, GiveUp };

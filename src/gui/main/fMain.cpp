@@ -26,11 +26,13 @@
 #include "items/SelectionCommands.h"
 #include "main/PanelHeightKeeper.h"
 #include "online/SecureConnection.h"
+#include "online/UpdateCommands.h"
 #include "online/UpdaterHandOver.h"
 #include "platform/DesktopOpen.h"
 #include "platform/FileWatcher.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"
+#include "platform/NetworkState.h"
 #include "preview/ItemPreview.h"
 #include "preview/ItemPreviewAdapter.h"
 #include "quickaccess/QuickAccess.h"
@@ -77,6 +79,7 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 
 TfrmMain::~TfrmMain() {
     InstallTranslator(nullptr);
+    delete m_updates; // a running check is cancelled before the network state goes
     delete m_reminderWindow;
     delete m_quickAccess; // the sidebar and the menu read the repository's table
     m_quickAccess = nullptr;
@@ -200,7 +203,8 @@ void TfrmMain::buildTray() {
     site->setEnabled(!m_ctx.config.ProductServerUrl.isEmpty());
     auto* update = pmMain->addAction(QStringLiteral("Update"));
     update->setObjectName(QStringLiteral("Update1"));
-    update->setEnabled(false); // the version check comes later
+    update->setEnabled(!m_ctx.config.ProductServerUrl.isEmpty()); // the server publishes the versions
+    connect(update, &QAction::triggered, m_updates, &UpdateCommands::Update1Click);
     pmMain->addSeparator();
     pmMain->addAction(QStringLiteral("Exit"), this, &TfrmMain::Exit1Click)->setObjectName(QStringLiteral("Exit1"));
     connect(pmMain, &QMenu::aboutToShow, this,
@@ -229,8 +233,9 @@ void TfrmMain::startUp() {
         saveSettings();
     });
     cbActive->setChecked(Read(m_ctx.settings, Keys::BrimoraActive)); // step 17
-    buildTray();                                                     // step 19
-    startClipboardCapture();                                         // step 20
+    buildUpdateCommands();
+    buildTray();             // step 19
+    startClipboardCapture(); // step 20
     buildItemCommands();
     buildScreenCapture();
     startFileSources();
@@ -246,6 +251,21 @@ void TfrmMain::startUp() {
         StartShellWatcher();
     m_scheduler->start(); // reminders that fell due while the program was not running show now
     Timer3.start();
+}
+
+void TfrmMain::buildUpdateCommands() {
+    m_networkState = CreateNetworkState();
+    VersionCheck::Setup check;
+    check.serverUrl = m_ctx.config.ProductServerUrl;
+    check.publicKey = m_ctx.config.UpdatePublicKey;
+    check.programPath = m_ctx.executablePath;
+    m_updates = new UpdateCommands(*m_networkState, check, this);
+    connect(m_updates, &UpdateCommands::statusMessage, m_statusPanel0, &QLabel::setText);
+    connect(m_updates, &UpdateCommands::restoreRequested, this, &TfrmMain::bringToFront);
+    connect(m_updates, &UpdateCommands::closeForUpdateRequested, this, [this] {
+        fCloseForUpdate = true;
+        close();
+    });
 }
 
 void TfrmMain::startUpdater() {
@@ -271,7 +291,6 @@ void TfrmMain::formActivateOnce() {
     if (VersionChecked) return;
     VersionChecked = true;
     if (Read(m_ctx.settings, Keys::StartMinimize)) minimizeToTray();
-    if (Read(m_ctx.settings, Keys::CheckVersionStartup)) CheckVersionAtStart();
     m_statusPanel0->clear();
     if (!m_pendingStatus.isEmpty()) m_statusPanel0->setText(std::exchange(m_pendingStatus, QString()));
     if (!m_startProblems.isEmpty()) {
@@ -280,6 +299,8 @@ void TfrmMain::formActivateOnce() {
         m_startProblems.clear();
         QMessageBox::warning(this, QStringLiteral("Brimora"), text);
     }
+    // Runs off the window's thread; its status text shows meanwhile and is cleared in every outcome.
+    if (m_updates && Read(m_ctx.settings, Keys::CheckVersionStartup)) m_updates->CheckVersionAtStart();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
@@ -356,10 +377,14 @@ void TfrmMain::Timer3Timer() {
 void TfrmMain::Timer2Timer() {
     Timer2.stop();
     if (!m_handOver) m_handOver = std::make_unique<UpdaterHandOver>(m_ctx.folders.AppFolder);
-    if (m_handOver->run() == UpdaterHandOver::Step::TryAgain) {
+    const UpdaterHandOver::Step step = m_handOver->run();
+    if (step == UpdaterHandOver::Step::TryAgain) {
         Timer2.start();
         return;
     }
+    // The updater shows nothing; why it gave up goes to standard error.
+    if (step == UpdaterHandOver::Step::GiveUp)
+        std::fprintf(stderr, "Brimora: %s\n", m_handOver->errorText().toLocal8Bit().constData());
     fCloseForUpdate = true;
     close();
 }
@@ -641,6 +666,7 @@ void TfrmMain::FinishItemStorageConversion(const Folders& folders) {
 void TfrmMain::btnSettingsClick() {
     auto* dialog = new TfrmSettings(m_ctx.settings, m_ctx.folders, *m_ctx.platform, m_ctx.executablePath, this);
     dialog->playSound = [this](const QString& path) { PlaySoundFile(path, this); };
+    if (!m_ctx.config.ProductServerUrl.isEmpty()) dialog->setUpdateCommands(m_updates);
     const bool ok = dialog->exec() == QDialog::Accepted;
     const int tag = dialog->Tag;
     const bool changedFolder = dialog->ChangedWorkingFolder;
@@ -648,7 +674,7 @@ void TfrmMain::btnSettingsClick() {
     const QString format = dialog->dateFormatText() + u' ' + dialog->timeFormatText();
     delete dialog;
     if (tag == -1) {
-        close();
+        Exit1Click(); // an update was started: the program ends as on "Exit", asking when ConfirmExit is on
         return;
     }
     if (ok) {

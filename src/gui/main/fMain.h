@@ -35,6 +35,8 @@ class QCheckBox;
 class QToolBar;
 class QToolButton;
 class UpdaterHandOver;
+class UpdateCommands;
+class NetworkState;
 class QMenu;
 class QSplitter;
 class Repository;
@@ -115,7 +117,8 @@ private:
     void ApplyHotKey();
     void StartShellWatcher();
     void startFileSources();
-    void CheckVersionAtStart() {}
+    // The version check: the tray menu's "Update", the settings dialog's button and the check at start.
+    void buildUpdateCommands();
     void startClipboardCapture();
     // The grid in Panel1, its tool bar buttons and filter box, and its wiring to the repository.
     void buildGrid();
@@ -178,6 +181,8 @@ private:
     QTimer Timer2;
     QTimer Timer3;
     std::unique_ptr<UpdaterHandOver> m_handOver;
+    std::unique_ptr<NetworkState> m_networkState;
+    UpdateCommands* m_updates = nullptr;
 
     bool VersionChecked = false;
     QStringList m_startProblems;  // problems met while starting, shown once the window is up

@@ -4,6 +4,7 @@
 #include "common/AppFolders.h"
 #include "i18n/TranslateForm.h"
 #include "online/SecureConnection.h"
+#include "online/UpdateCommands.h"
 #include "platform/Platform.h"
 #include "settings/ConversionRunner.h"
 #include "settings/CurrentWorkingFolderSetting.h"
@@ -474,7 +475,8 @@ QWidget* TfrmSettings::buildSystemTab() {
 QWidget* TfrmSettings::buildIntegrityTab() {
     auto* tab = Named(new QWidget, "tsIntegrity");
     btnCheckVersion = Named(new QPushButton(QStringLiteral("Check Version"), tab), "btnCheckVersion");
-    btnCheckVersion->setEnabled(false); // the version check comes with its own feature
+    btnCheckVersion->setEnabled(false); // until the version check is given (setUpdateCommands)
+    connect(btnCheckVersion, &QPushButton::clicked, this, &TfrmSettings::btnCheckVersionClick);
     lblWait = Named(Label(QStringLiteral("Please wait..."), tab), "lblWait");
     lblWait->setVisible(false);
     cbCheckVersion = Check("cbCheckVersion", QStringLiteral("Check version when application starts"), tab);
@@ -494,6 +496,41 @@ QWidget* TfrmSettings::buildIntegrityTab() {
     layout->addWidget(mLog, 1);
     layout->addWidget(lblProblems);
     return tab;
+}
+
+void TfrmSettings::setUpdateCommands(UpdateCommands* updates) {
+    m_updates = updates;
+    btnCheckVersion->setEnabled(updates != nullptr);
+}
+
+// Downloads at once when a newer build exists (no question: the button says what it does). When the updater
+// has started, the dialog closes with Tag -1 and the main window closes as on "Exit".
+void TfrmSettings::btnCheckVersionClick() {
+    if (!m_updates) return;
+    if (!m_updates->IsConnected()) {
+        lblWait->setText(UpdateCommands::NotConnectedText());
+        lblWait->setVisible(true);
+        return;
+    }
+    btnCheckVersion->setEnabled(false);
+    lblWait->setText(QStringLiteral("Please wait..."));
+    lblWait->setVisible(true);
+    const bool started = m_updates->CheckVersionFromDialog(this, [this](VersionCheck::Outcome outcome) {
+        btnCheckVersion->setEnabled(true);
+        if (outcome == VersionCheck::Outcome::UpdaterStarted) {
+            lblWait->setVisible(false);
+            Tag = -1;
+            reject();
+        } else if (outcome == VersionCheck::Outcome::CannotReach) {
+            lblWait->setText(UpdateCommands::CannotReachText());
+        } else {
+            lblWait->setVisible(false);
+        }
+    });
+    if (!started) { // the check at start runs still
+        btnCheckVersion->setEnabled(true);
+        lblWait->setText(UpdateCommands::CheckingText());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <functional>
 
 class Platform;
+class UpdateCommands;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -46,8 +47,12 @@ public:
     std::function<void(const QString&)> playSound;
     std::function<ItemStorageConversion::Result(bool zip)> convertItemStorage;
 
+    // The version check behind "Check Version" (the button stays disabled without one).
+    void setUpdateCommands(UpdateCommands* updates);
+
     void btnOKClick();
     void btnCancelClick();
+    void btnCheckVersionClick();
 
 private:
     void buildWindow();
@@ -83,6 +88,7 @@ private:
     Folders m_folders;
     Platform& m_platform;
     QString m_executablePath;
+    UpdateCommands* m_updates = nullptr;
     bool CurrentlyZipped = false;
 
     QTabWidget* pcSettings = nullptr;
