@@ -108,11 +108,18 @@ ItemGrid::ItemGrid(ItemTable& table, IniObject& settings, QWidget* parent) : QWi
     connect(m_table, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (const qint32 id = m_proxy->itemId(index)) emit cellClicked(index.column(), id);
     });
+    m_focusMoved = new QTimer(this);
+    m_focusMoved->setSingleShot(true);
+    m_focusMoved->setInterval(0);
+    connect(m_focusMoved, &QTimer::timeout, this, &ItemGrid::focusMoved);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (const qint32 id = m_proxy->itemId(current); id && isTableShown()) emit currentItemChanged(id);
+        if (!isTableShown()) return;
+        m_focusMoved->start();
+        if (const qint32 id = m_proxy->itemId(current)) emit currentItemChanged(id);
     });
     connect(m_cards->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (isTableShown() || !current.isValid()) return;
+        m_focusMoved->start();
         emit currentItemChanged(current.data(ItemTableModel::ItemIdRole).toInt());
         ShowFocusedItem(); // the card view's focus handler
     });

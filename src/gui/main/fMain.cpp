@@ -526,6 +526,8 @@ void TfrmMain::buildPreview() {
     m_preview = new ItemPreview(m_repository->table(), *m_grid, m_ctx.settings, m_ctx.folders, *awProcessing, area);
     area->layout()->addWidget(m_preview);
     connect(m_grid, &ItemGrid::rebuildPreviewRequested, m_preview, &ItemPreview::RebuildFocused);
+    // The preview shows the focused item, however the focus moved.
+    connect(m_grid, &ItemGrid::focusMoved, m_preview, &ItemPreview::FollowFocus);
     connect(m_grid, &ItemGrid::clearPreviewRequested, m_preview, &ItemPreview::ClearPreview);
     connect(this, &TfrmMain::clippedTextSizeChanged, m_preview, &ItemPreview::applyTextFont);
     // The Protected, Reminder and Favorite cells: the preview handles the click, then asks for the change.
