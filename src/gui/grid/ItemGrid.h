@@ -6,6 +6,7 @@
 #include <QModelIndexList>
 #include <QWidget>
 
+class CardOrderModel;
 class FilterBox;
 class GridCardView;
 class GridTableView;
@@ -134,6 +135,7 @@ private:
     IniObject& m_settings;
     ItemTableModel* m_model = nullptr;
     GroupingProxyModel* m_proxy = nullptr;
+    CardOrderModel* m_cardOrder = nullptr; // the cards, in the table view's order
     QStackedWidget* m_levels = nullptr;
     GridTableView* m_table = nullptr;
     GridCardView* m_cards = nullptr;
