@@ -1,4 +1,8 @@
+#include "browse/GridColumns.h"
 #include "common/AppFolders.h"
+#include "grid/GridTableView.h"
+#include "grid/ItemGrid.h"
+#include "main/PanelHeightKeeper.h"
 #include "main/RunAtStartup.h"
 #include "main/fMain.h"
 #include "platform/fake/FakePlatform.h"
@@ -9,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -239,4 +244,39 @@ TEST_F(MainWindowFixture, SplitterHeightComesBackExactlyAfterARestart) {
         QTest::qWait(10);
         EXPECT_EQ(panel->height(), moved) << "the window's growth goes to the preview";
     }
+}
+
+// At the first start (nothing stored) the grid takes most of the window's height, and Caption, the column
+// people read, takes the width the other columns leave: a wider window widens Caption alone, a narrower one
+// narrows the other flexible columns first.
+TEST_F(MainWindowFixture, AtTheFirstStartTheGridTakesMostOfTheHeightAndCaptionTheSpareWidth) {
+    start();
+    auto* panel = window->findChild<QWidget*>("Panel1");
+    auto* splitter = window->findChild<QSplitter*>("MainSplitter");
+    ASSERT_TRUE(panel && splitter);
+    const auto share = [&] { return double(panel->height()) / (splitter->height() - splitter->handleWidth()); };
+    EXPECT_NEAR(share(), PanelHeightKeeper::FirstStartShare, 0.01);
+    window->resize(window->width(), window->height() + 200);
+    (void)QTest::qWaitFor([&] { return std::abs(share() - PanelHeightKeeper::FirstStartShare) < 0.01; }, 2000);
+    EXPECT_NEAR(share(), PanelHeightKeeper::FirstStartShare, 0.01) << "also after the window grew";
+    EXPECT_FALSE(ctx.settings.hasKey(Keys::MainSplitter.section, Keys::MainSplitter.name))
+        << "nothing is stored until the user moves the handle";
+
+    auto* grid = window->findChild<ItemGrid*>();
+    ASSERT_TRUE(grid);
+    QHeaderView* header = grid->tableView()->header();
+    const auto widthOf = [header](int column) { return header->sectionSize(column); };
+    const int caption = widthOf(GridCol::Caption);
+    EXPECT_GT(caption, widthOf(GridCol::CopiedFrom) * 2) << "Caption is the widest column";
+    EXPECT_EQ(widthOf(GridCol::CopiedFrom), ColumnDef(GridCol::CopiedFrom).width);
+    EXPECT_EQ(widthOf(GridCol::Group), ColumnDef(GridCol::Group).width);
+    window->resize(window->width() + 300, window->height());
+    (void)QTest::qWaitFor([&] { return widthOf(GridCol::Caption) == caption + 300; }, 2000);
+    EXPECT_EQ(widthOf(GridCol::Caption), caption + 300);
+    EXPECT_EQ(widthOf(GridCol::CopiedFrom), ColumnDef(GridCol::CopiedFrom).width) << "the others keep their widths";
+
+    window->resize(760, window->height()); // too narrow for every designed width
+    (void)QTest::qWaitFor([&] { return widthOf(GridCol::Caption) == GridTableView::CaptionFloor; }, 2000);
+    EXPECT_EQ(widthOf(GridCol::Caption), GridTableView::CaptionFloor);
+    EXPECT_LT(widthOf(GridCol::CopiedFrom), ColumnDef(GridCol::CopiedFrom).width) << "the others gave way first";
 }

@@ -187,10 +187,15 @@ void TfrmMain::startUp() {
     QString purgeError;                           // step 15
     m_repository->PurgeByAge(&purgeError);
     if (!purgeError.isEmpty()) reportStartProblem(purgeError);
-    new PanelHeightKeeper(*m_mainSplitter, Read(m_ctx.settings, Keys::MainSplitter), [this](int height) { // step 16
-        Write(m_ctx.settings, Keys::MainSplitter, height);
-        saveSettings();
-    });
+    // Step 16. At the first start (no height stored) the grid takes most of the height.
+    const bool splitterStored = m_ctx.settings.hasKey(Keys::MainSplitter.section, Keys::MainSplitter.name);
+    new PanelHeightKeeper(*m_mainSplitter,
+                          splitterStored ? std::optional<int>(int(Read(m_ctx.settings, Keys::MainSplitter)))
+                                         : std::nullopt,
+                          [this](int height) {
+                              Write(m_ctx.settings, Keys::MainSplitter, height);
+                              saveSettings();
+                          });
     cbActive->setChecked(Read(m_ctx.settings, Keys::BrimoraActive)); // step 17
     buildTray();                                                     // step 19
     startClipboardCapture();                                         // step 20
