@@ -294,6 +294,91 @@ TEST_F(ItemCommandsTest, OpenGoesThroughTheDesktop) {
     EXPECT_EQ(TempWorkingFolder::ReadBytes(temp.folders.TempFolder + "z.txt"), "zipped");
 }
 
+// When the desktop has no program for an item, Open says so (it did nothing before) and offers Save Item As;
+// answering Yes saves the item, No leaves it. Each kind of item, and a text file that has no text editor.
+TEST_F(ItemCommandsTest, OpenWithoutAProgramSaysSoAndOffersSaveItemAs) {
+    QTemporaryDir target;
+    TempWorkingFolder::WriteBytes(working("report.xyz"), QByteArray("\x01\x02binary", 8));
+    TempWorkingFolder::WriteBytes(working("notes.log2"), "text");
+    TempWorkingFolder::WriteBytes(working("Tree/a.txt"), "a");
+    struct Case {
+        const char* name;
+        qint32 id;
+        bool noPrograms;   // the desktop opens nothing
+        bool noTextEditor; // the desktop has no text editor
+        QString told;      // the status text; empty: opened
+        bool saveInstead;  // the answer to the offer
+        QString saved;     // what Save Item As wrote
+    };
+    const Case cases[] = {
+        {"a file with a program", add(working("report.xyz"), 9, "report.xyz"), false, false, {}, false, {}},
+        {"a file without one, saved instead", add(working("report.xyz"), 9, "report.xyz"), true, false,
+         "No program is set to open report.xyz", true, "report.xyz"},
+        {"a folder without one, not saved",
+         add(working("Tree"), ContentKind::Folder, "Tree"),
+         true,
+         false,
+         "No program is set to open Tree",
+         false,
+         {}},
+        {"a text file without a text editor",
+         add(working("notes.log2"), 9, "notes.log2"),
+         false,
+         true,
+         "No program is set to open notes.log2",
+         false,
+         {}},
+        {"a web address without a browser",
+         add("www.example.org\r\n", ContentKind::UrlOrEmail),
+         true,
+         false,
+         "No program is set to open www.example.org",
+         false,
+         {}},
+        {"an e-mail address without a mail program",
+         add("ann@example.org\r\n", ContentKind::UrlOrEmail),
+         true,
+         false,
+         "No program is set to open ann@example.org",
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.programs = !c.noPrograms;
+        desktop.textEditor = !c.noTextEditor;
+        desktop.opened.clear();
+        status.clear();
+        QStringList asked;
+        commands->m_askSaveInstead = [&](const QString& question) {
+            asked << question;
+            return c.saveInstead;
+        };
+        QStringList chosen;
+        commands->m_chooseFile = [&](const QString& suggested) {
+            chosen << suggested;
+            return target.filePath(suggested);
+        };
+        repository->setCurrentId(c.id);
+        commands->OpenOrEditItem();
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(desktop.opened.size(), 1);
+            EXPECT_TRUE(asked.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(desktop.opened.isEmpty());
+        ASSERT_FALSE(status.isEmpty());
+        EXPECT_EQ(status.first(), c.told);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked.first().startsWith(c.told + ".")) << asked.first().toStdString();
+        EXPECT_TRUE(asked.first().contains("Save Item As"));
+        EXPECT_EQ(chosen.size(), c.saveInstead ? 1 : 0);
+        if (!c.saved.isEmpty()) {
+            EXPECT_TRUE(QFileInfo::exists(target.filePath(c.saved)));
+        }
+    }
+}
+
 TEST_F(ItemCommandsTest, SaveAsWritesEachKind) {
     QTemporaryDir target;
     const QString out = target.path() + "/";

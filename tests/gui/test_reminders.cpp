@@ -239,6 +239,19 @@ TEST_F(RemindersFixture, CalendarShowsTheDayAndOpensTheFourCases) {
                            "path " + t.folders.WorkingFolder + "readme.txt", "url https://example.org/page",
                            "url mailto:ann@example.org", "path " + t.folders.WorkingFolder + "project"}));
 
+    // Without a program for the item the calendar says which item it could not open.
+    QSignalSpy noProgram(&calendar, &TfrmCalendar::noProgram);
+    desktop.programs = false;
+    desktop.textEditor = false;
+    for (qint32 id : {log, txt, url, mail, folder}) {
+        ASSERT_TRUE(calendar.sCalendarEventPopupMenuPopup(id));
+        calendar.OpenFileFolder1Click();
+        ASSERT_EQ(noProgram.size(), 1);
+        EXPECT_EQ(noProgram.takeFirst(), (QVariantList{id, repo->table().findById(id)->Caption}));
+    }
+    desktop.programs = true;
+    desktop.textEditor = true;
+
     // A right click on an event selects it and opens the menu.
     const QRect urlBox = calendar.dayView()->eventRect(url);
     ASSERT_FALSE(urlBox.isEmpty());

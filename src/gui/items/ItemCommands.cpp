@@ -322,11 +322,12 @@ void ItemCommands::openItem(const ItemRecord& record) {
         const QString address = record.Caption.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
                                     ? "http://" + record.Caption
                                     : record.Caption;
-        m_desktop.OpenUrl(QUrl(address));
+        if (!m_desktop.OpenUrl(QUrl(address))) NoProgramFor(record.ID, record.Caption);
         return;
     }
     if (IsEmailAddress(record.Caption)) {
-        m_desktop.OpenUrl(QUrl(QStringLiteral("mailto:") + record.Caption));
+        if (!m_desktop.OpenUrl(QUrl(QStringLiteral("mailto:") + record.Caption)))
+            NoProgramFor(record.ID, record.Caption);
         return;
     }
     if (record.ContentType == ContentKind::Html) {
@@ -337,7 +338,7 @@ void ItemCommands::openItem(const ItemRecord& record) {
             report(error);
             return;
         }
-        m_desktop.OpenUrl(QUrl::fromLocalFile(page));
+        if (!m_desktop.OpenUrl(QUrl::fromLocalFile(page))) NoProgramFor(record.ID, QStringLiteral("Clipboard.html"));
         return;
     }
     const StoredCopyResult copy =
@@ -347,10 +348,25 @@ void ItemCommands::openItem(const ItemRecord& record) {
         report(copy.error);
         return;
     }
-    if (LooksLikeTextFile(copy.path) && !m_desktop.HasOpenCommand(QLatin1Char('.') + QFileInfo(copy.path).suffix()))
-        m_desktop.OpenInTextEditor(copy.path);
-    else
-        m_desktop.OpenUrl(QUrl::fromLocalFile(copy.path));
+    const bool opened =
+        LooksLikeTextFile(copy.path) && !m_desktop.HasOpenCommand(QLatin1Char('.') + QFileInfo(copy.path).suffix())
+            ? m_desktop.OpenInTextEditor(copy.path)
+            : m_desktop.OpenUrl(QUrl::fromLocalFile(copy.path));
+    if (!opened) NoProgramFor(record.ID, record.Caption);
+}
+
+void ItemCommands::NoProgramFor(qint32 id, const QString& what) {
+    const QString text = QStringLiteral("No program is set to open %1").arg(what);
+    emit statusMessage(text);
+    const QString question =
+        text + QStringLiteral(".\n") + QStringLiteral("Do you want to save the item with Save Item As instead?");
+    bool save = false;
+    if (m_askSaveInstead)
+        save = m_askSaveInstead(question);
+    else if (m_showMessages && window())
+        save = QMessageBox::question(window(), QStringLiteral("Brimora"), question,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    if (save) SaveItemAs(id);
 }
 
 void ItemCommands::SaveEditedItem() {
@@ -392,10 +408,14 @@ void ItemCommands::SaveEditedItem() {
 // ---- Save As ----
 
 bool ItemCommands::btnSaveAsClick() {
-    const ItemRecord* found = m_repository.table().findById(focusedId());
+    return SaveItemAs(focusedId());
+}
+
+bool ItemCommands::SaveItemAs(qint32 id) {
+    const ItemRecord* found = m_repository.table().findById(id);
     if (!found) return false;
     const ItemRecord record = *found;
-    ShowFocusedItem();
+    if (focusedId() == id) ShowFocusedItem();
     const Folders& folders = m_repository.folders();
     const bool zipped = Read(m_settings, Keys::ZipFolder);
 
@@ -569,7 +589,7 @@ void ItemCommands::GridMouseDown() {
 }
 
 void ItemCommands::UrlClicked(const QUrl& url) {
-    m_desktop.OpenUrl(url);
+    if (!m_desktop.OpenUrl(url)) emit statusMessage(QStringLiteral("No program is set to open %1").arg(url.toString()));
 }
 
 bool ItemCommands::HasOpenCommand(const QString& extension) {

@@ -81,6 +81,11 @@ public:
     void SaveEditedItem();
     // Save As (btnSaveAs) of the focused item; true when a file or folder was written.
     bool btnSaveAsClick();
+    // Save As of one item (the focused one, or one the calendar could not open).
+    bool SaveItemAs(qint32 id);
+    // Opening the item found no program for it (what: the file name or the address): the status bar and a
+    // question say so, and offer Save Item As instead.
+    void NoProgramFor(qint32 id, const QString& what);
     // Add Text Item (the toggle btnAddTextItem).
     void btnAddTextItemClick();
     // A double click on a data cell: copy (DoubleClickOption 0), open or edit (1), or nothing.
@@ -101,6 +106,7 @@ public:
     std::function<QMessageBox::StandardButton(const QString& path)> m_askOverwrite;
     std::function<QString(const QString& suggestedName)> m_chooseFile;
     std::function<QString()> m_chooseFolder;
+    std::function<bool(const QString& question)> m_askSaveInstead;
     // A script's command through the single-instance socket ("copy ID"); the answer is "ok", "cancelled" or
     // "error: " and the reason. Failures are not shown in a message box then.
     QByteArray RunScriptCommand(const QByteArray& command);

@@ -453,6 +453,7 @@ void TfrmMain::btnCalendarClick(bool down) {
         takeCentralWidget(); // the grid and the preview stay as they are, hidden
         m_mainSplitter->hide();
         frmCal = new TfrmCalendar(m_repository->table(), *m_desktopOpen, services, this);
+        connect(frmCal, &TfrmCalendar::noProgram, m_itemCommands, &ItemCommands::NoProgramFor);
         setCentralWidget(frmCal);
         frmCal->show();
     } else if (!down && frmCal) {
