@@ -17,9 +17,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -422,10 +426,10 @@ TEST_F(ItemCommandsTest, SaveAsWritesEachKind) {
     ASSERT_TRUE(saveAs(file));
     EXPECT_EQ(TempWorkingFolder::ReadBytes(out + "photo.png"), "new bytes");
 
-    // A folder item: its tree copied under the chosen folder.
+    // A folder item: its tree copied under the chosen name.
     TempWorkingFolder::WriteBytes(working("Tree/sub/a.txt"), "a");
     const qint32 folder = add(working("Tree"), ContentKind::Folder, QStringLiteral("Tree"));
-    commands->m_chooseFolder = [&] { return target.path(); };
+    commands->m_chooseFolder = [&](const QString& suggested) { return target.filePath(suggested); };
     repository->setCurrentId(folder);
     ASSERT_TRUE(commands->btnSaveAsClick());
     EXPECT_EQ(TempWorkingFolder::ReadBytes(out + "Tree/sub/a.txt"), "a");
@@ -442,3 +446,33 @@ TEST_F(ItemCommandsTest, SaveAsWritesEachKind) {
 }
 
 } // namespace
+
+// Save Item As of a folder item in the dialog itself: the user types the name of a folder that does not exist
+// yet (a folder chooser refused it with "Directory not found"), and the folder is written under that name.
+TEST_F(ItemCommandsTest, SaveAsOfAFolderTakesANewFoldersNameTypedInTheDialog) {
+    QTemporaryDir target;
+    TempWorkingFolder::WriteBytes(working("Holiday/photos/p1.jpg"), "p1");
+    const qint32 folder = add(working("Holiday"), ContentKind::Folder, QStringLiteral("Holiday"));
+    repository->setCurrentId(folder);
+    const QString typed = target.filePath("Holiday 2026 copy");
+    QString offered;
+    QTimer typeName;
+    QObject::connect(&typeName, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) return;
+        typeName.stop();
+        offered = name->text();
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    typeName.start(20);
+    QTimer::singleShot(10000, [] { // a dialog still open after that fails the test instead of hanging it
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    EXPECT_TRUE(commands->btnSaveAsClick());
+    EXPECT_EQ(offered, "Holiday") << "the item's name is offered";
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(typed + "/photos/p1.jpg"), "p1");
+    EXPECT_FALSE(QFileInfo::exists(target.filePath("Holiday")));
+}

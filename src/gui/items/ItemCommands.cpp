@@ -432,14 +432,13 @@ bool ItemCommands::SaveItemAs(qint32 id) {
     };
 
     if (ContentKind::IsFolderKind(record.ContentType)) {
-        const QString folder =
-            m_chooseFolder ? m_chooseFolder() : QFileDialog::getExistingDirectory(window(), QStringLiteral("Save As"));
-        if (folder.isEmpty()) return false;
         if (!IsPlainItemName(record.Caption)) {
             report(QStringLiteral("The item \"%1\" does not name a stored folder.").arg(record.Caption));
             return false;
         }
-        const QString dest = WithSlash(folder) + record.Caption;
+        // The new folder's own path: the item's name is offered, and the user may type another.
+        const QString dest = m_chooseFolder ? m_chooseFolder(record.Caption) : chooseFolder(record.Caption);
+        if (dest.isEmpty()) return false;
         if (!overwrite(dest, QStringLiteral("Folder exists, overwrite"))) return false;
         const StoredCopyResult copy =
             MaterialiseStoredCopy(folders, zipped, true, record.Caption, folders.TempFolder, false);
@@ -495,6 +494,22 @@ QString ItemCommands::chooseFile(const SaveAsSuggestion& suggestion) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDefaultSuffix(suggestion.defaultExtension);
     dialog.selectFile(suggestion.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+QString ItemCommands::chooseFolder(const QString& suggestedName) {
+    // A save dialog, not a folder chooser: a folder chooser refuses a name that does not exist yet. A name
+    // typed that is an existing folder opens it, and the item's name is offered inside it.
+    QFileDialog dialog(window(), QStringLiteral("Save As"));
+    dialog.setObjectName(QStringLiteral("sbdSaveAsFolder"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite); // the program asks itself
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Folder name:"));
+    dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
 }

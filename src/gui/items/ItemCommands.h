@@ -105,7 +105,8 @@ public:
     std::function<QMessageBox::StandardButton()> m_askPicture;
     std::function<QMessageBox::StandardButton(const QString& path)> m_askOverwrite;
     std::function<QString(const QString& suggestedName)> m_chooseFile;
-    std::function<QString()> m_chooseFolder;
+    // Save As of a folder item: the path of the folder to write (the suggested name is the item's).
+    std::function<QString(const QString& suggestedName)> m_chooseFolder;
     std::function<bool(const QString& question)> m_askSaveInstead;
     // A script's command through the single-instance socket ("copy ID"); the answer is "ok", "cancelled" or
     // "error: " and the reason. Failures are not shown in a message box then.
@@ -131,6 +132,7 @@ private:
     CopyResult writeClipboard(QMimeData* data, bool fromWithin);
     void openItem(const ItemRecord& record);
     QString chooseFile(const SaveAsSuggestion& suggestion);
+    QString chooseFolder(const QString& suggestedName);
     bool replaceWithCopy(const QString& source, const QString& dest);
 
     Repository& m_repository;
