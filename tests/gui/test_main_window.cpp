@@ -5,7 +5,9 @@
 #include "main/PanelHeightKeeper.h"
 #include "main/RunAtStartup.h"
 #include "main/fMain.h"
+#include "platform/fake/FakeGlobalHotKey.h"
 #include "platform/fake/FakePlatform.h"
+#include "quickaccess/QuickAccess.h"
 #include "repository/ContainerFile.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -279,4 +281,48 @@ TEST_F(MainWindowFixture, AtTheFirstStartTheGridTakesMostOfTheHeightAndCaptionTh
     (void)QTest::qWaitFor([&] { return widthOf(GridCol::Caption) == GridTableView::CaptionFloor; }, 2000);
     EXPECT_EQ(widthOf(GridCol::Caption), GridTableView::CaptionFloor);
     EXPECT_LT(widthOf(GridCol::CopiedFrom), ColumnDef(GridCol::CopiedFrom).width) << "the others gave way first";
+}
+
+// A status message that a later action makes untrue is cleared by that action, and only that message: a
+// message shown meanwhile stays. A problem met at start (the data layout could not be read) is told once
+// the window is up, not wiped by the first activation.
+TEST_F(MainWindowFixture, AStatusMessageGoesWhenALaterActionMakesItUntrue) {
+    QFile layout(ctx.folders.SettingsFolder + "DataLayout.stm");
+    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+    layout.write("not a layout at all");
+    layout.close();
+    start();
+    auto* status = window->findChild<QLabel*>("StatusPanel0");
+    auto* quick = window->findChild<QuickAccess*>();
+    auto* grid = window->findChild<ItemGrid*>();
+    ASSERT_TRUE(status && quick && grid && FakeGlobalHotKey::last);
+    const QString unreadable = QStringLiteral("The data layout could not be read; the default layout is shown");
+    (void)QTest::qWaitFor([&] { return status->text() == unreadable; }, 2000);
+    EXPECT_EQ(status->text(), unreadable) << "told once the window is up";
+    grid->defaultLayoutAction()->trigger();
+    EXPECT_EQ(status->text(), QString()) << "Default Layout wrote a layout that reads";
+
+    FakeGlobalHotKey::last->heldByOthers << HotKeyCombination::Parse("ALT++F4");
+    const auto useHotKey = [&](const QString& value) {
+        Write(ctx.settings, Keys::HotKey, value);
+        quick->ApplyHotKey(); // what OK in the settings dialog does after a change of the hot key
+    };
+    struct Case {
+        const char* name;
+        QString between; // a message shown after the hot key's, before the free combination is chosen
+        QString after;   // the status once a free combination is registered
+    } cases[] = {
+        {"the hot key's message goes", {}, {}},
+        {"a later message stays", QStringLiteral("Data layout was saved"), QStringLiteral("Data layout was saved")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useHotKey(QStringLiteral("++"));
+        status->clear();
+        useHotKey(QStringLiteral("ALT++F4"));
+        EXPECT_EQ(status->text(), QStringLiteral("The hot key ALT+F4 is used by another program"));
+        if (!c.between.isEmpty()) grid->btnSaveLayoutClick();
+        useHotKey(QStringLiteral("CTRL+ALT+V"));
+        EXPECT_EQ(status->text(), c.after);
+    }
 }

@@ -22,6 +22,7 @@
 #include "items/ItemMenu.h"
 #include "items/SelectionCommands.h"
 #include "main/PanelHeightKeeper.h"
+#include "main/StatusLine.h"
 #include "online/UpdaterHandOver.h"
 #include "platform/DesktopOpen.h"
 #include "platform/FileWatcher.h"
@@ -137,8 +138,7 @@ void TfrmMain::buildWindow() {
     m_mainSplitter->setChildrenCollapsible(false);
     setCentralWidget(m_mainSplitter);
 
-    m_statusPanel0 = new QLabel(this);
-    m_statusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    m_statusPanel0 = new StatusLine(this);
     statusBar()->setObjectName(QStringLiteral("dxStatusBar1"));
     statusBar()->addWidget(m_statusPanel0);
 
@@ -240,8 +240,7 @@ void TfrmMain::formActivateOnce() {
     VersionChecked = true;
     if (Read(m_ctx.settings, Keys::StartMinimize)) minimizeToTray();
     if (Read(m_ctx.settings, Keys::CheckVersionStartup)) CheckVersionAtStart();
-    m_statusPanel0->clear();
-    if (!m_pendingStatus.isEmpty()) m_statusPanel0->setText(std::exchange(m_pendingStatus, QString()));
+    m_statusPanel0->clearResults(); // a message that still holds (the hot key is taken) stays
     if (!m_startProblems.isEmpty()) {
         m_statusPanel0->setText(m_startProblems.last());
         const QString text = m_startProblems.join('\n');
@@ -405,8 +404,12 @@ void TfrmMain::buildGrid() {
 
     buildSelectionCommands();
 
-    connect(m_grid, &ItemGrid::statusMessage, m_statusPanel0, &QLabel::setText);
-    connect(m_grid, &ItemGrid::tableMouseDown, m_statusPanel0, &QLabel::clear);
+    // The grid's messages are about the data layout; Default Layout writes a readable one.
+    connect(m_grid, &ItemGrid::statusMessage, m_statusPanel0,
+            [this](const QString& text) { m_statusPanel0->showAbout(StatusTopic::DataLayout, text); });
+    connect(m_grid->defaultLayoutAction(), &QAction::triggered, m_statusPanel0,
+            [this] { m_statusPanel0->withdraw(StatusTopic::DataLayout); });
+    connect(m_grid, &ItemGrid::tableMouseDown, m_statusPanel0, &StatusLine::clearMessage);
     connect(m_grid, &ItemGrid::settingsChanged, this, &TfrmMain::saveSettings);
     connect(m_grid, &ItemGrid::tableShownChanged, btnCalendar, &QWidget::setEnabled);
     connect(m_grid, &ItemGrid::currentItemChanged, m_repository.get(), &Repository::setCurrentId);
@@ -420,7 +423,7 @@ void TfrmMain::buildSelectionCommands() {
     connect(m_grid, &ItemGrid::itemMenuRequested, m_itemMenu, &ItemMenu::popup);
     connect(btnDeleteSelected, &QToolButton::clicked, m_selectionCommands, &SelectionCommands::btnDeleteSelectedClick);
     connect(m_grid, &ItemGrid::deleteRequested, m_selectionCommands, &SelectionCommands::btnDeleteSelectedClick);
-    connect(m_selectionCommands, &SelectionCommands::statusMessage, m_statusPanel0, &QLabel::setText);
+    connect(m_selectionCommands, &SelectionCommands::statusMessage, m_statusPanel0, &StatusLine::showMessage);
     connect(m_selectionCommands, &SelectionCommands::quickListsChanged, this, &TfrmMain::quickListsChanged);
 }
 
@@ -478,10 +481,10 @@ void TfrmMain::buildQuickAccess() {
         [this](qint32 id) { return copyItemForHotKey(id, false); }, this);
     m_quickAccess->setSidebarCopy([this](qint32 id) { return copyItemForHotKey(id, true); });
     m_quickAccess->setIconList(&m_repository->icons());
-    connect(m_quickAccess, &QuickAccess::statusMessage, this, [this](const QString& text) {
-        if (!VersionChecked) m_pendingStatus = text; // the first activation clears the status bar
-        m_statusPanel0->setText(text);
-    });
+    connect(m_quickAccess, &QuickAccess::statusMessage, m_statusPanel0,
+            [this](const QString& text) { m_statusPanel0->showAbout(StatusTopic::HotKey, text); });
+    connect(m_quickAccess, &QuickAccess::hotKeyRegistered, m_statusPanel0,
+            [this] { m_statusPanel0->withdraw(StatusTopic::HotKey); });
     connect(m_quickAccess, &QuickAccess::settingsChanged, this, &TfrmMain::saveSettings);
     connect(m_quickAccess, &QuickAccess::ShowFocusedItem, m_grid, &ItemGrid::rebuildPreviewRequested);
     m_quickAccess->recreateSidebar(); // LoadRepository creates the sidebar from the setting
@@ -572,7 +575,7 @@ void TfrmMain::buildItemCommands() {
     m_itemMenu->setCommandAvailable(ItemMenu::Command::Open, true);
     connect(m_itemMenu, &ItemMenu::copyRequested, m_itemCommands, [this] { m_itemCommands->CopyCurrentToClipboard(); });
     connect(m_itemMenu, &ItemMenu::openRequested, m_itemCommands, &ItemCommands::Opencontent1Click);
-    connect(m_itemCommands, &ItemCommands::statusMessage, m_statusPanel0, &QLabel::setText);
+    connect(m_itemCommands, &ItemCommands::statusMessage, m_statusPanel0, &StatusLine::showMessage);
     connect(m_grid, &ItemGrid::copyRequested, m_itemCommands, [this] { m_itemCommands->CopyCurrentToClipboard(); });
     connect(m_grid, &ItemGrid::openRequested, m_itemCommands, &ItemCommands::OpenOrEditItem);
     connect(m_grid, &ItemGrid::tableMouseDown, m_itemCommands, &ItemCommands::GridMouseDown);
@@ -590,7 +593,8 @@ void TfrmMain::startFileSources() {
     m_fileCopyJob->setBringToFront([this] { bringToFront(); });
     m_fileDrop = new FileDrop(this, *m_fileCopyJob, *m_repository, m_capture->ui());
     cn = new ShellSource(m_ctx.settings, *m_repository, *m_fileCopyJob, m_capture->ui(), CreateFileWatcher(), this);
-    connect(cn, &ShellSource::problem, m_statusPanel0, &QLabel::setText);
+    connect(cn, &ShellSource::problem, m_statusPanel0,
+            [this](const QString& text) { m_statusPanel0->showAbout(StatusTopic::ShellWatch, text); });
     // Copied files: the dispatcher waits for each (events keep running) and retries on an error.
     m_capture->store().setFileItemHandler([this](const QString& path, bool copyFromWithin) {
         const AddFileResult result = m_fileCopyJob->AddFileItemAndWait(path, copyFromWithin);
@@ -630,7 +634,10 @@ void TfrmMain::btnSettingsClick() {
             if (next.WorkingFolder != m_ctx.folders.WorkingFolder) FinishItemStorageConversion(next);
             const QString before = m_ctx.folders.WorkingFolder;
             QString error;
-            if (!m_repository->LoadRepository(false, &error) && !error.isEmpty()) m_statusPanel0->setText(error);
+            if (!m_repository->LoadRepository(false, &error) && !error.isEmpty())
+                m_statusPanel0->showAbout(StatusTopic::WorkingFolder, error);
+            else
+                m_statusPanel0->withdraw(StatusTopic::WorkingFolder);
             if (m_ctx.folders.WorkingFolder != before) {
                 m_grid->setLayoutFile(m_repository->layoutPath());
                 m_grid->loadFromSettings();
@@ -642,7 +649,8 @@ void TfrmMain::btnSettingsClick() {
         if (changeHotKey) ApplyHotKey();
     }
     RebuildSidebar();
-    cn->ApplySettings(); // stopped, and started again when ShellAsSource is on
+    m_statusPanel0->withdraw(StatusTopic::ShellWatch); // told again if watching meets the limit again
+    cn->ApplySettings();                               // stopped, and started again when ShellAsSource is on
     emit clippedTextSizeChanged(int(Read(m_ctx.settings, Keys::ClippedTextSize)));
 }
 
