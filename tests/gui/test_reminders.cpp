@@ -139,6 +139,7 @@ TEST_F(RemindersFixture, TheWindowListsDueItemsAndItsDismissAndSnoozeWriteTheFie
     EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating)) << "the keyboard stays where it is";
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     ASSERT_EQ(window->list()->topLevelItemCount(), 2);
+    EXPECT_EQ(window->windowTitle(), "2 Reminders");
     EXPECT_EQ(window->list()->topLevelItem(0)->text(0), "Send the invoice");
     EXPECT_EQ(window->list()->topLevelItem(0)->text(2), "Now");
     EXPECT_EQ(notified.count(), 1);
@@ -153,6 +154,7 @@ TEST_F(RemindersFixture, TheWindowListsDueItemsAndItsDismissAndSnoozeWriteTheFie
     EXPECT_EQ(row(a)->ReminderDate, clock.now().addSecs(15 * 60));
     EXPECT_EQ(row(a)->WithReminder, 4);
     ASSERT_EQ(window->listedIds(), QList<qint32>({b}));
+    EXPECT_EQ(window->windowTitle(), "1 Reminder") << "one in the singular";
     window->list()->setCurrentItem(window->list()->topLevelItem(0));
     window->findChild<QPushButton*>("btnDismiss")->click();
     EXPECT_EQ(row(b)->WithReminder, 0);

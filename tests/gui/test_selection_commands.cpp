@@ -127,7 +127,7 @@ TEST_F(SelectionCommandsFixture, DeletingThreeRowsKeepsTheProtectedOneAndSurvive
     EXPECT_EQ(grid->selectedItemIds(), QList<qint32>({first})) << "the protected row is no longer selected";
     EXPECT_EQ(quickLists.count(), 1);
     ASSERT_FALSE(status.isEmpty());
-    EXPECT_EQ(status.last().at(0).toString(), "2 items deleted, 1 kept because they are protected");
+    EXPECT_EQ(status.last().at(0).toString(), "2 items deleted, 1 kept because it is protected");
 
     reopen();
     EXPECT_EQ(repo->table().rowCount(), 3);
@@ -347,4 +347,19 @@ TEST_F(SelectionCommandsFixture, VersionsListTheStoredVersionsOfAFileItemAndOpen
     // Rebuilt at each pop-up: no doubled entries.
     menu->pmItemPopup();
     EXPECT_EQ(versions->actions().size(), 2);
+}
+
+// The deletion's status text counts in the singular for one item ("1 item deleted", "1 kept because it is").
+TEST(SelectionCommandsText, DeletedCountsReadInTheSingularForOne) {
+    struct Case {
+        qint64 deleted;
+        qint64 kept;
+        const char* text;
+    } cases[] = {
+        {1, 0, "1 item deleted, 0 kept because they are protected"},
+        {2, 1, "2 items deleted, 1 kept because it is protected"},
+        {0, 2, "0 items deleted, 2 kept because they are protected"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SelectionCommands::DeletedText(c.deleted, c.kept), QString::fromLatin1(c.text));
 }

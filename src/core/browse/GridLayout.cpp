@@ -1,5 +1,6 @@
 #include "browse/GridLayout.h"
 
+#include "browse/DisplayFormat.h"
 #include "browse/GridColumns.h"
 
 #include <QJsonArray>
@@ -65,6 +66,11 @@ QList<SummaryItem> SummariesFromJson(const QJsonArray& a) {
     return list;
 }
 } // namespace
+
+QString SummaryText(const SummaryItem& summary, double value, const QLocale& locale) {
+    if (summary.kind == SummaryItem::Kind::Count) return FormatCount(summary.format, value, locale);
+    return FormatFloat(summary.format, value, locale);
+}
 
 GridLayout GridLayout::Designed() {
     GridLayout layout;

@@ -1,5 +1,6 @@
 #include "reminders/ReminderWindow.h"
 
+#include "common/Plural.h"
 #include "reminders/ReminderScheduler.h"
 #include "repository/Repository.h"
 
@@ -96,7 +97,7 @@ void ReminderWindow::addDue(const QList<qint32>& ids) {
     }
     refreshTexts();
     if (m_list->topLevelItemCount() > 0 && !m_list->currentItem()) m_list->setCurrentItem(m_list->topLevelItem(0));
-    setWindowTitle(QStringLiteral("%1 Reminders").arg(m_list->topLevelItemCount()));
+    setWindowTitle(CountOf(m_list->topLevelItemCount(), QStringLiteral("Reminder"), QStringLiteral("Reminders")));
     show();
     raise(); // on top, not activated
     if (!captions.isEmpty()) emit notify(QStringLiteral("Reminder"), captions.join(u'\n'));
@@ -133,7 +134,7 @@ void ReminderWindow::removeIds(const QList<qint32>& ids) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i) {
         if (ids.contains(m_list->topLevelItem(i)->data(0, IdRole).toInt())) delete m_list->takeTopLevelItem(i);
     }
-    setWindowTitle(QStringLiteral("%1 Reminders").arg(m_list->topLevelItemCount()));
+    setWindowTitle(CountOf(m_list->topLevelItemCount(), QStringLiteral("Reminder"), QStringLiteral("Reminders")));
     if (m_list->topLevelItemCount() == 0) hide();
 }
 
