@@ -9,12 +9,14 @@
 #include "platform/fake/FakePlatform.h"
 #include "quickaccess/QuickAccess.h"
 #include "repository/ContainerFile.h"
+#include "repository/Repository.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
@@ -324,5 +326,36 @@ TEST_F(MainWindowFixture, AStatusMessageGoesWhenALaterActionMakesItUntrue) {
         if (!c.between.isEmpty()) grid->btnSaveLayoutClick();
         useHotKey(QStringLiteral("CTRL+ALT+V"));
         EXPECT_EQ(status->text(), c.after);
+    }
+}
+
+// Copied From names the window that was in front at the copy, unless that window is one of the program's own
+// (a command-line tool has no window: whichever of our windows had the focus would be credited): then it is
+// left empty, as for an unknown source.
+TEST_F(MainWindowFixture, TheProgramsOwnWindowsAreNeverWhereACopyCameFrom) {
+    start();
+    struct Case {
+        const char* text;
+        QString frontTitle;
+        bool frontIsOwn;
+        QString copiedFrom;
+    } cases[] = {
+        {"copied in an editor", "notes.txt - Editor", false, "notes.txt - Editor"},
+        {"copied by a command-line tool", "Sidebar", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform->foregroundTitle = c.frontTitle;
+        platform->foregroundIsOwn = c.frontIsOwn;
+        QApplication::clipboard()->setText(QString::fromLatin1(c.text));
+        QString copiedFrom = "(not stored)";
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const auto& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
+                    if (r->Caption == c.text) copiedFrom = r->CopiedFrom;
+                return copiedFrom != "(not stored)";
+            },
+            5000);
+        EXPECT_EQ(copiedFrom, c.copiedFrom);
     }
 }
