@@ -32,6 +32,7 @@
 #include "preview/ItemPreviewAdapter.h"
 #include "quickaccess/QuickAccess.h"
 #include "reminders/ReminderCommand.h"
+#include "reminders/ReminderNotice.h"
 #include "reminders/ReminderScheduler.h"
 #include "reminders/ReminderWindow.h"
 #include "reminders/fCalendar.h"
@@ -175,6 +176,10 @@ void TfrmMain::buildTray() {
     m_tray->setContextMenu(pmMain);
     connect(m_tray, &QSystemTrayIcon::activated, this, &TfrmMain::trayActivated);
     m_tray->show();
+    // Due reminders are told by a notification at the tray icon, which the reminder window keeps clear of.
+    auto* notice = new ReminderNotice(*m_tray, this);
+    connect(m_reminderWindow, &ReminderWindow::notify, notice, &ReminderNotice::show);
+    connect(notice, &ReminderNotice::shown, m_reminderWindow, &ReminderWindow::placeOnScreen);
 }
 
 void TfrmMain::startUp() {
@@ -432,9 +437,6 @@ void TfrmMain::buildReminders() {
     m_reminderCommand = new ReminderCommand(*m_repository, m_clock, this, this);
     m_reminderWindow = new ReminderWindow(*m_scheduler, *m_repository);
     m_reminderWindow->setWindowIcon(windowIcon());
-    connect(m_reminderWindow, &ReminderWindow::notify, this, [this](const QString& title, const QString& text) {
-        if (m_tray && m_tray->isVisible()) m_tray->showMessage(title, text, windowIcon());
-    });
     connect(m_reminderWindow, &ReminderWindow::openItemRequested, this, [this](qint32 id) {
         bringToFront();
         m_grid->focusItem(id);
