@@ -1,5 +1,6 @@
 #include "browse/GridLayout.h"
 
+#include "browse/ColumnText.h"
 #include "browse/DisplayFormat.h"
 #include "browse/GridColumns.h"
 
@@ -69,6 +70,8 @@ QList<SummaryItem> SummariesFromJson(const QJsonArray& a) {
 
 QString SummaryText(const SummaryItem& summary, double value, const QLocale& locale) {
     if (summary.kind == SummaryItem::Kind::Count) return FormatCount(summary.format, value, locale);
+    constexpr double Smallest = 0.01;
+    if (summary.field == FieldItemSize && value > 0 && value < Smallest) value = Smallest;
     return FormatFloat(summary.format, value, locale);
 }
 

@@ -1,6 +1,6 @@
 #include "grid/CardDelegate.h"
 
-#include "browse/DisplayFormat.h"
+#include "browse/ColumnText.h"
 #include "grid/CardOrderModel.h"
 #include "grid/ItemTableModel.h"
 #include "grid/SmallImages.h"
@@ -127,8 +127,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QRect sizeValue = captioned(size, QStringLiteral("Size (KB)"));
     painter->setFont(option.font);
     painter->setPen(text);
-    painter->drawText(sizeValue, Qt::AlignCenter,
-                      FormatFloat(QStringLiteral(",0.00"), r.ItemSize, m_model.displaySettings().locale));
+    painter->drawText(sizeValue, Qt::AlignCenter, SizeKBText(r.ItemSize, m_model.displaySettings().locale));
     if (rows.hasGroup) {
         const QRect group(left + half, y, right - left - half, RowHeight);
         const QRect groupValue = captioned(group, QStringLiteral("Group"));
