@@ -12,6 +12,7 @@
 #include "repository/Repository.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
+#include "shared/NotAvailableYet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,6 +112,9 @@ TEST_F(MainWindowFixture, TrayMenuOffersLaterFeaturesDisabled) {
             (a->isEnabled() ? enabled : disabled) << a->text();
     EXPECT_EQ(enabled, QStringList({"Show sidebar", "Settings", "Exit"})) << "Site needs a product address in the configuration";
     EXPECT_EQ(disabled, QStringList({"Site", "Update"}));
+    auto* update = window->findChild<QAction*>("Update1");
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->toolTip(), NotAvailableYetTip(LaterFeature::VersionCheck)) << "it says why";
 }
 
 TEST_F(MainWindowFixture, TrayClickShowsACoveredWindowAndPutsAVisibleOneAway) {

@@ -7,6 +7,7 @@
 #include "grid/SmallImages.h"
 #include "platform/DesktopOpen.h"
 #include "repository/Repository.h"
+#include "shared/NotAvailableYet.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,6 +39,8 @@ ItemMenu::ItemMenu(ItemGrid& grid, Repository& repository, SelectionCommands& co
     connect(SetAsReminder1, &QAction::triggered, this, &ItemMenu::reminderRequested);
     ShareonFacebook1 = NamedAction(m_menu, "ShareonFacebook1", QStringLiteral("Share on Facebook"), 15);
     connect(ShareonFacebook1, &QAction::triggered, this, &ItemMenu::shareOnFacebookRequested);
+    MarkNotAvailableYet(ShareonFacebook1, LaterFeature::EmailAndSharing);
+    m_menu->setToolTipsVisible(true);
     Versions1 = m_menu->addMenu(SmallImageIcon(16), QStringLiteral("Versions"));
     Versions1->setObjectName(QStringLiteral("Versions1"));
     Versions1->menuAction()->setObjectName(QStringLiteral("Versions1Action"));

@@ -43,6 +43,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/fSettings.h"
+#include "shared/NotAvailableYet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,7 +165,8 @@ void TfrmMain::buildTray() {
     site->setEnabled(!m_ctx.config.ProductServerUrl.isEmpty());
     auto* update = pmMain->addAction(QStringLiteral("Update"));
     update->setObjectName(QStringLiteral("Update1"));
-    update->setEnabled(false); // the version check comes later
+    MarkNotAvailableYet(update, LaterFeature::VersionCheck);
+    pmMain->setToolTipsVisible(true);
     pmMain->addSeparator();
     pmMain->addAction(QStringLiteral("Exit"), this, &TfrmMain::Exit1Click)->setObjectName(QStringLiteral("Exit1"));
     connect(pmMain, &QMenu::aboutToShow, this,

@@ -8,6 +8,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsTexts.h"
+#include "shared/NotAvailableYet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -288,7 +289,8 @@ QWidget* TfrmSettings::buildDataFoldersTab() {
     btnAddWorkingFolder = Named(new QPushButton(QStringLiteral("Add"), tab), "btnAddWorkingFolder");
     btnDeleteWorkingFolder = Named(new QPushButton(QStringLiteral("Delete"), tab), "btnDeleteWorkingFolder");
     btnImportData = Named(new QPushButton(QStringLiteral("Import Data"), tab), "btnImportData");
-    btnImportData->setEnabled(false); // the data import comes with its own feature
+    MarkNotAvailableYet(btnImportData, LaterFeature::Import);
+    MarkNotAvailableYet(txtImportFrom, LaterFeature::Import);
     cbZip = Check("cbZip", QStringLiteral("Zip items (local data only, will make things slower)"), tab);
     auto* experimental = Named(Label(QStringLiteral("EXPERIMENTAL"), tab), "lblExperimental");
     QFont bold = experimental->font();
@@ -305,9 +307,11 @@ QWidget* TfrmSettings::buildDataFoldersTab() {
     Named(pmFolders->addAction(QStringLiteral("Set As Current Working Folder"), this,
                                &TfrmSettings::SetAsCurrentWorkingFolder1Click),
           "SetAsCurrentWorkingFolder1");
-    Named(pmFolders->addAction(QStringLiteral("Set As Import From Folder"), this,
-                               &TfrmSettings::SetAsImportFromFolder1Click),
-          "SetAsImportFromFolder1");
+    MarkNotAvailableYet(Named(pmFolders->addAction(QStringLiteral("Set As Import From Folder"), this,
+                                                   &TfrmSettings::SetAsImportFromFolder1Click),
+                              "SetAsImportFromFolder1"),
+                        LaterFeature::Import);
+    pmFolders->setToolTipsVisible(true);
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btnAddWorkingFolder);
@@ -342,9 +346,10 @@ QWidget* TfrmSettings::buildTranslationsTab() {
     lbTranslations = Named(new QListWidget(tab), "lbTranslations");
     lbTranslations->setSelectionMode(QAbstractItemView::ExtendedSelection);
     btnGetList = Named(new QPushButton(QStringLiteral("Get List"), tab), "btnGetList");
-    btnGetList->setEnabled(false); // translations come with their own feature
     btnDownload = Named(new QPushButton(QStringLiteral("Download"), tab), "btnDownload");
-    btnDownload->setEnabled(false);
+    for (QWidget* control :
+         {static_cast<QWidget*>(lbTranslations), static_cast<QWidget*>(btnGetList), static_cast<QWidget*>(btnDownload)})
+        MarkNotAvailableYet(control, LaterFeature::Translations);
     lblDownloaded = Named(Label(QStringLiteral("Selected languages were downloaded"), tab), "lblDownloaded");
     lblDownloaded->setVisible(false);
     auto* buttons = new QVBoxLayout;
@@ -371,7 +376,11 @@ QWidget* TfrmSettings::buildEmailTab() {
     cbSSL = Check("cbSSL", QStringLiteral("SSL"), tab);
     cxLabel2 = Named(Label(QString(), tab), "cxLabel2");
     btnSSL = Named(new QPushButton(QStringLiteral("Download SSL support (This will download 2 files)"), tab), "btnSSL");
-    btnSSL->setEnabled(false); // the secure connection comes with its own feature
+    for (QWidget* control :
+         {static_cast<QWidget*>(txtName), static_cast<QWidget*>(txtEmail), static_cast<QWidget*>(txtPassword),
+          static_cast<QWidget*>(txtServer), static_cast<QWidget*>(sePort), static_cast<QWidget*>(cbSSL),
+          static_cast<QWidget*>(btnSSL)})
+        MarkNotAvailableYet(control, LaterFeature::EmailAndSharing);
     auto* heading =
         Named(Label(QStringLiteral("The following is required for emailing and for sharing on Facebook"), tab),
               "lblEmailHeading");
@@ -469,17 +478,19 @@ QWidget* TfrmSettings::buildSystemTab() {
 QWidget* TfrmSettings::buildIntegrityTab() {
     auto* tab = Named(new QWidget, "tsIntegrity");
     btnCheckVersion = Named(new QPushButton(QStringLiteral("Check Version"), tab), "btnCheckVersion");
-    btnCheckVersion->setEnabled(false); // the version check comes with its own feature
+    MarkNotAvailableYet(btnCheckVersion, LaterFeature::VersionCheck);
     lblWait = Named(Label(QStringLiteral("Please wait..."), tab), "lblWait");
     lblWait->setVisible(false);
     cbCheckVersion = Check("cbCheckVersion", QStringLiteral("Check version when application starts"), tab);
+    MarkNotAvailableYet(cbCheckVersion, LaterFeature::VersionCheck); // its stored value is kept as it is
     btnCheckData = Named(new QPushButton(QStringLiteral("Check Data"), tab), "btnCheckData");
-    btnCheckData->setEnabled(false); // the data check comes with its own feature
+    MarkNotAvailableYet(btnCheckData, LaterFeature::DataCheck);
     mLog = Named(new QPlainTextEdit(tab), "mLog");
     mLog->setReadOnly(true);
     mLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     mLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MarkNotAvailableYet(mLog, LaterFeature::DataCheck);
     lblProblems = Named(Label(QString(), tab), "lblProblems");
     lblProblems->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* layout = new QVBoxLayout(tab);
