@@ -10,9 +10,10 @@ class DesktopOpen {
 public:
     virtual ~DesktopOpen() = default;
 
-    // Opens a file, a web address or a mailto: address with the desktop's default program.
+    // Opens a file, a folder, a web address or a mailto: address with the desktop's default program. False
+    // when the desktop has no program for it (nothing was started): the caller says so.
     virtual bool OpenUrl(const QUrl& url) = 0;
-    // Opens a text file in the desktop's text editor (what Notepad is on Windows).
+    // Opens a text file in the desktop's text editor (what Notepad is on Windows). False when there is none.
     virtual bool OpenInTextEditor(const QString& path) = 0;
     // Whether the desktop has a default program for files with this extension (with its dot: ".txt").
     virtual bool HasOpenCommand(const QString& extension) = 0;

@@ -18,6 +18,8 @@ public:
     virtual quint64 ClipboardOwnerWindow() = 0;
     // Executable file name of the program whose window is in front; empty when unknown.
     virtual QString ForegroundExeName() = 0;
+    // Whether the window in front is one of this program's own (the main window, the sidebar, a dialog).
+    virtual bool ForegroundIsOwnWindow() = 0;
 
     // The autostart entry that starts the program with the desktop session.
     virtual bool AutostartEnabled(const QString& executable) = 0;

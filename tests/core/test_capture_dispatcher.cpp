@@ -236,7 +236,8 @@ TEST(CaptureDispatcher, SamePictureTwiceIsOneItem) {
     EXPECT_EQ(f.store.items[0].timesUsed, 2);
 }
 
-// A picture that cannot be decoded is told, and no earlier item is counted as used in its place.
+// A picture that cannot be decoded is told, and no earlier item is counted as used in its place; "Last
+// copied:" keeps showing the last item stored (a failure is no refusal by a setting).
 TEST(CaptureDispatcher, AnUnreadablePictureIsToldAndTouchesNoItem) {
     Fixture f;
     f.dispatcher.enqueue(Text(QStringLiteral("earlier")));
@@ -248,7 +249,8 @@ TEST(CaptureDispatcher, AnUnreadablePictureIsToldAndTouchesNoItem) {
     EXPECT_EQ(f.store.items[0].timesUsed, 1);
     ASSERT_EQ(f.host.failures.size(), 1);
     EXPECT_TRUE(f.host.failures[0].contains("Unable to read image data"));
-    EXPECT_EQ(f.host.lastCopied, "");
+    EXPECT_EQ(f.host.lastCopied, "earlier");
+    EXPECT_EQ(f.host.lastCopiedCleared, 0);
 }
 
 TEST(CaptureDispatcher, DuplicateHtmlMakesTheStoredItemCurrent) {

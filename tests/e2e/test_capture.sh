@@ -48,15 +48,27 @@ wait_for 20 times_used_is $'first line\r\nsecond line\r\n' 1
     fail "the program that owned the clipboard: $(field_of $'first line\r\nsecond line\r\n' ApplicationName)"
 
 # The title of the window the window manager calls active is where a text was copied from.
-wait_for 20 find_main_window
-title=$(xdotool getwindowname "$WIN")
-xdotool windowactivate --sync "$WIN" 2>/dev/null || true
-active_is_main() { [[ $(xdotool getactivewindow 2>/dev/null) == "$WIN" ]]; }
-wait_for 10 active_is_main
+title='notes.txt — Editor'
+"$BRIMORA_TEST_SUPPORT/testwindow" "$title" >"$WORK/front.id" 2>>"$HARNESS_DIR/testwindow.log" &
+track_pid $!
+wait_for 20 test -s "$WORK/front.id"
+front=$(cat "$WORK/front.id")
+xdotool windowactivate --sync "$front" 2>/dev/null || true
+active_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
+wait_for 10 active_is "$front"
 copy_text 'copied in the active window'
 wait_for 20 has_item $'copied in the active window\r\n'
 [[ $(field_of $'copied in the active window\r\n' CopiedFrom) == "$title" ]] ||
     fail "copied from: $(field_of $'copied in the active window\r\n' CopiedFrom), not $title"
+# A copy made by a command-line tool (xclip has no window) while Brimora's own window is in front: Brimora is
+# never the source, Copied From stays empty.
+wait_for 20 find_main_window
+xdotool windowactivate --sync "$WIN" 2>/dev/null || true
+wait_for 10 active_is "$WIN"
+copy_text 'copied by a tool while Brimora was in front'
+wait_for 20 has_item $'copied by a tool while Brimora was in front\r\n'
+[[ -z $(field_of $'copied by a tool while Brimora was in front\r\n' CopiedFrom) ]] ||
+    fail "Brimora's window was credited: $(field_of $'copied by a tool while Brimora was in front\r\n' CopiedFrom)"
 
 # A URL and an e-mail address padded with blanks are kind 4.
 copy_text 'https://example.org/page?q=1'

@@ -78,11 +78,12 @@ start_and_find_window() {
 
 # Where things are, in window coordinates: the filter box (218 wide) at the right end of the tool bar, the
 # grid's buttons (31 x 35) before it; the header below. Columns fill the view's width: the fixed ones (31,
-# 60, then after three flexible ones 110 for "Last Used") keep their widths, the flexible ones share the rest.
+# 60, then after three flexible ones 110 for "Last Used") keep their widths, the other flexible ones theirs
+# (108, 83 and 76 for Group), and Caption takes the rest.
 TOOL_Y=21
 HEADER_Y=56
 GROUP_BAR=26
-last_used_x() { echo $((1 + 91 + (WIN_WIDTH - 18 - 422) * 262 / 338 + 40)); }
+last_used_x() { echo $((1 + 91 + (WIN_WIDTH - 18 - 422) - 76 + 40)); }
 
 # --- Filter, group, cards, save --------------------------------------------------------------------------
 start_and_find_window

@@ -52,8 +52,13 @@ dialog_shown() { [[ -n "$(reminder_dialog)" ]]; }
 dialog_gone() { [[ -z "$(reminder_dialog)" ]]; }
 # Keys go to the active window: the dialog is mapped a moment before the window manager activates it.
 dialog_active() { [[ -n "$(reminder_dialog)" && $(xdotool getactivewindow 2>/dev/null) == "$(reminder_dialog)" ]]; }
-reminder_window() { titled '^[0-9]+ Reminders$'; }
-reminders_shown() { [[ $(xdotool getwindowname "$(reminder_window)" 2>/dev/null) == "$1 Reminders" ]]; }
+reminder_window() { titled '^[0-9]+ Reminders?$'; }
+# The title counts the reminders listed: "1 Reminder", "2 Reminders".
+reminders_shown() {
+    local title="$1 Reminders"
+    (($1 == 1)) && title="1 Reminder"
+    [[ $(xdotool getwindowname "$(reminder_window)" 2>/dev/null) == "$title" ]]
+}
 reminders_hidden() { [[ -z "$(reminder_window)" ]]; }
 # The reminder window's buttons, from its lower right corner: Dismiss above, Snooze below.
 click_in_reminders() {

@@ -226,7 +226,7 @@ TEST(GridModel, GroupRowsShowValueAndCount) {
 
     g.proxy.setGrouping({{GridCol::Favorite, Qt::AscendingOrder}});
     EXPECT_EQ(g.proxy.index(0, 0).data().toString(), "Favorite: No (1,234 Items)");
-    EXPECT_EQ(g.proxy.index(1, 0).data().toString(), "Favorite: Yes (1 Items)");
+    EXPECT_EQ(g.proxy.index(1, 0).data().toString(), "Favorite: Yes (1 Item)") << "one in the singular";
     g.proxy.setGrouping({{GridCol::Protected, Qt::AscendingOrder}});
     EXPECT_EQ(g.proxy.index(0, 0).data(GroupingProxyModel::GroupValueTextRole).toString(), "Protected: No");
 

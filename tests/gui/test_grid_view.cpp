@@ -182,6 +182,88 @@ TEST_F(GridFixture, CardsAndCalendarButton) {
     EXPECT_EQ(grid->focusedItemId(), 0);
 }
 
+// The cards show the items the table view shows, in its order: its sort, its filter and the order of its
+// groups. Switched to while the table is sorted, and kept in step while they are shown (a new sort, a new
+// item, a filter); the focused card stays on its item.
+TEST_F(GridFixture, CardsFollowTheTablesSortAndFilter) {
+    // The data rows of the table view, top to bottom, open groups or not.
+    const std::function<QList<qint32>(const QModelIndex&)> tableOrder = [&](const QModelIndex& parent) {
+        QList<qint32> ids;
+        for (int r = 0; r < proxy().rowCount(parent); ++r) {
+            const QModelIndex row = proxy().index(r, 0, parent);
+            if (proxy().isGroupRow(row))
+                ids += tableOrder(row);
+            else
+                ids.append(proxy().itemId(row));
+        }
+        return ids;
+    };
+    const auto cardOrder = [&] {
+        QList<qint32> ids;
+        QAbstractItemModel* cards = grid->cardView()->model();
+        for (int r = 0; r < cards->rowCount(); ++r)
+            ids.append(cards->index(r, 0).data(ItemTableModel::ItemIdRole).toInt());
+        return ids;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"sorted by Last Used, newest first",
+         [&] {
+             proxy().setSorting({{GridCol::LastUsed, Qt::DescendingOrder}});
+         }},
+        {"sorted by Caption",
+         [&] {
+             proxy().setSorting({{GridCol::Caption, Qt::AscendingOrder}});
+         }},
+        {"filtered", [&] { typeInBox("word"); }},
+        {"grouped by Group, sorted by Caption descending",
+         [&] {
+             proxy().setSorting({{GridCol::Caption, Qt::DescendingOrder}});
+             proxy().setGrouping({{GridCol::Group, Qt::AscendingOrder}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        proxy().setGrouping({});
+        proxy().setSorting({});
+        grid->clearFilterBox();
+        c.arrange();
+        grid->cardsButton()->click();
+        ASSERT_FALSE(grid->isTableShown());
+        EXPECT_EQ(cardOrder(), tableOrder({}));
+        EXPECT_EQ(grid->focusedItemId(), tableOrder({}).value(0)) << "the first card is focused";
+        grid->cardsButton()->click();
+    }
+
+    // While the cards show: a new sort, a new item and a filter; the focused card keeps its item.
+    proxy().setGrouping({});
+    proxy().setSorting({{GridCol::Caption, Qt::AscendingOrder}});
+    grid->clearFilterBox();
+    grid->cardsButton()->click();
+    const qint32 wordy = 4;
+    grid->focusItem(wordy);
+    ASSERT_EQ(grid->focusedItemId(), wordy);
+    proxy().setSorting({{GridCol::Caption, Qt::DescendingOrder}});
+    EXPECT_EQ(cardOrder(), tableOrder({}));
+    EXPECT_EQ(grid->focusedItemId(), wordy);
+    const qint32 added = table.append(Item("middle of the alphabet"));
+    EXPECT_EQ(cardOrder(), tableOrder({}));
+    EXPECT_TRUE(cardOrder().contains(added));
+    EXPECT_EQ(grid->focusedItemId(), wordy);
+    typeInBox("word");
+    EXPECT_EQ(cardOrder(), tableOrder({}));
+    EXPECT_EQ(cardOrder().size(), 2);
+    EXPECT_EQ(grid->focusedItemId(), wordy) << "still shown: it stays focused";
+    typeInBox("report");
+    EXPECT_EQ(cardOrder(), QList<qint32>({1}));
+    EXPECT_EQ(grid->focusedItemId(), 1) << "filtered out: the first card is focused";
+    table.remove(1);
+    EXPECT_TRUE(cardOrder().isEmpty());
+}
+
 TEST_F(GridFixture, GroupEditorPostsAndSavesTheGroupList) {
     Write(settings, Keys::Groups, "Home,\"Big Project\"");
     grid->loadFromSettings();

@@ -17,9 +17,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -294,6 +298,91 @@ TEST_F(ItemCommandsTest, OpenGoesThroughTheDesktop) {
     EXPECT_EQ(TempWorkingFolder::ReadBytes(temp.folders.TempFolder + "z.txt"), "zipped");
 }
 
+// When the desktop has no program for an item, Open says so (it did nothing before) and offers Save Item As;
+// answering Yes saves the item, No leaves it. Each kind of item, and a text file that has no text editor.
+TEST_F(ItemCommandsTest, OpenWithoutAProgramSaysSoAndOffersSaveItemAs) {
+    QTemporaryDir target;
+    TempWorkingFolder::WriteBytes(working("report.xyz"), QByteArray("\x01\x02binary", 8));
+    TempWorkingFolder::WriteBytes(working("notes.log2"), "text");
+    TempWorkingFolder::WriteBytes(working("Tree/a.txt"), "a");
+    struct Case {
+        const char* name;
+        qint32 id;
+        bool noPrograms;   // the desktop opens nothing
+        bool noTextEditor; // the desktop has no text editor
+        QString told;      // the status text; empty: opened
+        bool saveInstead;  // the answer to the offer
+        QString saved;     // what Save Item As wrote
+    };
+    const Case cases[] = {
+        {"a file with a program", add(working("report.xyz"), 9, "report.xyz"), false, false, {}, false, {}},
+        {"a file without one, saved instead", add(working("report.xyz"), 9, "report.xyz"), true, false,
+         "No program is set to open report.xyz", true, "report.xyz"},
+        {"a folder without one, not saved",
+         add(working("Tree"), ContentKind::Folder, "Tree"),
+         true,
+         false,
+         "No program is set to open Tree",
+         false,
+         {}},
+        {"a text file without a text editor",
+         add(working("notes.log2"), 9, "notes.log2"),
+         false,
+         true,
+         "No program is set to open notes.log2",
+         false,
+         {}},
+        {"a web address without a browser",
+         add("www.example.org\r\n", ContentKind::UrlOrEmail),
+         true,
+         false,
+         "No program is set to open www.example.org",
+         false,
+         {}},
+        {"an e-mail address without a mail program",
+         add("ann@example.org\r\n", ContentKind::UrlOrEmail),
+         true,
+         false,
+         "No program is set to open ann@example.org",
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.programs = !c.noPrograms;
+        desktop.textEditor = !c.noTextEditor;
+        desktop.opened.clear();
+        status.clear();
+        QStringList asked;
+        commands->m_askSaveInstead = [&](const QString& question) {
+            asked << question;
+            return c.saveInstead;
+        };
+        QStringList chosen;
+        commands->m_chooseFile = [&](const QString& suggested) {
+            chosen << suggested;
+            return target.filePath(suggested);
+        };
+        repository->setCurrentId(c.id);
+        commands->OpenOrEditItem();
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(desktop.opened.size(), 1);
+            EXPECT_TRUE(asked.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(desktop.opened.isEmpty());
+        ASSERT_FALSE(status.isEmpty());
+        EXPECT_EQ(status.first(), c.told);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked.first().startsWith(c.told + ".")) << asked.first().toStdString();
+        EXPECT_TRUE(asked.first().contains("Save Item As"));
+        EXPECT_EQ(chosen.size(), c.saveInstead ? 1 : 0);
+        if (!c.saved.isEmpty()) {
+            EXPECT_TRUE(QFileInfo::exists(target.filePath(c.saved)));
+        }
+    }
+}
+
 TEST_F(ItemCommandsTest, SaveAsWritesEachKind) {
     QTemporaryDir target;
     const QString out = target.path() + "/";
@@ -337,10 +426,10 @@ TEST_F(ItemCommandsTest, SaveAsWritesEachKind) {
     ASSERT_TRUE(saveAs(file));
     EXPECT_EQ(TempWorkingFolder::ReadBytes(out + "photo.png"), "new bytes");
 
-    // A folder item: its tree copied under the chosen folder.
+    // A folder item: its tree copied under the chosen name.
     TempWorkingFolder::WriteBytes(working("Tree/sub/a.txt"), "a");
     const qint32 folder = add(working("Tree"), ContentKind::Folder, QStringLiteral("Tree"));
-    commands->m_chooseFolder = [&] { return target.path(); };
+    commands->m_chooseFolder = [&](const QString& suggested) { return target.filePath(suggested); };
     repository->setCurrentId(folder);
     ASSERT_TRUE(commands->btnSaveAsClick());
     EXPECT_EQ(TempWorkingFolder::ReadBytes(out + "Tree/sub/a.txt"), "a");
@@ -357,3 +446,33 @@ TEST_F(ItemCommandsTest, SaveAsWritesEachKind) {
 }
 
 } // namespace
+
+// Save Item As of a folder item in the dialog itself: the user types the name of a folder that does not exist
+// yet (a folder chooser refused it with "Directory not found"), and the folder is written under that name.
+TEST_F(ItemCommandsTest, SaveAsOfAFolderTakesANewFoldersNameTypedInTheDialog) {
+    QTemporaryDir target;
+    TempWorkingFolder::WriteBytes(working("Holiday/photos/p1.jpg"), "p1");
+    const qint32 folder = add(working("Holiday"), ContentKind::Folder, QStringLiteral("Holiday"));
+    repository->setCurrentId(folder);
+    const QString typed = target.filePath("Holiday 2026 copy");
+    QString offered;
+    QTimer typeName;
+    QObject::connect(&typeName, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) return;
+        typeName.stop();
+        offered = name->text();
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    typeName.start(20);
+    QTimer::singleShot(10000, [] { // a dialog still open after that fails the test instead of hanging it
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    EXPECT_TRUE(commands->btnSaveAsClick());
+    EXPECT_EQ(offered, "Holiday") << "the item's name is offered";
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(typed + "/photos/p1.jpg"), "p1");
+    EXPECT_FALSE(QFileInfo::exists(target.filePath("Holiday")));
+}

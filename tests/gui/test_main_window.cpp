@@ -1,15 +1,25 @@
+#include "browse/GridColumns.h"
 #include "common/AppFolders.h"
+#include "grid/GridTableView.h"
+#include "grid/ItemGrid.h"
+#include "main/PanelHeightKeeper.h"
 #include "main/RunAtStartup.h"
 #include "main/fMain.h"
+#include "platform/fake/FakeGlobalHotKey.h"
 #include "platform/fake/FakePlatform.h"
+#include "quickaccess/QuickAccess.h"
 #include "repository/ContainerFile.h"
+#include "repository/Repository.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
+#include "shared/NotAvailableYet.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -303,4 +313,114 @@ TEST_F(MainWindowFixture, TheWindowStartsInTheSelectedLanguage) {
     start();
     EXPECT_EQ(window->findChild<QCheckBox*>("cbActive")->text(), "Activo");
     EXPECT_EQ(window->findChild<QComboBox*>("cbLangs")->currentText(), "Spanish");
+}
+
+// At the first start (nothing stored) the grid takes most of the window's height, and Caption, the column
+// people read, takes the width the other columns leave: a wider window widens Caption alone, a narrower one
+// narrows the other flexible columns first.
+TEST_F(MainWindowFixture, AtTheFirstStartTheGridTakesMostOfTheHeightAndCaptionTheSpareWidth) {
+    start();
+    auto* panel = window->findChild<QWidget*>("Panel1");
+    auto* splitter = window->findChild<QSplitter*>("MainSplitter");
+    ASSERT_TRUE(panel && splitter);
+    const auto share = [&] { return double(panel->height()) / (splitter->height() - splitter->handleWidth()); };
+    EXPECT_NEAR(share(), PanelHeightKeeper::FirstStartShare, 0.01);
+    window->resize(window->width(), window->height() + 200);
+    (void)QTest::qWaitFor([&] { return std::abs(share() - PanelHeightKeeper::FirstStartShare) < 0.01; }, 2000);
+    EXPECT_NEAR(share(), PanelHeightKeeper::FirstStartShare, 0.01) << "also after the window grew";
+    EXPECT_FALSE(ctx.settings.hasKey(Keys::MainSplitter.section, Keys::MainSplitter.name))
+        << "nothing is stored until the user moves the handle";
+
+    auto* grid = window->findChild<ItemGrid*>();
+    ASSERT_TRUE(grid);
+    QHeaderView* header = grid->tableView()->header();
+    const auto widthOf = [header](int column) { return header->sectionSize(column); };
+    const int caption = widthOf(GridCol::Caption);
+    EXPECT_GT(caption, widthOf(GridCol::CopiedFrom) * 2) << "Caption is the widest column";
+    EXPECT_EQ(widthOf(GridCol::CopiedFrom), ColumnDef(GridCol::CopiedFrom).width);
+    EXPECT_EQ(widthOf(GridCol::Group), ColumnDef(GridCol::Group).width);
+    window->resize(window->width() + 300, window->height());
+    (void)QTest::qWaitFor([&] { return widthOf(GridCol::Caption) == caption + 300; }, 2000);
+    EXPECT_EQ(widthOf(GridCol::Caption), caption + 300);
+    EXPECT_EQ(widthOf(GridCol::CopiedFrom), ColumnDef(GridCol::CopiedFrom).width) << "the others keep their widths";
+
+    window->resize(760, window->height()); // too narrow for every designed width
+    (void)QTest::qWaitFor([&] { return widthOf(GridCol::Caption) == GridTableView::CaptionFloor; }, 2000);
+    EXPECT_EQ(widthOf(GridCol::Caption), GridTableView::CaptionFloor);
+    EXPECT_LT(widthOf(GridCol::CopiedFrom), ColumnDef(GridCol::CopiedFrom).width) << "the others gave way first";
+}
+
+// A status message that a later action makes untrue is cleared by that action, and only that message: a
+// message shown meanwhile stays. A problem met at start (the data layout could not be read) is told once
+// the window is up, not wiped by the first activation.
+TEST_F(MainWindowFixture, AStatusMessageGoesWhenALaterActionMakesItUntrue) {
+    QFile layout(ctx.folders.SettingsFolder + "DataLayout.stm");
+    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+    layout.write("not a layout at all");
+    layout.close();
+    start();
+    auto* status = window->findChild<QLabel*>("StatusPanel0");
+    auto* quick = window->findChild<QuickAccess*>();
+    auto* grid = window->findChild<ItemGrid*>();
+    ASSERT_TRUE(status && quick && grid && FakeGlobalHotKey::last);
+    const QString unreadable = QStringLiteral("The data layout could not be read; the default layout is shown");
+    (void)QTest::qWaitFor([&] { return status->text() == unreadable; }, 2000);
+    EXPECT_EQ(status->text(), unreadable) << "told once the window is up";
+    grid->defaultLayoutAction()->trigger();
+    EXPECT_EQ(status->text(), QString()) << "Default Layout wrote a layout that reads";
+
+    FakeGlobalHotKey::last->heldByOthers << HotKeyCombination::Parse("ALT++F4");
+    const auto useHotKey = [&](const QString& value) {
+        Write(ctx.settings, Keys::HotKey, value);
+        quick->ApplyHotKey(); // what OK in the settings dialog does after a change of the hot key
+    };
+    struct Case {
+        const char* name;
+        QString between; // a message shown after the hot key's, before the free combination is chosen
+        QString after;   // the status once a free combination is registered
+    } cases[] = {
+        {"the hot key's message goes", {}, {}},
+        {"a later message stays", QStringLiteral("Data layout was saved"), QStringLiteral("Data layout was saved")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useHotKey(QStringLiteral("++"));
+        status->clear();
+        useHotKey(QStringLiteral("ALT++F4"));
+        EXPECT_EQ(status->text(), QStringLiteral("The hot key ALT+F4 is used by another program"));
+        if (!c.between.isEmpty()) grid->btnSaveLayoutClick();
+        useHotKey(QStringLiteral("CTRL+ALT+V"));
+        EXPECT_EQ(status->text(), c.after);
+    }
+}
+
+// Copied From names the window that was in front at the copy, unless that window is one of the program's own
+// (a command-line tool has no window: whichever of our windows had the focus would be credited): then it is
+// left empty, as for an unknown source.
+TEST_F(MainWindowFixture, TheProgramsOwnWindowsAreNeverWhereACopyCameFrom) {
+    start();
+    struct Case {
+        const char* text;
+        QString frontTitle;
+        bool frontIsOwn;
+        QString copiedFrom;
+    } cases[] = {
+        {"copied in an editor", "notes.txt - Editor", false, "notes.txt - Editor"},
+        {"copied by a command-line tool", "Sidebar", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform->foregroundTitle = c.frontTitle;
+        platform->foregroundIsOwn = c.frontIsOwn;
+        QApplication::clipboard()->setText(QString::fromLatin1(c.text));
+        QString copiedFrom = "(not stored)";
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const auto& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
+                    if (r->Caption == c.text) copiedFrom = r->CopiedFrom;
+                return copiedFrom != "(not stored)";
+            },
+            5000);
+        EXPECT_EQ(copiedFrom, c.copiedFrom);
+    }
 }

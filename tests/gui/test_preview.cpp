@@ -1,4 +1,7 @@
+#include "grid/FilterBox.h"
 #include "grid/GridCardView.h"
+#include "grid/GridHeaderView.h"
+#include "grid/GroupingProxyModel.h"
 #include "browse/GridColumns.h"
 #include "grid/GridTableView.h"
 #include "grid/ItemGrid.h"
@@ -17,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
@@ -390,4 +394,92 @@ TEST_F(PreviewWindow, AHugeTextShowsItsBeginningAndIsEditedWhole) {
                              }()),
                              5000);
     EXPECT_EQ(stored, "edited " + whole) << "nothing of the text was cut by the edit";
+}
+
+// However the focus moves, the preview shows the focused item: what the user reads is what Copy, Open and
+// Save As act on. Each case starts on the third of six texts, shown after a click, then moves the focus
+// its own way; a group row focused empties the preview.
+TEST_F(PreviewWindow, ThePreviewFollowsTheFocusEveryWayItMoves) {
+    QList<ItemRecord> items;
+    for (int i = 1; i <= 6; ++i) // as a capture stores them: the content's lines ended by CR LF
+        items << Item(QStringLiteral("item %1").arg(i), ContentKind::Text, QStringLiteral("item %1\r\n").arg(i));
+    store(items);
+    start();
+    GridTableView* table = grid->tableView();
+    const auto key = [table](Qt::Key k) { return [table, k] { QTest::keyClick(table, k); }; };
+    const auto clickHeader = [table](int column) {
+        QHeaderView* header = table->header();
+        const QPoint at(header->sectionViewportPosition(column) + 10, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    const auto capture = [this](const QString& text) {
+        return [this, text] {
+            Write(ctx.settings, Keys::ClipboardAsSource, true);
+            QApplication::clipboard()->setText(text);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+        QString focused; // the caption focused afterwards; empty: a group row
+    };
+    const std::vector<Case> cases = {
+        {"Home", key(Qt::Key_Home), "item 1"},
+        {"End", key(Qt::Key_End), "item 6"},
+        {"PageUp", key(Qt::Key_PageUp), "item 1"},
+        {"PageDown", key(Qt::Key_PageDown), "item 6"},
+        {"Down", key(Qt::Key_Down), "item 4"},
+        {"Up", key(Qt::Key_Up), "item 2"},
+        {"a click on another row", [this] { click("item 5"); }, "item 5"},
+        {"a filter without the focused item",
+         [this] {
+             grid->filterBox()->setText("5");
+             QTest::keyClick(grid->filterBox(), Qt::Key_Return);
+         },
+         "item 5"},
+        {"a sort (the focused item stays focused)",
+         [&] {
+             clickHeader(GridCol::Caption);
+             clickHeader(GridCol::Caption); // descending: the focused item moves to another row
+         },
+         "item 3"},
+        {"grouping (the focused item stays focused)",
+         [this] {
+             grid->proxy().setGrouping({{GridCol::Caption, Qt::AscendingOrder}});
+         },
+         "item 3"},
+        {"Home onto a group row",
+         [this, table] {
+             grid->proxy().setGrouping({{GridCol::Caption, Qt::AscendingOrder}});
+             QTest::keyClick(table, Qt::Key_Home);
+         },
+         ""},
+        {"a capture of a text already stored", capture("item 5"), "item 5"},
+        {"a capture of a new text", capture("a new text"), "a new text"},
+        {"the hot-key menu", [this] { window->pasteItem(ids["item 2"]); }, "item 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(ctx.settings, Keys::ClipboardAsSource, false);
+        grid->clearFilterBox();
+        grid->proxy().setSorting({});
+        grid->proxy().setGrouping({});
+        click("item 3");
+        ASSERT_EQ(text()->toPlainText().trimmed(), "item 3");
+
+        c.move();
+        const auto focusedCaption = [this] {
+            const ItemRecord* r = grid->model().table().findById(grid->focusedItemId());
+            return r ? r->Caption : QString();
+        };
+        (void)QTest::qWaitFor([&] { return focusedCaption() == c.focused; }, 5000);
+        EXPECT_EQ(focusedCaption(), c.focused) << "the focus moved as the case says";
+        (void)QTest::qWaitFor([&] { return preview->shownItemId() == grid->focusedItemId(); }, 5000);
+        ASSERT_TRUE(preview->waitUntilIdle(5000));
+        EXPECT_EQ(preview->shownItemId(), grid->focusedItemId()) << "the preview shows the focused item";
+        if (c.focused.isEmpty())
+            EXPECT_EQ(shownViewer(), "") << "a group row shows nothing";
+        else
+            EXPECT_EQ(text()->toPlainText().trimmed(), c.focused);
+    }
 }

@@ -139,6 +139,7 @@ TEST_F(RemindersFixture, TheWindowListsDueItemsAndItsDismissAndSnoozeWriteTheFie
     EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating)) << "the keyboard stays where it is";
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     ASSERT_EQ(window->list()->topLevelItemCount(), 2);
+    EXPECT_EQ(window->windowTitle(), "2 Reminders");
     EXPECT_EQ(window->list()->topLevelItem(0)->text(0), "Send the invoice");
     EXPECT_EQ(window->list()->topLevelItem(0)->text(2), "Now");
     EXPECT_EQ(notified.count(), 1);
@@ -153,6 +154,7 @@ TEST_F(RemindersFixture, TheWindowListsDueItemsAndItsDismissAndSnoozeWriteTheFie
     EXPECT_EQ(row(a)->ReminderDate, clock.now().addSecs(15 * 60));
     EXPECT_EQ(row(a)->WithReminder, 4);
     ASSERT_EQ(window->listedIds(), QList<qint32>({b}));
+    EXPECT_EQ(window->windowTitle(), "1 Reminder") << "one in the singular";
     window->list()->setCurrentItem(window->list()->topLevelItem(0));
     window->findChild<QPushButton*>("btnDismiss")->click();
     EXPECT_EQ(row(b)->WithReminder, 0);
@@ -238,6 +240,19 @@ TEST_F(RemindersFixture, CalendarShowsTheDayAndOpensTheFourCases) {
               QStringList({"editor " + t.folders.WorkingFolder + "notes.log",
                            "path " + t.folders.WorkingFolder + "readme.txt", "url https://example.org/page",
                            "url mailto:ann@example.org", "path " + t.folders.WorkingFolder + "project"}));
+
+    // Without a program for the item the calendar says which item it could not open.
+    QSignalSpy noProgram(&calendar, &TfrmCalendar::noProgram);
+    desktop.programs = false;
+    desktop.textEditor = false;
+    for (qint32 id : {log, txt, url, mail, folder}) {
+        ASSERT_TRUE(calendar.sCalendarEventPopupMenuPopup(id));
+        calendar.OpenFileFolder1Click();
+        ASSERT_EQ(noProgram.size(), 1);
+        EXPECT_EQ(noProgram.takeFirst(), (QVariantList{id, repo->table().findById(id)->Caption}));
+    }
+    desktop.programs = true;
+    desktop.textEditor = true;
 
     // A right click on an event selects it and opens the menu.
     const QRect urlBox = calendar.dayView()->eventRect(url);

@@ -12,6 +12,7 @@
 #include "settings/SettingsKeys.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
@@ -127,7 +128,7 @@ TEST_F(SelectionCommandsFixture, DeletingThreeRowsKeepsTheProtectedOneAndSurvive
     EXPECT_EQ(grid->selectedItemIds(), QList<qint32>({first})) << "the protected row is no longer selected";
     EXPECT_EQ(quickLists.count(), 1);
     ASSERT_FALSE(status.isEmpty());
-    EXPECT_EQ(status.last().at(0).toString(), "2 items deleted, 1 kept because they are protected");
+    EXPECT_EQ(status.last().at(0).toString(), "2 items deleted, 1 kept because it is protected");
 
     reopen();
     EXPECT_EQ(repo->table().rowCount(), 3);
@@ -332,6 +333,14 @@ TEST_F(SelectionCommandsFixture, VersionsListTheStoredVersionsOfAFileItemAndOpen
     TempWorkingFolder::WriteFile(t.folders.VersionsFolder + "2;report.txt", 5);
     TempWorkingFolder::WriteFile(t.folders.VersionsFolder + "1;other.txt", 5);
     TempWorkingFolder::WriteFile(t.folders.VersionsFolder + "1;report.txt.bak", 5);
+    // When each version was stored: its file's time.
+    const auto storedAt = [this](const QString& file, const QDateTime& when) {
+        QFile f(t.folders.VersionsFolder + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    storedAt("1;report.txt", QDateTime(QDate(2026, 12, 14), QTime(10, 42)));
+    storedAt("2;report.txt", QDateTime(QDate(2026, 11, 3), QTime(8, 5)));
     select({file});
     menu->pmItemPopup();
     QMenu* versions = menu->menu()->findChild<QMenu*>("Versions1");
@@ -339,7 +348,9 @@ TEST_F(SelectionCommandsFixture, VersionsListTheStoredVersionsOfAFileItemAndOpen
     QStringList names;
     for (QAction* act : versions->actions())
         names << act->text();
-    EXPECT_EQ(names, QStringList({"1;report.txt", "2;report.txt"}));
+    EXPECT_EQ(names, QStringList({QStringLiteral("report.txt \u2014 14/12/2026 10:42"),
+                                  QStringLiteral("report.txt \u2014 03/11/2026 08:05")}))
+        << "the newest first, named by the file and when it was stored";
     EXPECT_EQ(versions->actions().at(1)->toolTip(), t.folders.VersionsFolder + "2;report.txt");
     versions->actions().at(1)->trigger();
     EXPECT_EQ(desktop.opened, QStringList({"path " + t.folders.VersionsFolder + "2;report.txt"}));
@@ -347,4 +358,19 @@ TEST_F(SelectionCommandsFixture, VersionsListTheStoredVersionsOfAFileItemAndOpen
     // Rebuilt at each pop-up: no doubled entries.
     menu->pmItemPopup();
     EXPECT_EQ(versions->actions().size(), 2);
+}
+
+// The deletion's status text counts in the singular for one item ("1 item deleted", "1 kept because it is").
+TEST(SelectionCommandsText, DeletedCountsReadInTheSingularForOne) {
+    struct Case {
+        qint64 deleted;
+        qint64 kept;
+        const char* text;
+    } cases[] = {
+        {1, 0, "1 item deleted, 0 kept because they are protected"},
+        {2, 1, "2 items deleted, 1 kept because it is protected"},
+        {0, 2, "0 items deleted, 2 kept because they are protected"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SelectionCommands::DeletedText(c.deleted, c.kept), QString::fromLatin1(c.text));
 }

@@ -7,6 +7,7 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsTexts.h"
 #include "settings/fSettings.h"
+#include "shared/NotAvailableYet.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -373,6 +376,9 @@ TEST_F(SettingsDialogTest, SslTogglesThePortAndTheStoredPortWins) {
     auto d = open();
     auto* port = child<QSpinBox>(*d, "sePort");
     auto* ssl = child<QCheckBox>(*d, "cbSSL");
+    // Marked "not available yet" until e-mail comes; the e-mail feature removes the mark.
+    port->setEnabled(true);
+    ssl->setEnabled(true);
     EXPECT_TRUE(ssl->isChecked());
     EXPECT_EQ(port->value(), 587);
     port->setValue(2525);
@@ -544,7 +550,9 @@ TEST_F(SettingsDialogTest, DataFolderList) {
     EXPECT_EQ(child<QLineEdit>(*d, "txtCurrentFolder")->text(), fresh);
     EXPECT_TRUE(d->ChangedWorkingFolder);
     list->setCurrentRow(1);
-    d->findChild<QAction*>("SetAsImportFromFolder1")->trigger();
+    auto* importFrom = d->findChild<QAction*>("SetAsImportFromFolder1");
+    importFrom->setEnabled(true); // marked "not available yet" until the import comes, which removes the mark
+    importFrom->trigger();
     EXPECT_EQ(child<QLineEdit>(*d, "txtImportFrom")->text(), other);
     EXPECT_EQ(child<QLineEdit>(*d, "txtImportFrom")->toolTip(), other);
     d->btnOKClick();
@@ -650,4 +658,43 @@ TEST(SettingsFromTheMainWindow, OpensFromTheTrayAndTheButtonAndApplies) {
     LoadSettings(ctx.folders.SettingsFile(), saved);
     EXPECT_FALSE(saved.readBool(Keys::General, "CopyHTML", true));
     EXPECT_EQ(fontSize.size(), 2);
+}
+
+// The controls of features that are not in the program yet (e-mail and sharing, translations, the data check,
+// the import) are disabled, each with a tip that says so.
+TEST_F(SettingsDialogTest, ControlsOfFeaturesNotThereYetAreDisabledWithATipSayingSo) {
+    auto dialog = open();
+    const struct {
+        const char* name;
+        LaterFeature feature;
+    } marked[] = {
+        {"txtName", LaterFeature::EmailAndSharing},
+        {"txtEmail", LaterFeature::EmailAndSharing},
+        {"txtPassword", LaterFeature::EmailAndSharing},
+        {"txtServer", LaterFeature::EmailAndSharing},
+        {"sePort", LaterFeature::EmailAndSharing},
+        {"cbSSL", LaterFeature::EmailAndSharing},
+        {"lbTranslations", LaterFeature::Translations},
+        {"btnGetList", LaterFeature::Translations},
+        {"btnDownload", LaterFeature::Translations},
+        {"btnCheckData", LaterFeature::DataCheck},
+        {"mLog", LaterFeature::DataCheck},
+        {"btnImportData", LaterFeature::Import},
+        {"txtImportFrom", LaterFeature::Import},
+    };
+    for (const auto& m : marked) {
+        SCOPED_TRACE(m.name);
+        auto* control = child<QWidget>(*dialog, m.name);
+        ASSERT_TRUE(control);
+        EXPECT_FALSE(control->isEnabled());
+        EXPECT_EQ(control->toolTip(), NotAvailableYetTip(m.feature));
+        EXPECT_TRUE(control->toolTip().startsWith("Not available yet: "));
+    }
+    auto* importFrom = dialog->findChild<QAction*>("SetAsImportFromFolder1");
+    ASSERT_TRUE(importFrom);
+    EXPECT_FALSE(importFrom->isEnabled());
+    EXPECT_EQ(importFrom->toolTip(), NotAvailableYetTip(LaterFeature::Import));
+    // The tools that are there stay usable.
+    for (const char* name : {"btnAddWorkingFolder", "cbZip", "cbText", "cbHK1"})
+        EXPECT_TRUE(child<QWidget>(*dialog, name)->isEnabled()) << name;
 }

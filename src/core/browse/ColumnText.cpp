@@ -35,6 +35,11 @@ QString LongTimeFormat(const QLocale& locale) {
 }
 } // namespace
 
+QString SizeKBText(double kb, const QLocale& locale) {
+    constexpr double Smallest = 0.01; // the smallest size ",0.00" shows
+    return FormatFloat(QStringLiteral(",0.00"), kb > 0 && kb < Smallest ? Smallest : kb, locale);
+}
+
 QString CellText(const ItemRecord& r, int column, const DisplaySettings& s) {
     switch (column) {
     case GridCol::ID:
@@ -50,7 +55,7 @@ QString CellText(const ItemRecord& r, int column, const DisplaySettings& s) {
     case GridCol::Group:
         return r.Group;
     case GridCol::ItemSize:
-        return FormatFloat(QStringLiteral(",0.00"), r.ItemSize, s.locale);
+        return SizeKBText(r.ItemSize, s.locale);
     case GridCol::TimesUsed:
         return QString::number(r.TimesUsed);
     case GridCol::ReminderDate:

@@ -15,6 +15,9 @@ struct DisplaySettings {
     Qt::DayOfWeek firstDayOfWeek = Qt::Monday;
 };
 
+// A size in KB as the grid shows it (",0.00"): a size above nothing never reads 0.00, but at least 0.01.
+QString SizeKBText(double kb, const QLocale& locale);
+
 // The text of a data cell; empty for the columns that show only a picture.
 QString CellText(const ItemRecord& record, int column, const DisplaySettings& settings);
 // The text of a group's value in a group row.

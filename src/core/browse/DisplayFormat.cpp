@@ -89,6 +89,12 @@ QString FormatFloat(const QString& format, double value, const QLocale& locale) 
     return Unquote(format.left(start)) + text + Unquote(format.mid(end));
 }
 
+QString FormatCount(const QString& format, double count, const QLocale& locale) {
+    QString text = FormatFloat(format, count, locale);
+    if (count == 1 && text.endsWith(QLatin1String(" Items"))) text.chop(1);
+    return text;
+}
+
 QString FormatDateTimeText(const QString& format, const QDateTime& value, const QLocale& locale) {
     const QDate date = value.date();
     const QTime time = value.time();

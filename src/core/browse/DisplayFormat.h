@@ -11,6 +11,9 @@
 // text before and after the number part (quoted or not) is kept as it stands. The separators are the
 // locale's.
 QString FormatFloat(const QString& format, double value, const QLocale& locale = QLocale());
+// A count summary in its format (",0 Items"): FormatFloat, with the word after the number in the singular
+// for exactly one ("1 Item", "1,234 Items").
+QString FormatCount(const QString& format, double count, const QLocale& locale = QLocale());
 
 // A date-time format such as "dd/mm/yyyy hh:nn": d dd ddd dddd (day, short and long day name),
 // m mm mmm mmmm (month; minutes right after an hour), n nn (minutes), h hh, s ss, z zzz, yy yyyy,

@@ -1,5 +1,7 @@
 #include "browse/GridLayout.h"
 
+#include "browse/ColumnText.h"
+#include "browse/DisplayFormat.h"
 #include "browse/GridColumns.h"
 
 #include <QJsonArray>
@@ -65,6 +67,13 @@ QList<SummaryItem> SummariesFromJson(const QJsonArray& a) {
     return list;
 }
 } // namespace
+
+QString SummaryText(const SummaryItem& summary, double value, const QLocale& locale) {
+    if (summary.kind == SummaryItem::Kind::Count) return FormatCount(summary.format, value, locale);
+    constexpr double Smallest = 0.01;
+    if (summary.field == FieldItemSize && value > 0 && value < Smallest) value = Smallest;
+    return FormatFloat(summary.format, value, locale);
+}
 
 GridLayout GridLayout::Designed() {
     GridLayout layout;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <Qt>
 #include <vector>
@@ -24,6 +25,10 @@ struct SummaryItem {
     QString format; // number format, as FormatFloat reads it
     bool operator==(const SummaryItem&) const = default;
 };
+
+// A summary's text: a count in its format with the word in the singular for one ("1 Item"); a sum of sizes
+// above nothing at least 0.01, as the Size cells show them.
+QString SummaryText(const SummaryItem& summary, double value, const QLocale& locale);
 
 // Where a column stands and how it looks.
 struct ColumnLayout {

@@ -56,6 +56,7 @@ void CaptureDispatcher::startChange() {
     m_attempts = 0;
     m_filesDone.clear();
     m_refused = false;
+    m_failed = false;
     runAttempt();
 }
 
@@ -166,8 +167,10 @@ void CaptureDispatcher::storePicture() {
         return;
     }
     if (m_current.image.isNull()) {
-        // Nothing is stored and no earlier item may stand for it (it would be counted as used).
+        // Nothing is stored and no earlier item may stand for it (it would be counted as used); "Last copied:"
+        // goes on showing the last item stored.
         m_refused = true;
+        m_failed = true;
         m_host.ShowStoreFailure(
             QStringLiteral("The picture on the clipboard cannot be read (%1).")
                 .arg(m_current.imageError.isEmpty() ? QStringLiteral("no picture data") : m_current.imageError));
@@ -240,9 +243,10 @@ void CaptureDispatcher::markUsed() {
 
 void CaptureDispatcher::finishChange() {
     m_host.UpdateEmptyLabel();
-    if (m_refused)
+    // A change that could not be read stored nothing: the last item stored is still the last copied.
+    if (m_refused && !m_failed)
         m_host.ClearLastCopied();
-    else if (m_lastCopied)
+    else if (!m_refused && m_lastCopied)
         m_host.ShowLastCopied(m_lastCopied->caption, m_lastCopied->contentType);
     m_host.UpdateHKMenu();
     m_host.RefreshQuickLists();

@@ -91,6 +91,7 @@ private:
     int m_attempts = 0;
     QHash<QString, bool> m_filesDone; // the files of the current change handled so far, and if stored
     bool m_refused = false;
+    bool m_failed = false; // the change could not be read: "Last copied:" stays as it is
     bool m_markedUsed = false;
     std::optional<CaptureStore::TouchedItem> m_lastCopied;
 };

@@ -1,6 +1,7 @@
 #include "grid/CardDelegate.h"
 
-#include "browse/DisplayFormat.h"
+#include "browse/ColumnText.h"
+#include "grid/CardOrderModel.h"
 #include "grid/ItemTableModel.h"
 #include "grid/SmallImages.h"
 #include "repository/ItemTable.h"
@@ -47,15 +48,23 @@ int CardDelegate::CardWidthFor(int viewWidth) {
     return std::max(CardWidth, (viewWidth - Spacing * (columns + 1)) / columns);
 }
 
+const ItemRecord* CardDelegate::recordOf(const QModelIndex& index) const {
+    const QVariant row = index.data(CardOrderModel::TableRowRole);
+    return row.isValid() ? &m_model.table().row(row.toInt()) : nullptr;
+}
+
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-    const CardRows rows = RowsOf(m_model.table().row(index.row()));
+    const ItemRecord* record = recordOf(index);
+    const CardRows rows = record ? RowsOf(*record) : CardRows{};
     const int height = 2 * Border + 2 * Indent + IconRowHeight + int(rows.texts.size()) * RowHeight + 1 + Indent +
                        RowHeight + RowHeight;
     return QSize(CardWidthFor(m_view->viewport()->width() - 1), height);
 }
 
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const ItemRecord& r = m_model.table().row(index.row());
+    const ItemRecord* record = recordOf(index);
+    if (!record) return; // an item deleted a moment ago, while the cards follow
+    const ItemRecord& r = *record;
     const CardRows rows = RowsOf(r);
     const QPalette& pal = option.palette;
     const bool selected = option.state.testFlag(QStyle::State_Selected);
@@ -118,8 +127,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QRect sizeValue = captioned(size, QStringLiteral("Size (KB)"));
     painter->setFont(option.font);
     painter->setPen(text);
-    painter->drawText(sizeValue, Qt::AlignCenter,
-                      FormatFloat(QStringLiteral(",0.00"), r.ItemSize, m_model.displaySettings().locale));
+    painter->drawText(sizeValue, Qt::AlignCenter, SizeKBText(r.ItemSize, m_model.displaySettings().locale));
     if (rows.hasGroup) {
         const QRect group(left + half, y, right - left - half, RowHeight);
         const QRect groupValue = captioned(group, QStringLiteral("Group"));

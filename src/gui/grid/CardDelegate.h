@@ -3,6 +3,7 @@
 #include <QStyledItemDelegate>
 
 class ItemTableModel;
+struct ItemRecord;
 class QListView;
 
 // Paints an item as a card: 326 pixels wide or widened so the cards fill the view's width; a 2-pixel
@@ -23,6 +24,9 @@ public:
     static int CardWidthFor(int viewWidth);
 
 private:
+    // The item a card shows; none for a card whose item was deleted meanwhile.
+    const ItemRecord* recordOf(const QModelIndex& index) const;
+
     const ItemTableModel& m_model;
     QListView* m_view;
 };

@@ -1,9 +1,10 @@
 #include "grid/GridCardView.h"
 
 #include "grid/CardDelegate.h"
+#include "grid/CardOrderModel.h"
 #include "grid/ItemTableModel.h"
 
-GridCardView::GridCardView(ItemTableModel& model, QWidget* parent) : QListView(parent) {
+GridCardView::GridCardView(ItemTableModel& items, CardOrderModel& cards, QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("cxGrid1DBCardView1"));
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
@@ -22,9 +23,8 @@ GridCardView::GridCardView(ItemTableModel& model, QWidget* parent) : QListView(p
         pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
     setPalette(pal);
     viewport()->setBackgroundRole(QPalette::Window); // cards stand on the window's ground
-    setModel(&model);
-    setModelColumn(1); // any column: the delegate reads the whole item
-    auto* delegate = new CardDelegate(model, this);
+    setModel(&cards);
+    auto* delegate = new CardDelegate(items, this); // it reads the whole item
     setItemDelegate(delegate);
 }
 

@@ -2,14 +2,16 @@
 
 #include <QListView>
 
+class CardOrderModel;
 class ItemTableModel;
 
-// The card view of the grid: one card per item, laid out in rows from the top with a vertical scroll
-// bar, cards widened so they fill the width. Nothing in it can be edited.
+// The card view of the grid: one card per item, in the table view's order, laid out in rows from the top
+// with a vertical scroll bar, cards widened so they fill the width. Nothing in it can be edited.
 class GridCardView : public QListView {
     Q_OBJECT
 public:
-    GridCardView(ItemTableModel& model, QWidget* parent = nullptr);
+    // items: the display settings and the records the cards paint; cards: their order.
+    GridCardView(ItemTableModel& items, CardOrderModel& cards, QWidget* parent = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,7 @@
 #include "grid/GridTableView.h"
 
 #include "grid/GridCellDelegate.h"
+#include "browse/ColumnFit.h"
 #include "browse/GridColumns.h"
 #include "grid/GridHeaderView.h"
 #include "grid/GroupingProxyModel.h"
@@ -611,32 +612,19 @@ void GridTableView::setUserWidth(int column, int width) {
 void GridTableView::fitColumns() {
     if (m_fitting || m_header->count() < GridCol::Count) return;
     m_fitting = true;
-    int fixed = 0;
-    int flexibleSum = 0;
-    std::vector<int> flexible;
+    std::vector<int> shown; // logical indexes of the shown columns, in their visual order
+    std::vector<ColumnToFit> columns;
     for (int v = 0; v < m_header->count(); ++v) {
         const int c = m_header->logicalIndex(v);
         if (m_header->isSectionHidden(c)) continue;
-        if (ColumnDef(c).fixedWidth) {
-            fixed += ColumnDef(c).width;
-            if (m_header->sectionSize(c) != ColumnDef(c).width) m_header->resizeSection(c, ColumnDef(c).width);
-        } else {
-            flexible.push_back(c);
-            flexibleSum += m_userWidths[std::size_t(c)];
-        }
+        shown.push_back(c);
+        const bool fixed = ColumnDef(c).fixedWidth;
+        columns.push_back({fixed ? ColumnDef(c).width : m_userWidths[std::size_t(c)], fixed, c == GridCol::Caption});
     }
-    const int room = std::max(0, viewport()->width() - fixed);
-    int given = 0;
-    for (std::size_t i = 0; i < flexible.size(); ++i) {
-        const int c = flexible[i];
-        int width;
-        if (i + 1 == flexible.size())
-            width = room - given; // the last takes what rounding left
-        else
-            width = flexibleSum > 0 ? int(qint64(room) * m_userWidths[std::size_t(c)] / flexibleSum) : 0;
-        width = std::max(width, m_header->minimumSectionSize());
-        given += width;
-        if (m_header->sectionSize(c) != width) m_header->resizeSection(c, width);
+    const std::vector<int> widths =
+        FitColumns(columns, viewport()->width(), m_header->minimumSectionSize(), CaptionFloor);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (m_header->sectionSize(shown[i]) != widths[i]) m_header->resizeSection(shown[i], widths[i]);
     }
     m_fitting = false;
 }
@@ -645,8 +633,14 @@ void GridTableView::sectionResizedByUser(int logicalIndex, int, int newSize) {
     if (m_fitting || !m_header->isMouseDown() || logicalIndex < 0 || logicalIndex >= GridCol::Count ||
         ColumnDef(logicalIndex).fixedWidth)
         return;
-    // The user sized a column: it keeps its new width, the other flexible columns share the rest in
-    // their present proportions.
+    if (logicalIndex != GridCol::Caption && !m_header->isSectionHidden(GridCol::Caption)) {
+        // Another column sized: it keeps its new width, Caption takes or gives the difference.
+        m_userWidths[std::size_t(logicalIndex)] = newSize;
+        fitColumns();
+        return;
+    }
+    // Caption (or, with Caption hidden, any column) sized: it keeps its new width, the other flexible
+    // columns share the rest in their present proportions.
     int others = 0;
     for (int c = 0; c < GridCol::Count; ++c) {
         if (c != logicalIndex && !ColumnDef(c).fixedWidth && !m_header->isSectionHidden(c))

@@ -32,8 +32,10 @@ public:
     // The rectangle of a group row's expand button.
     QRect expandButtonRect(const QModelIndex& groupIndex) const;
 
-    // Spreads the width over the columns that have no fixed width, in proportion to the widths the user
-    // gave them, so the columns fill the view.
+    // Caption keeps at least this width while the other flexible columns can give way.
+    static constexpr int CaptionFloor = 150;
+    // Fills the view's width: the flexible columns keep the widths the user gave them and Caption takes the
+    // room they leave; a narrow view narrows the others first (FitColumns).
     void fitColumns();
     // The widths the user gave the columns (the fitted widths follow from them).
     int userWidth(int column) const;

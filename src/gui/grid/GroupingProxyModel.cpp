@@ -645,8 +645,7 @@ double GroupingProxyModel::summaryValue(const SummaryItem& summary) const {
 }
 
 QString GroupingProxyModel::summaryText(const SummaryItem& summary) const {
-    return FormatFloat(summary.format, summaryValue(summary),
-                       m_source ? m_source->displaySettings().locale : QLocale());
+    return SummaryText(summary, summaryValue(summary), m_source ? m_source->displaySettings().locale : QLocale());
 }
 
 QString GroupingProxyModel::groupSummaryText(int id) const {
@@ -659,7 +658,7 @@ QString GroupingProxyModel::groupSummaryText(int id) const {
             for (int p = n.first; p < n.first + n.count; ++p)
                 value += NumericField(table().row(m_order[std::size_t(p)]), s.field);
         }
-        parts.append(FormatFloat(s.format, value, m_source->displaySettings().locale));
+        parts.append(SummaryText(s, value, m_source->displaySettings().locale));
     }
     return parts.join(QStringLiteral(", "));
 }

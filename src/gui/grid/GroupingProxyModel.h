@@ -50,6 +50,8 @@ public:
     QModelIndex indexOfId(qint32 id, int column = 0) const;
     // The rows that pass the filter.
     int recordCount() const { return static_cast<int>(m_order.size()); }
+    // The item-table row of the record at a position of the display order (0 .. recordCount() - 1).
+    int sourceRowAtPosition(int position) const { return m_order[static_cast<std::size_t>(position)]; }
     // A summary over the rows that pass the filter, formatted.
     QString summaryText(const SummaryItem& summary) const;
     double summaryValue(const SummaryItem& summary) const;

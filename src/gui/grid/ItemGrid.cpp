@@ -1,5 +1,6 @@
 #include "grid/ItemGrid.h"
 
+#include "grid/CardOrderModel.h"
 #include "grid/FilterBox.h"
 #include "browse/FilterValues.h"
 #include "grid/GridCardView.h"
@@ -69,7 +70,8 @@ ItemGrid::ItemGrid(ItemTable& table, IniObject& settings, QWidget* parent) : QWi
     tableLayout->addWidget(m_groupBar);
     tableLayout->addWidget(m_table, 1);
     tableLayout->addWidget(m_footer);
-    m_cards = new GridCardView(*m_model, m_levels);
+    m_cardOrder = new CardOrderModel(*m_proxy, *m_model, this);
+    m_cards = new GridCardView(*m_model, *m_cardOrder, m_levels);
     auto* cardLevel = new QWidget(m_levels);
     cardLevel->setObjectName(QStringLiteral("cxGrid1Level2"));
     auto* cardLayout = new QVBoxLayout(cardLevel);
@@ -108,11 +110,18 @@ ItemGrid::ItemGrid(ItemTable& table, IniObject& settings, QWidget* parent) : QWi
     connect(m_table, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (const qint32 id = m_proxy->itemId(index)) emit cellClicked(index.column(), id);
     });
+    m_focusMoved = new QTimer(this);
+    m_focusMoved->setSingleShot(true);
+    m_focusMoved->setInterval(0);
+    connect(m_focusMoved, &QTimer::timeout, this, &ItemGrid::focusMoved);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (const qint32 id = m_proxy->itemId(current); id && isTableShown()) emit currentItemChanged(id);
+        if (!isTableShown()) return;
+        m_focusMoved->start();
+        if (const qint32 id = m_proxy->itemId(current)) emit currentItemChanged(id);
     });
     connect(m_cards->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (isTableShown() || !current.isValid()) return;
+        m_focusMoved->start();
         emit currentItemChanged(current.data(ItemTableModel::ItemIdRole).toInt());
         ShowFocusedItem(); // the card view's focus handler
     });
@@ -352,7 +361,16 @@ void ItemGrid::filterOrGroupingChanged() {
     const qint32 kept = m_focusBeforeChange ? m_focusBeforeChange : focusedItemId();
     m_focusBeforeChange = 0;
     if (m_applyingLayout) return;
-    if (kept && isTableShown() && m_proxy->indexOfId(kept).isValid()) {
+    if (!isTableShown()) { // the cards follow the table's filter: the focused card stays, else the first
+        const QModelIndex card = kept ? m_cardOrder->indexOfId(kept) : QModelIndex();
+        const QModelIndex focus = card.isValid() ? card : m_cardOrder->index(0);
+        if (focus.isValid()) {
+            m_cards->selectionModel()->setCurrentIndex(focus, QItemSelectionModel::ClearAndSelect);
+            m_cards->scrollTo(focus);
+        }
+        return;
+    }
+    if (kept && m_proxy->indexOfId(kept).isValid()) {
         focusItemAt(kept, true);
         ShowFocusedItem();
         return;
@@ -539,10 +557,11 @@ void ItemGrid::showFilterPopup(int column, const QPoint& globalBottomLeft) {
 
 void ItemGrid::btnCardsClick(bool down) {
     m_btnCards->setChecked(down);
+    m_cardOrder->setActive(down); // before the level shows: its current card is set here
     m_levels->setCurrentIndex(down ? 1 : 0);
     if (down) {
-        if (m_model->rowCount() > 0) {
-            const QModelIndex first = m_model->index(0, m_cards->modelColumn());
+        if (m_cardOrder->rowCount() > 0) {
+            const QModelIndex first = m_cardOrder->index(0);
             m_cards->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
             m_cards->scrollTo(first);
             m_cards->setFocus();
@@ -634,9 +653,8 @@ void ItemGrid::focusItemAt(qint32 id, bool evenWhenFocused) {
                           evenWhenFocused ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
         return;
     }
-    const int row = m_model->table().rowOfId(id);
-    if (row >= 0) {
-        const QModelIndex card = m_model->index(row, m_cards->modelColumn());
+    const QModelIndex card = m_cardOrder->indexOfId(id);
+    if (card.isValid()) {
         m_cards->selectionModel()->setCurrentIndex(card, QItemSelectionModel::ClearAndSelect);
         m_cards->scrollTo(card);
     }

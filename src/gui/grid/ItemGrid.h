@@ -6,6 +6,7 @@
 #include <QModelIndexList>
 #include <QWidget>
 
+class CardOrderModel;
 class FilterBox;
 class GridCardView;
 class GridTableView;
@@ -18,6 +19,7 @@ class ItemTable;
 class ItemTableModel;
 class QAction;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class SummaryFooter;
 
@@ -109,6 +111,9 @@ signals:
     void tableShownChanged(bool shown);
     // The focused item changed (data rows and cards only).
     void currentItemChanged(qint32 id);
+    // The focus of the shown view moved, whichever way (keys, mouse, a filter, a sort, a capture or the
+    // hot-key menu focusing an item); sent once after a burst of moves, when the view has settled.
+    void focusMoved();
 
 private:
     void buildToolItems();
@@ -130,6 +135,7 @@ private:
     IniObject& m_settings;
     ItemTableModel* m_model = nullptr;
     GroupingProxyModel* m_proxy = nullptr;
+    CardOrderModel* m_cardOrder = nullptr; // the cards, in the table view's order
     QStackedWidget* m_levels = nullptr;
     GridTableView* m_table = nullptr;
     GridCardView* m_cards = nullptr;
@@ -147,4 +153,5 @@ private:
     bool m_applyingLayout = false;
     qint32 m_refocusId = 0;
     qint32 m_focusBeforeChange = 0;
+    QTimer* m_focusMoved = nullptr; // gathers the moves of one burst into one focusMoved
 };

@@ -322,11 +322,12 @@ void ItemCommands::openItem(const ItemRecord& record) {
         const QString address = record.Caption.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
                                     ? "http://" + record.Caption
                                     : record.Caption;
-        m_desktop.OpenUrl(QUrl(address));
+        if (!m_desktop.OpenUrl(QUrl(address))) NoProgramFor(record.ID, record.Caption);
         return;
     }
     if (IsEmailAddress(record.Caption)) {
-        m_desktop.OpenUrl(QUrl(QStringLiteral("mailto:") + record.Caption));
+        if (!m_desktop.OpenUrl(QUrl(QStringLiteral("mailto:") + record.Caption)))
+            NoProgramFor(record.ID, record.Caption);
         return;
     }
     if (record.ContentType == ContentKind::Html) {
@@ -337,7 +338,7 @@ void ItemCommands::openItem(const ItemRecord& record) {
             report(error);
             return;
         }
-        m_desktop.OpenUrl(QUrl::fromLocalFile(page));
+        if (!m_desktop.OpenUrl(QUrl::fromLocalFile(page))) NoProgramFor(record.ID, QStringLiteral("Clipboard.html"));
         return;
     }
     const StoredCopyResult copy =
@@ -347,10 +348,25 @@ void ItemCommands::openItem(const ItemRecord& record) {
         report(copy.error);
         return;
     }
-    if (LooksLikeTextFile(copy.path) && !m_desktop.HasOpenCommand(QLatin1Char('.') + QFileInfo(copy.path).suffix()))
-        m_desktop.OpenInTextEditor(copy.path);
-    else
-        m_desktop.OpenUrl(QUrl::fromLocalFile(copy.path));
+    const bool opened =
+        LooksLikeTextFile(copy.path) && !m_desktop.HasOpenCommand(QLatin1Char('.') + QFileInfo(copy.path).suffix())
+            ? m_desktop.OpenInTextEditor(copy.path)
+            : m_desktop.OpenUrl(QUrl::fromLocalFile(copy.path));
+    if (!opened) NoProgramFor(record.ID, record.Caption);
+}
+
+void ItemCommands::NoProgramFor(qint32 id, const QString& what) {
+    const QString text = QStringLiteral("No program is set to open %1").arg(what);
+    emit statusMessage(text);
+    const QString question =
+        text + QStringLiteral(".\n") + QStringLiteral("Do you want to save the item with Save Item As instead?");
+    bool save = false;
+    if (m_askSaveInstead)
+        save = m_askSaveInstead(question);
+    else if (m_showMessages && window())
+        save = QMessageBox::question(window(), QStringLiteral("Brimora"), question,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    if (save) SaveItemAs(id);
 }
 
 void ItemCommands::SaveEditedItem() {
@@ -392,10 +408,14 @@ void ItemCommands::SaveEditedItem() {
 // ---- Save As ----
 
 bool ItemCommands::btnSaveAsClick() {
-    const ItemRecord* found = m_repository.table().findById(focusedId());
+    return SaveItemAs(focusedId());
+}
+
+bool ItemCommands::SaveItemAs(qint32 id) {
+    const ItemRecord* found = m_repository.table().findById(id);
     if (!found) return false;
     const ItemRecord record = *found;
-    ShowFocusedItem();
+    if (focusedId() == id) ShowFocusedItem();
     const Folders& folders = m_repository.folders();
     const bool zipped = Read(m_settings, Keys::ZipFolder);
 
@@ -412,14 +432,13 @@ bool ItemCommands::btnSaveAsClick() {
     };
 
     if (ContentKind::IsFolderKind(record.ContentType)) {
-        const QString folder =
-            m_chooseFolder ? m_chooseFolder() : QFileDialog::getExistingDirectory(window(), QStringLiteral("Save As"));
-        if (folder.isEmpty()) return false;
         if (!IsPlainItemName(record.Caption)) {
             report(QStringLiteral("The item \"%1\" does not name a stored folder.").arg(record.Caption));
             return false;
         }
-        const QString dest = WithSlash(folder) + record.Caption;
+        // The new folder's own path: the item's name is offered, and the user may type another.
+        const QString dest = m_chooseFolder ? m_chooseFolder(record.Caption) : chooseFolder(record.Caption);
+        if (dest.isEmpty()) return false;
         if (!overwrite(dest, QStringLiteral("Folder exists, overwrite"))) return false;
         const StoredCopyResult copy =
             MaterialiseStoredCopy(folders, zipped, true, record.Caption, folders.TempFolder, false);
@@ -475,6 +494,22 @@ QString ItemCommands::chooseFile(const SaveAsSuggestion& suggestion) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDefaultSuffix(suggestion.defaultExtension);
     dialog.selectFile(suggestion.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+QString ItemCommands::chooseFolder(const QString& suggestedName) {
+    // A save dialog, not a folder chooser: a folder chooser refuses a name that does not exist yet. A name
+    // typed that is an existing folder opens it, and the item's name is offered inside it.
+    QFileDialog dialog(window(), QStringLiteral("Save As"));
+    dialog.setObjectName(QStringLiteral("sbdSaveAsFolder"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite); // the program asks itself
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Folder name:"));
+    dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
 }
@@ -569,7 +604,7 @@ void ItemCommands::GridMouseDown() {
 }
 
 void ItemCommands::UrlClicked(const QUrl& url) {
-    m_desktop.OpenUrl(url);
+    if (!m_desktop.OpenUrl(url)) emit statusMessage(QStringLiteral("No program is set to open %1").arg(url.toString()));
 }
 
 bool ItemCommands::HasOpenCommand(const QString& extension) {

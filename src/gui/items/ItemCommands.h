@@ -81,6 +81,11 @@ public:
     void SaveEditedItem();
     // Save As (btnSaveAs) of the focused item; true when a file or folder was written.
     bool btnSaveAsClick();
+    // Save As of one item (the focused one, or one the calendar could not open).
+    bool SaveItemAs(qint32 id);
+    // Opening the item found no program for it (what: the file name or the address): the status bar and a
+    // question say so, and offer Save Item As instead.
+    void NoProgramFor(qint32 id, const QString& what);
     // Add Text Item (the toggle btnAddTextItem).
     void btnAddTextItemClick();
     // A double click on a data cell: copy (DoubleClickOption 0), open or edit (1), or nothing.
@@ -100,7 +105,9 @@ public:
     std::function<QMessageBox::StandardButton()> m_askPicture;
     std::function<QMessageBox::StandardButton(const QString& path)> m_askOverwrite;
     std::function<QString(const QString& suggestedName)> m_chooseFile;
-    std::function<QString()> m_chooseFolder;
+    // Save As of a folder item: the path of the folder to write (the suggested name is the item's).
+    std::function<QString(const QString& suggestedName)> m_chooseFolder;
+    std::function<bool(const QString& question)> m_askSaveInstead;
     // A script's command through the single-instance socket ("copy ID"); the answer is "ok", "cancelled" or
     // "error: " and the reason. Failures are not shown in a message box then.
     QByteArray RunScriptCommand(const QByteArray& command);
@@ -125,6 +132,7 @@ private:
     CopyResult writeClipboard(QMimeData* data, bool fromWithin);
     void openItem(const ItemRecord& record);
     QString chooseFile(const SaveAsSuggestion& suggestion);
+    QString chooseFolder(const QString& suggestedName);
     bool replaceWithCopy(const QString& source, const QString& dest);
 
     Repository& m_repository;

@@ -1,13 +1,16 @@
 #include "items/ItemMenu.h"
 
+#include "browse/DisplayFormat.h"
 #include "grid/ItemGrid.h"
 #include "grid/ItemTableModel.h"
 #include "items/SelectionCommands.h"
 #include "grid/SmallImages.h"
 #include "platform/DesktopOpen.h"
 #include "repository/Repository.h"
+#include "shared/NotAvailableYet.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace {
@@ -36,6 +39,8 @@ ItemMenu::ItemMenu(ItemGrid& grid, Repository& repository, SelectionCommands& co
     connect(SetAsReminder1, &QAction::triggered, this, &ItemMenu::reminderRequested);
     ShareonFacebook1 = NamedAction(m_menu, "ShareonFacebook1", QStringLiteral("Share on Facebook"), 15);
     connect(ShareonFacebook1, &QAction::triggered, this, &ItemMenu::shareOnFacebookRequested);
+    MarkNotAvailableYet(ShareonFacebook1, LaterFeature::EmailAndSharing);
+    m_menu->setToolTipsVisible(true);
     Versions1 = m_menu->addMenu(SmallImageIcon(16), QStringLiteral("Versions"));
     Versions1->setObjectName(QStringLiteral("Versions1"));
     Versions1->menuAction()->setObjectName(QStringLiteral("Versions1Action"));
@@ -94,15 +99,24 @@ void ItemMenu::fillVersions(bool singleItem, qint32 id) {
     }
     const QIcon picture = m_grid.model().contentTypeIcon(row->ContentType);
     Versions1->setIcon(picture);
-    // Stored versions are named with a number and a semicolon before the file name.
+    // Stored versions are named with a number and a semicolon before the file name, 0 the newest. An entry
+    // names the file and when that version was stored, in the grid's date and time format.
     const QString name = FileNamePart(row->Caption);
     const QDir versions(m_repository.folders().VersionsFolder);
-    const QStringList files = versions.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& file : files) {
+    QList<QPair<qint64, QString>> found; // number, file
+    for (const QString& file : versions.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const qsizetype semicolon = file.indexOf(u';');
-        if (semicolon <= 0 || file.mid(semicolon + 1) != name) continue;
-        QAction* entry = Versions1->addAction(picture, file);
+        bool isNumber = false;
+        const qint64 number = semicolon > 0 ? file.left(semicolon).toLongLong(&isNumber) : 0;
+        if (isNumber && file.mid(semicolon + 1) == name) found.append({number, file});
+    }
+    std::sort(found.begin(), found.end());
+    const DisplaySettings& display = m_grid.model().displaySettings();
+    for (const auto& [number, file] : std::as_const(found)) {
         const QString path = versions.filePath(file);
+        const QString stored =
+            FormatDateTimeText(display.dateTimeFormat, QFileInfo(path).lastModified(), display.locale);
+        QAction* entry = Versions1->addAction(picture, name + QStringLiteral(" \u2014 ") + stored);
         entry->setToolTip(path);
         entry->setData(path);
         connect(entry, &QAction::triggered, this, [this, path] { m_desktop.OpenUrl(QUrl::fromLocalFile(path)); });

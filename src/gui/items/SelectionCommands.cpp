@@ -2,6 +2,7 @@
 
 #include "grid/GridTableView.h"
 #include "browse/GroupName.h"
+#include "common/Plural.h"
 #include "grid/GroupingProxyModel.h"
 #include "grid/ItemGrid.h"
 #include "repository/Repository.h"
@@ -9,6 +10,12 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QMessageBox>
+
+QString SelectionCommands::DeletedText(qint64 deleted, qint64 kept) {
+    return CountOf(deleted, QStringLiteral("item"), QStringLiteral("items")) + QStringLiteral(" deleted, ") +
+           QString::number(kept) + QStringLiteral(" kept because ") +
+           (kept == 1 ? QStringLiteral("it is") : QStringLiteral("they are")) + QStringLiteral(" protected");
+}
 
 SelectionCommands::SelectionCommands(ItemGrid& grid, Repository& repository, QWidget* dialogParent, QObject* parent)
     : QObject(parent), m_grid(grid), m_repository(repository), m_dialogParent(dialogParent) {
@@ -43,8 +50,7 @@ void SelectionCommands::btnDeleteSelectedClick() {
     }
     deselect(kept);
     if (kept.size() == selected.size()) {
-        if (!kept.isEmpty())
-            emit statusMessage(QStringLiteral("0 items deleted, %1 kept because they are protected").arg(kept.size()));
+        if (!kept.isEmpty()) emit statusMessage(DeletedText(0, kept.size()));
         return; // only protected or group rows: nothing to delete, the focus stays
     }
 
@@ -56,9 +62,7 @@ void SelectionCommands::btnDeleteSelectedClick() {
     else
         emit clearPreviewRequested();
     m_repository.UpdateEmptyLabel();
-    emit statusMessage(QStringLiteral("%1 items deleted, %2 kept because they are protected")
-                           .arg(outcome.deleted)
-                           .arg(outcome.keptProtected));
+    emit statusMessage(DeletedText(outcome.deleted, outcome.keptProtected));
     emit quickListsChanged();
 }
 

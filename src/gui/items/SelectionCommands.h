@@ -17,6 +17,9 @@ class SelectionCommands : public QObject {
 public:
     SelectionCommands(ItemGrid& grid, Repository& repository, QWidget* dialogParent, QObject* parent = nullptr);
 
+    // The status text after a deletion: "1 item deleted, 0 kept because they are protected".
+    static QString DeletedText(qint64 deleted, qint64 kept);
+
     // How the commands ask the user; tests answer instead of a person.
     using AskYesNo = std::function<bool(const QString& question)>;
     using AskText = std::function<std::optional<QString>(const QString& prompt)>;

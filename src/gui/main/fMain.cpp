@@ -25,6 +25,7 @@
 #include "items/ItemMenu.h"
 #include "items/SelectionCommands.h"
 #include "main/PanelHeightKeeper.h"
+#include "main/StatusLine.h"
 #include "online/SecureConnection.h"
 #include "online/UpdateCommands.h"
 #include "online/UpdaterHandOver.h"
@@ -37,6 +38,7 @@
 #include "preview/ItemPreviewAdapter.h"
 #include "quickaccess/QuickAccess.h"
 #include "reminders/ReminderCommand.h"
+#include "reminders/ReminderNotice.h"
 #include "reminders/ReminderScheduler.h"
 #include "reminders/ReminderWindow.h"
 #include "reminders/fCalendar.h"
@@ -47,6 +49,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/fSettings.h"
+#include "shared/NotAvailableYet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -176,8 +179,7 @@ void TfrmMain::buildWindow() {
     m_mainSplitter->setChildrenCollapsible(false);
     setCentralWidget(m_mainSplitter);
 
-    m_statusPanel0 = new QLabel(this);
-    m_statusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    m_statusPanel0 = new StatusLine(this);
     statusBar()->setObjectName(QStringLiteral("dxStatusBar1"));
     statusBar()->addWidget(m_statusPanel0);
     buildLanguages();
@@ -205,6 +207,7 @@ void TfrmMain::buildTray() {
     update->setObjectName(QStringLiteral("Update1"));
     update->setEnabled(!m_ctx.config.ProductServerUrl.isEmpty()); // the server publishes the versions
     connect(update, &QAction::triggered, m_updates, &UpdateCommands::Update1Click);
+    pmMain->setToolTipsVisible(true);
     pmMain->addSeparator();
     pmMain->addAction(QStringLiteral("Exit"), this, &TfrmMain::Exit1Click)->setObjectName(QStringLiteral("Exit1"));
     connect(pmMain, &QMenu::aboutToShow, this,
@@ -216,6 +219,10 @@ void TfrmMain::buildTray() {
     m_tray->setContextMenu(pmMain);
     connect(m_tray, &QSystemTrayIcon::activated, this, &TfrmMain::trayActivated);
     m_tray->show();
+    // Due reminders are told by a notification at the tray icon, which the reminder window keeps clear of.
+    auto* notice = new ReminderNotice(*m_tray, this);
+    connect(m_reminderWindow, &ReminderWindow::notify, notice, &ReminderNotice::show);
+    connect(notice, &ReminderNotice::shown, m_reminderWindow, &ReminderWindow::placeOnScreen);
 }
 
 void TfrmMain::startUp() {
@@ -228,10 +235,15 @@ void TfrmMain::startUp() {
     QString purgeError;                           // step 15
     m_repository->PurgeByAge(&purgeError);
     if (!purgeError.isEmpty()) reportStartProblem(purgeError);
-    new PanelHeightKeeper(*m_mainSplitter, Read(m_ctx.settings, Keys::MainSplitter), [this](int height) { // step 16
-        Write(m_ctx.settings, Keys::MainSplitter, height);
-        saveSettings();
-    });
+    // Step 16. At the first start (no height stored) the grid takes most of the height.
+    const bool splitterStored = m_ctx.settings.hasKey(Keys::MainSplitter.section, Keys::MainSplitter.name);
+    new PanelHeightKeeper(*m_mainSplitter,
+                          splitterStored ? std::optional<int>(int(Read(m_ctx.settings, Keys::MainSplitter)))
+                                         : std::nullopt,
+                          [this](int height) {
+                              Write(m_ctx.settings, Keys::MainSplitter, height);
+                              saveSettings();
+                          });
     cbActive->setChecked(Read(m_ctx.settings, Keys::BrimoraActive)); // step 17
     buildUpdateCommands();
     buildTray();             // step 19
@@ -291,8 +303,7 @@ void TfrmMain::formActivateOnce() {
     if (VersionChecked) return;
     VersionChecked = true;
     if (Read(m_ctx.settings, Keys::StartMinimize)) minimizeToTray();
-    m_statusPanel0->clear();
-    if (!m_pendingStatus.isEmpty()) m_statusPanel0->setText(std::exchange(m_pendingStatus, QString()));
+    m_statusPanel0->clearResults(); // a message that still holds (the hot key is taken) stays
     if (!m_startProblems.isEmpty()) {
         m_statusPanel0->setText(m_startProblems.last());
         const QString text = m_startProblems.join('\n');
@@ -462,8 +473,12 @@ void TfrmMain::buildGrid() {
 
     buildSelectionCommands();
 
-    connect(m_grid, &ItemGrid::statusMessage, m_statusPanel0, &QLabel::setText);
-    connect(m_grid, &ItemGrid::tableMouseDown, m_statusPanel0, &QLabel::clear);
+    // The grid's messages are about the data layout; Default Layout writes a readable one.
+    connect(m_grid, &ItemGrid::statusMessage, m_statusPanel0,
+            [this](const QString& text) { m_statusPanel0->showAbout(StatusTopic::DataLayout, text); });
+    connect(m_grid->defaultLayoutAction(), &QAction::triggered, m_statusPanel0,
+            [this] { m_statusPanel0->withdraw(StatusTopic::DataLayout); });
+    connect(m_grid, &ItemGrid::tableMouseDown, m_statusPanel0, &StatusLine::clearMessage);
     connect(m_grid, &ItemGrid::settingsChanged, this, &TfrmMain::saveSettings);
     connect(m_grid, &ItemGrid::tableShownChanged, btnCalendar, &QWidget::setEnabled);
     connect(m_grid, &ItemGrid::currentItemChanged, m_repository.get(), &Repository::setCurrentId);
@@ -477,7 +492,7 @@ void TfrmMain::buildSelectionCommands() {
     connect(m_grid, &ItemGrid::itemMenuRequested, m_itemMenu, &ItemMenu::popup);
     connect(btnDeleteSelected, &QToolButton::clicked, m_selectionCommands, &SelectionCommands::btnDeleteSelectedClick);
     connect(m_grid, &ItemGrid::deleteRequested, m_selectionCommands, &SelectionCommands::btnDeleteSelectedClick);
-    connect(m_selectionCommands, &SelectionCommands::statusMessage, m_statusPanel0, &QLabel::setText);
+    connect(m_selectionCommands, &SelectionCommands::statusMessage, m_statusPanel0, &StatusLine::showMessage);
     connect(m_selectionCommands, &SelectionCommands::quickListsChanged, this, &TfrmMain::quickListsChanged);
 }
 
@@ -486,9 +501,6 @@ void TfrmMain::buildReminders() {
     m_reminderCommand = new ReminderCommand(*m_repository, m_clock, this, this);
     m_reminderWindow = new ReminderWindow(*m_scheduler, *m_repository);
     m_reminderWindow->setWindowIcon(windowIcon());
-    connect(m_reminderWindow, &ReminderWindow::notify, this, [this](const QString& title, const QString& text) {
-        if (m_tray && m_tray->isVisible()) m_tray->showMessage(title, text, windowIcon());
-    });
     connect(m_reminderWindow, &ReminderWindow::openItemRequested, this, [this](qint32 id) {
         bringToFront();
         m_grid->focusItem(id);
@@ -510,6 +522,7 @@ void TfrmMain::btnCalendarClick(bool down) {
         takeCentralWidget(); // the grid and the preview stay as they are, hidden
         m_mainSplitter->hide();
         frmCal = new TfrmCalendar(m_repository->table(), *m_desktopOpen, services, this);
+        connect(frmCal, &TfrmCalendar::noProgram, m_itemCommands, &ItemCommands::NoProgramFor);
         setCentralWidget(frmCal);
         frmCal->show();
     } else if (!down && frmCal) {
@@ -534,10 +547,10 @@ void TfrmMain::buildQuickAccess() {
         [this](qint32 id) { return copyItemForHotKey(id, false); }, this);
     m_quickAccess->setSidebarCopy([this](qint32 id) { return copyItemForHotKey(id, true); });
     m_quickAccess->setIconList(&m_repository->icons());
-    connect(m_quickAccess, &QuickAccess::statusMessage, this, [this](const QString& text) {
-        if (!VersionChecked) m_pendingStatus = text; // the first activation clears the status bar
-        m_statusPanel0->setText(text);
-    });
+    connect(m_quickAccess, &QuickAccess::statusMessage, m_statusPanel0,
+            [this](const QString& text) { m_statusPanel0->showAbout(StatusTopic::HotKey, text); });
+    connect(m_quickAccess, &QuickAccess::hotKeyRegistered, m_statusPanel0,
+            [this] { m_statusPanel0->withdraw(StatusTopic::HotKey); });
     connect(m_quickAccess, &QuickAccess::settingsChanged, this, &TfrmMain::saveSettings);
     connect(m_quickAccess, &QuickAccess::ShowFocusedItem, m_grid, &ItemGrid::rebuildPreviewRequested);
     m_quickAccess->recreateSidebar(); // LoadRepository creates the sidebar from the setting
@@ -588,6 +601,8 @@ void TfrmMain::buildPreview() {
     m_preview = new ItemPreview(m_repository->table(), *m_grid, m_ctx.settings, m_ctx.folders, *awProcessing, area);
     area->layout()->addWidget(m_preview);
     connect(m_grid, &ItemGrid::rebuildPreviewRequested, m_preview, &ItemPreview::RebuildFocused);
+    // The preview shows the focused item, however the focus moved.
+    connect(m_grid, &ItemGrid::focusMoved, m_preview, &ItemPreview::FollowFocus);
     connect(m_grid, &ItemGrid::clearPreviewRequested, m_preview, &ItemPreview::ClearPreview);
     connect(this, &TfrmMain::clippedTextSizeChanged, m_preview, &ItemPreview::applyTextFont);
     // The Protected, Reminder and Favorite cells: the preview handles the click, then asks for the change.
@@ -626,7 +641,7 @@ void TfrmMain::buildItemCommands() {
     m_itemMenu->setCommandAvailable(ItemMenu::Command::Open, true);
     connect(m_itemMenu, &ItemMenu::copyRequested, m_itemCommands, [this] { m_itemCommands->CopyCurrentToClipboard(); });
     connect(m_itemMenu, &ItemMenu::openRequested, m_itemCommands, &ItemCommands::Opencontent1Click);
-    connect(m_itemCommands, &ItemCommands::statusMessage, m_statusPanel0, &QLabel::setText);
+    connect(m_itemCommands, &ItemCommands::statusMessage, m_statusPanel0, &StatusLine::showMessage);
     connect(m_grid, &ItemGrid::copyRequested, m_itemCommands, [this] { m_itemCommands->CopyCurrentToClipboard(); });
     connect(m_grid, &ItemGrid::openRequested, m_itemCommands, &ItemCommands::OpenOrEditItem);
     connect(m_grid, &ItemGrid::tableMouseDown, m_itemCommands, &ItemCommands::GridMouseDown);
@@ -644,7 +659,8 @@ void TfrmMain::startFileSources() {
     m_fileCopyJob->setBringToFront([this] { bringToFront(); });
     m_fileDrop = new FileDrop(this, *m_fileCopyJob, *m_repository, m_capture->ui());
     cn = new ShellSource(m_ctx.settings, *m_repository, *m_fileCopyJob, m_capture->ui(), CreateFileWatcher(), this);
-    connect(cn, &ShellSource::problem, m_statusPanel0, &QLabel::setText);
+    connect(cn, &ShellSource::problem, m_statusPanel0,
+            [this](const QString& text) { m_statusPanel0->showAbout(StatusTopic::ShellWatch, text); });
     // Copied files: the dispatcher waits for each (events keep running) and retries on an error.
     m_capture->store().setFileItemHandler([this](const QString& path, bool copyFromWithin) {
         const AddFileResult result = m_fileCopyJob->AddFileItemAndWait(path, copyFromWithin);
@@ -685,7 +701,10 @@ void TfrmMain::btnSettingsClick() {
             if (next.WorkingFolder != m_ctx.folders.WorkingFolder) FinishItemStorageConversion(next);
             const QString before = m_ctx.folders.WorkingFolder;
             QString error;
-            if (!m_repository->LoadRepository(false, &error) && !error.isEmpty()) m_statusPanel0->setText(error);
+            if (!m_repository->LoadRepository(false, &error) && !error.isEmpty())
+                m_statusPanel0->showAbout(StatusTopic::WorkingFolder, error);
+            else
+                m_statusPanel0->withdraw(StatusTopic::WorkingFolder);
             if (m_ctx.folders.WorkingFolder != before) {
                 m_grid->setLayoutFile(m_repository->layoutPath());
                 m_grid->loadFromSettings();
@@ -697,7 +716,8 @@ void TfrmMain::btnSettingsClick() {
         if (changeHotKey) ApplyHotKey();
     }
     RebuildSidebar();
-    cn->ApplySettings(); // stopped, and started again when ShellAsSource is on
+    m_statusPanel0->withdraw(StatusTopic::ShellWatch); // told again if watching meets the limit again
+    cn->ApplySettings();                               // stopped, and started again when ShellAsSource is on
     emit clippedTextSizeChanged(int(Read(m_ctx.settings, Keys::ClippedTextSize)));
 }
 

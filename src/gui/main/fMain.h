@@ -17,6 +17,7 @@ class FileDrop;
 class FileItems;
 class DesktopOpen;
 class SelectionCommands;
+class StatusLine;
 class ItemCommands;
 class ItemGrid;
 class LastCopiedBox;
@@ -155,7 +156,6 @@ private:
     ShellSource* cn = nullptr; // the shell change source
     ItemGrid* m_grid = nullptr;
     QuickAccess* m_quickAccess = nullptr;
-    QString m_pendingStatus; // a status text from start-up, shown once the window is up
     ItemCommands* m_itemCommands = nullptr;
     ScreenCapture* m_screenCapture = nullptr; // btnAddImage
     QAction* m_toolsEnd = nullptr;            // the tool bar's stretch: the item command buttons stand before it
@@ -175,7 +175,7 @@ private:
     QSplitter* m_mainSplitter = nullptr;
     QWidget* Panel1 = nullptr;
     QLabel* lblNoItems1 = nullptr;
-    QLabel* m_statusPanel0 = nullptr;
+    StatusLine* m_statusPanel0 = nullptr; // the status bar's message line
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* pmMain = nullptr;
     QTimer Timer2;

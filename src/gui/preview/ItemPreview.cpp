@@ -237,6 +237,19 @@ void ItemPreview::RebuildFocused() {
     rebuild(id);
 }
 
+void ItemPreview::FollowFocus() {
+    if (m_held) return;
+    const qint32 id = m_grid.focusedItemId();
+    if (id != 0 && id == m_shownId) {
+        if (fCurrentSelectedRow == -1) return; // a rebuild was asked for; the next one runs whatever the row
+        const QModelIndex current =
+            m_grid.isTableShown() ? m_grid.tableView()->currentIndex() : m_grid.cardView()->currentIndex();
+        fCurrentSelectedRow = current.isValid() ? current.row() : -1;
+        return;
+    }
+    RebuildFocused();
+}
+
 void ItemPreview::rebuild(qint32 id) {
     const ItemRecord* record = m_table.findById(id);
     if (!record) return;

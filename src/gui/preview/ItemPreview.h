@@ -66,6 +66,9 @@ public slots:
     void CellClick(int column, qint32 id);
     // The rebuild for the focused row, guarded (the cell click with no cell; the card view's focus change).
     void RebuildFocused();
+    // The grid's focus moved: the focused item is shown (a group row, or nothing, empties the preview). An
+    // item that only changed its row (a sort, a new row above it) stays as it is shown.
+    void FollowFocus();
 
 signals:
     // The Protected or Reminder cell of an item was clicked; sent after the click was handled.

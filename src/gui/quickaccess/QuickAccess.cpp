@@ -46,6 +46,7 @@ void QuickAccess::ApplyHotKey() {
         m_reportedHeld = value;
     } else {
         m_reportedHeld.clear();
+        emit hotKeyRegistered(); // a message that an earlier combination was held no longer holds
     }
     m_lists->UpdateHKMenu();
 }

@@ -59,7 +59,10 @@ public:
     GlobalHotKey& hotKey() { return *m_hotKey; }
 
 signals:
+    // The hot key of the settings is held by another program (told once per combination).
     void statusMessage(const QString& text);
+    // The hot key of the settings is registered (or none is set): nothing is held any more.
+    void hotKeyRegistered();
     // A setting was changed here: write the settings file.
     void settingsChanged();
     // An item was pasted through the hot key: the preview shows the focused item again.

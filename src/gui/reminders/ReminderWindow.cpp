@@ -1,15 +1,20 @@
 #include "reminders/ReminderWindow.h"
 
+#include "common/Plural.h"
 #include "i18n/TranslateForm.h"
+#include "reminders/ReminderPlacement.h"
 #include "reminders/ReminderScheduler.h"
 #include "repository/Repository.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -98,10 +103,30 @@ void ReminderWindow::addDue(const QList<qint32>& ids) {
     }
     refreshTexts();
     if (m_list->topLevelItemCount() > 0 && !m_list->currentItem()) m_list->setCurrentItem(m_list->topLevelItem(0));
-    setWindowTitle(QStringLiteral("%1 Reminders").arg(m_list->topLevelItemCount()));
+    setWindowTitle(CountOf(m_list->topLevelItemCount(), QStringLiteral("Reminder"), QStringLiteral("Reminders")));
+    // The notification first: the window then keeps clear of it.
+    if (!captions.isEmpty()) emit notify(QStringLiteral("Reminder"), captions.join(u'\n'));
+    const bool shown = isVisible();
+    placeOnScreen();
     show();
     raise(); // on top, not activated
-    if (!captions.isEmpty()) emit notify(QStringLiteral("Reminder"), captions.join(u'\n'));
+    // Once shown, the window manager's frame is known: the window goes where its whole frame fits.
+    if (!shown) QTimer::singleShot(0, this, &ReminderWindow::placeOnScreen);
+}
+
+void ReminderWindow::placeOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    if (isVisible() && frameGeometry().size() != size()) m_frameExtra = frameGeometry().size() - size();
+    // The notification Qt draws itself when no notification service runs (a balloon at the tray icon).
+    QList<QRect> notices;
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        if (widget != this && widget->isVisible() && widget->inherits("QBalloonTip"))
+            notices << widget->frameGeometry();
+    const QSize wanted = size() + m_frameExtra;
+    const QRect frame = PlaceReminderWindow(screen->availableGeometry(), wanted, notices);
+    if (frame.size() != wanted) resize(frame.size() - m_frameExtra);
+    move(frame.topLeft()); // a window's position is that of its frame
 }
 
 void ReminderWindow::refreshTexts() {
@@ -135,7 +160,7 @@ void ReminderWindow::removeIds(const QList<qint32>& ids) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i) {
         if (ids.contains(m_list->topLevelItem(i)->data(0, IdRole).toInt())) delete m_list->takeTopLevelItem(i);
     }
-    setWindowTitle(QStringLiteral("%1 Reminders").arg(m_list->topLevelItemCount()));
+    setWindowTitle(CountOf(m_list->topLevelItemCount(), QStringLiteral("Reminder"), QStringLiteral("Reminders")));
     if (m_list->topLevelItemCount() == 0) hide();
 }
 

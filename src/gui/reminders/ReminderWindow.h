@@ -10,7 +10,8 @@ class Repository;
 
 // The window of due reminders: each due item by Caption with its start time (LastUsed) and the due text
 // "Now"; Dismiss, Dismiss All and Snooze. It shows on top of other windows without taking the keyboard
-// from the program the user is typing in.
+// from the program the user is typing in, at the bottom right of the screen's free area, clear of panels
+// and of the desktop notification that goes with it.
 class ReminderWindow : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,9 @@ public:
     void Dismiss();
     void DismissAll();
     void Snooze();
+    // Puts the window wholly inside the screen's available area, clear of the desktop notification shown
+    // with it (PlaceReminderWindow); again when the notification comes later.
+    void placeOnScreen();
 
 signals:
     // The user asked to see the item in the main window (double click).
@@ -46,4 +50,5 @@ private:
     QPushButton* m_btnDismiss = nullptr;
     QPushButton* m_btnDismissAll = nullptr;
     QPushButton* m_btnSnooze = nullptr;
+    QSize m_frameExtra{2, 30}; // what the window manager's frame adds; measured once the window shows
 };

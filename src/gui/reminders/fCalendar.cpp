@@ -121,16 +121,18 @@ void TfrmCalendar::OpenFileFolder1Click() {
     const OpenTarget target =
         ChooseOpenTarget(r->Caption, m_services.workingFolder(), m_services.isTextFile,
                          [this](const QString& extension) { return m_desktop.HasOpenCommand(extension); });
+    bool opened = false;
     switch (target.kind) {
     case OpenTarget::Kind::TextEditor:
-        m_desktop.OpenInTextEditor(target.target);
+        opened = m_desktop.OpenInTextEditor(target.target);
         break;
     case OpenTarget::Kind::Url:
     case OpenTarget::Kind::Mail:
-        m_desktop.OpenUrl(QUrl::fromUserInput(target.target));
+        opened = m_desktop.OpenUrl(QUrl::fromUserInput(target.target));
         break;
     case OpenTarget::Kind::Path:
-        m_desktop.OpenUrl(QUrl::fromLocalFile(target.target));
+        opened = m_desktop.OpenUrl(QUrl::fromLocalFile(target.target));
         break;
     }
+    if (!opened) emit noProgram(r->ID, r->Caption);
 }

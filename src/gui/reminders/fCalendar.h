@@ -34,6 +34,10 @@ public:
     bool sCalendarEventPopupMenuPopup(qint32 id);
     void OpenFileFolder1Click();
 
+signals:
+    // "Open File/Folder/URL" found no program for the item (what: its caption).
+    void noProgram(qint32 id, const QString& what);
+
 private:
     void monthShown(int index);
 

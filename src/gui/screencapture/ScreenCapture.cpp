@@ -4,12 +4,12 @@
 #include "capture/CaptureRegion.h"
 #include "repository/ImageItems.h"
 #include "repository/Repository.h"
+#include "screencapture/ScreenRegionIcon.h"
 #include "screencapture/fCaptureForm.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 
 ScreenCapture::ScreenCapture(ImageItems& images, Repository& repository, ItemCommands& commands, QWidget* window)
@@ -17,7 +17,7 @@ ScreenCapture::ScreenCapture(ImageItems& images, Repository& repository, ItemCom
     btnAddImage = new QToolButton(window);
     btnAddImage->setObjectName(QStringLiteral("btnAddImage"));
     btnAddImage->setToolTip(QStringLiteral("Add Image Item (Screen capture)"));
-    btnAddImage->setIcon(window ? window->style()->standardIcon(QStyle::SP_DesktopIcon) : QIcon());
+    btnAddImage->setIcon(ScreenRegionIcon());
     btnAddImage->setIconSize(QSize(24, 24));
     btnAddImage->setFixedSize(31, 35);
     btnAddImage->setAutoRaise(true);

@@ -11,6 +11,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsTexts.h"
+#include "shared/NotAvailableYet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -292,7 +293,8 @@ QWidget* TfrmSettings::buildDataFoldersTab() {
     btnAddWorkingFolder = Named(new QPushButton(QStringLiteral("Add"), tab), "btnAddWorkingFolder");
     btnDeleteWorkingFolder = Named(new QPushButton(QStringLiteral("Delete"), tab), "btnDeleteWorkingFolder");
     btnImportData = Named(new QPushButton(QStringLiteral("Import Data"), tab), "btnImportData");
-    btnImportData->setEnabled(false); // the data import comes with its own feature
+    MarkNotAvailableYet(btnImportData, LaterFeature::Import);
+    MarkNotAvailableYet(txtImportFrom, LaterFeature::Import);
     cbZip = Check("cbZip", QStringLiteral("Zip items (local data only, will make things slower)"), tab);
     auto* experimental = Named(Label(QStringLiteral("EXPERIMENTAL"), tab), "lblExperimental");
     QFont bold = experimental->font();
@@ -309,9 +311,11 @@ QWidget* TfrmSettings::buildDataFoldersTab() {
     Named(pmFolders->addAction(QStringLiteral("Set As Current Working Folder"), this,
                                &TfrmSettings::SetAsCurrentWorkingFolder1Click),
           "SetAsCurrentWorkingFolder1");
-    Named(pmFolders->addAction(QStringLiteral("Set As Import From Folder"), this,
-                               &TfrmSettings::SetAsImportFromFolder1Click),
-          "SetAsImportFromFolder1");
+    MarkNotAvailableYet(Named(pmFolders->addAction(QStringLiteral("Set As Import From Folder"), this,
+                                                   &TfrmSettings::SetAsImportFromFolder1Click),
+                              "SetAsImportFromFolder1"),
+                        LaterFeature::Import);
+    pmFolders->setToolTipsVisible(true);
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btnAddWorkingFolder);
@@ -346,9 +350,10 @@ QWidget* TfrmSettings::buildTranslationsTab() {
     lbTranslations = Named(new QListWidget(tab), "lbTranslations");
     lbTranslations->setSelectionMode(QAbstractItemView::ExtendedSelection);
     btnGetList = Named(new QPushButton(QStringLiteral("Get List"), tab), "btnGetList");
-    btnGetList->setEnabled(false); // translations come with their own feature
     btnDownload = Named(new QPushButton(QStringLiteral("Download"), tab), "btnDownload");
-    btnDownload->setEnabled(false);
+    for (QWidget* control :
+         {static_cast<QWidget*>(lbTranslations), static_cast<QWidget*>(btnGetList), static_cast<QWidget*>(btnDownload)})
+        MarkNotAvailableYet(control, LaterFeature::Translations);
     lblDownloaded = Named(Label(QStringLiteral("Selected languages were downloaded"), tab), "lblDownloaded");
     lblDownloaded->setVisible(false);
     auto* buttons = new QVBoxLayout;
@@ -378,6 +383,10 @@ QWidget* TfrmSettings::buildEmailTab() {
     // The system's OpenSSL provides secure connections: there is nothing to download.
     btnSSL->setEnabled(false);
     btnSSL->setToolTip(SecureConnectionProvidedText());
+    for (QWidget* control :
+         {static_cast<QWidget*>(txtName), static_cast<QWidget*>(txtEmail), static_cast<QWidget*>(txtPassword),
+          static_cast<QWidget*>(txtServer), static_cast<QWidget*>(sePort), static_cast<QWidget*>(cbSSL)})
+        MarkNotAvailableYet(control, LaterFeature::EmailAndSharing);
     auto* heading =
         Named(Label(QStringLiteral("The following is required for emailing and for sharing on Facebook"), tab),
               "lblEmailHeading");
@@ -481,12 +490,13 @@ QWidget* TfrmSettings::buildIntegrityTab() {
     lblWait->setVisible(false);
     cbCheckVersion = Check("cbCheckVersion", QStringLiteral("Check version when application starts"), tab);
     btnCheckData = Named(new QPushButton(QStringLiteral("Check Data"), tab), "btnCheckData");
-    btnCheckData->setEnabled(false); // the data check comes with its own feature
+    MarkNotAvailableYet(btnCheckData, LaterFeature::DataCheck);
     mLog = Named(new QPlainTextEdit(tab), "mLog");
     mLog->setReadOnly(true);
     mLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     mLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MarkNotAvailableYet(mLog, LaterFeature::DataCheck);
     lblProblems = Named(Label(QString(), tab), "lblProblems");
     lblProblems->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* layout = new QVBoxLayout(tab);

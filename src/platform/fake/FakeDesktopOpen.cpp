@@ -3,6 +3,7 @@
 FakeDesktopOpen* FakeDesktopOpen::last = nullptr;
 
 bool FakeDesktopOpen::OpenUrl(const QUrl& url) {
+    if (!programs) return false;
     openedUrls << url;
     opened << (url.isLocalFile() ? QStringLiteral("path ") + url.toLocalFile()
                                  : QStringLiteral("url ") + url.toString());
@@ -10,6 +11,7 @@ bool FakeDesktopOpen::OpenUrl(const QUrl& url) {
 }
 
 bool FakeDesktopOpen::OpenInTextEditor(const QString& path) {
+    if (!textEditor) return false;
     editedFiles << path;
     opened << QStringLiteral("editor ") + path;
     return true;

@@ -1,5 +1,7 @@
 #include "platform/fake/FakeGlobalHotKey.h"
 
+FakeGlobalHotKey* FakeGlobalHotKey::last = nullptr;
+
 GlobalHotKey::Result FakeGlobalHotKey::grab(const HotKeyCombination& combination) {
     ungrab();
     requests << combination;
@@ -21,5 +23,7 @@ bool FakeGlobalHotKey::press() {
 }
 
 std::unique_ptr<GlobalHotKey> CreateGlobalHotKey() {
-    return std::make_unique<FakeGlobalHotKey>();
+    auto hotKey = std::make_unique<FakeGlobalHotKey>();
+    FakeGlobalHotKey::last = hotKey.get();
+    return hotKey;
 }

@@ -19,4 +19,7 @@ public:
     void ungrab() override;
     // The user pressed the grabbed combination; false when nothing is grabbed.
     bool press();
+
+    // The hot key CreateGlobalHotKey made last.
+    static FakeGlobalHotKey* last;
 };

@@ -15,6 +15,11 @@ QString FakePlatform::ForegroundExeName() {
     return foregroundExe;
 }
 
+bool FakePlatform::ForegroundIsOwnWindow() {
+    calls << QStringLiteral("ForegroundIsOwnWindow");
+    return foregroundIsOwn;
+}
+
 bool FakePlatform::AutostartEnabled(const QString& executable) {
     calls << QStringLiteral("AutostartEnabled");
     return !autostartExecutable.isEmpty() && autostartExecutable == executable;

@@ -19,6 +19,7 @@ public:
     QString clipboardOwner = QStringLiteral("brimora");
     quint64 clipboardOwnerWindow = 0;
     QString foregroundExe;
+    bool foregroundIsOwn = false; // the window in front is one of the program's own
     bool covered = false;
     // The executable the autostart entry starts; empty when there is no entry.
     QString autostartExecutable;
@@ -34,6 +35,7 @@ public:
     QString ClipboardOwnerAppName() override;
     quint64 ClipboardOwnerWindow() override;
     QString ForegroundExeName() override;
+    bool ForegroundIsOwnWindow() override;
 
     bool AutostartEnabled(const QString& executable) override;
     bool SetAutostart(const QString& executable, bool enabled, QString* errorText) override;

@@ -185,6 +185,14 @@ QString X11Platform::ForegroundExeName() {
     return ProcessExeName(WindowProcessId(connection, active));
 }
 
+bool X11Platform::ForegroundIsOwnWindow() {
+    Display* display = CurrentDisplay();
+    xcb_connection_t* connection = QtXcbConnection();
+    if (!display || !connection) return false;
+    const xcb_window_t active = ActiveWindow(display, connection);
+    return active != XCB_WINDOW_NONE && WindowProcessId(connection, active) == QCoreApplication::applicationPid();
+}
+
 bool X11Platform::AutostartEnabled(const QString& executable) {
     return AutostartFile().Starts(executable);
 }

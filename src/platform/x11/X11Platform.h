@@ -11,6 +11,7 @@ public:
     QString ClipboardOwnerAppName() override;
     quint64 ClipboardOwnerWindow() override;
     QString ForegroundExeName() override;
+    bool ForegroundIsOwnWindow() override;
 
     bool AutostartEnabled(const QString& executable) override;
     bool SetAutostart(const QString& executable, bool enabled, QString* errorText) override;

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
@@ -86,7 +87,28 @@ QString XdgDesktopOpen::DefaultApplication(const QString& mimeType) {
     return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
 }
 
-bool XdgDesktopOpen::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool XdgDesktopOpen::HasProgramFor(const QUrl& url) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) return true;
+    QStringList types;
+    if (url.isLocalFile()) {
+        const QFileInfo info(url.toLocalFile());
+        if (info.isDir()) {
+            types << QStringLiteral("inode/directory");
+        } else {
+            const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+            types << type.name() << type.allAncestors();
+        }
+    } else {
+        types << QStringLiteral("x-scheme-handler/") + url.scheme();
+    }
+    for (const QString& type : std::as_const(types))
+        if (!DefaultApplication(type).isEmpty()) return true;
+    return false;
+}
+
+bool XdgDesktopOpen::OpenUrl(const QUrl& url) {
+    return HasProgramFor(url) && QDesktopServices::openUrl(url);
+}
 
 bool XdgDesktopOpen::OpenInTextEditor(const QString& path) {
     const QString terminal = Terminal();
