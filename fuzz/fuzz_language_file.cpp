@@ -14,10 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (equals <= 0) continue;
         const QString key = line.left(equals).toString();
         const QString translated = file.translate(key);
-        // Never more than the file holds, and the same answer for the key in other letter case.
+        // Never more than the file holds, and the same answer for the key in other letter case. A key the file
+        // lacks (a line outside "Strings", a second entry, an empty value) comes back as given, in its own case.
         Fuzz::Check(translated.size() <= text.size(), "a translation is a part of the file");
-        Fuzz::Check(file.translate(key.toUpper()) == translated ||
-                        key.toUpper().toCaseFolded() != LanguageFile::KeyOf(key),
+        const QString upper = key.toUpper();
+        if (upper.trimmed().toCaseFolded() != LanguageFile::KeyOf(key)) continue;
+        const QString upperTranslated = file.translate(upper);
+        Fuzz::Check(upperTranslated == translated || (upperTranslated == upper && translated == key),
                     "keys match without regard to case");
     }
     Fuzz::Check(file.translate(QString()).isEmpty(), "an empty text stays empty");
