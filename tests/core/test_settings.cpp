@@ -216,3 +216,78 @@ TEST(SettingsKeys, IntegersOutsideTheirRangeReadAsTheNearestEnd) {
     EXPECT_GE(p.geometry.left(), 0);
     EXPECT_LE(p.geometry.top(), Keys::MaxPosition);
 }
+
+// A NUL or another control character typed or pasted into a field is dropped where the value is set, so the
+// file never holds one; a tab is an ordinary character of a value.
+TEST(IniObject, ControlCharactersNeverReachTheFile) {
+    const struct {
+        QString typed;
+        QString stored;
+    } cases[] = {
+        {QString("Ann") + QChar(0) + "Lee", "AnnLee"},
+        {"bell\x07", "bell"},
+        {"esc\x1b[1m", "esc[1m"},
+        {"del\x7f", "del"},
+        {QString("csi") + QChar(0x9b) + "1", "csi1"},
+        {"tab\there", "tab\there"},
+        {"\x01\r\nleading", "leading"},
+        {QString("next") + QChar(0x85) + "line", "next line"},
+        {QString::fromUtf8("Zoë Ωmega"), QString::fromUtf8("Zoë Ωmega")},
+    };
+    for (const auto& c : cases) {
+        IniObject ini;
+        ini.writeString(Keys::Email, "Name", c.typed);
+        ini.writeInteger(Keys::General, "LimitItems", 7);
+        EXPECT_EQ(ini.readString(Keys::Email, "Name", {}), c.stored);
+        QStringList decoded;
+        ASSERT_TRUE(DecodeSettingsText(EncodeSettingsText(ini.lines()), &decoded)) << c.stored.toStdString();
+        IniObject reread;
+        reread.setLines(decoded);
+        EXPECT_EQ(reread.readString(Keys::Email, "Name", {}), c.stored);
+        EXPECT_EQ(Read(reread, Keys::LimitItems), 7);
+    }
+}
+
+// A line holding a NUL (written by an earlier version from a field) is skipped alone: its key reads the default
+// and every other setting is kept. A damaged section line takes its own keys along, which would otherwise join
+// the section before it.
+TEST(SettingsFile, ALineWithANulIsSkippedAloneAndTheRestIsKept) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("BrimoraSettings.stm");
+    WriteRaw(path, EncryptBytes(EncodeSettingsText({"[General Settings]", "LimitItems=7",
+                                                    QString("DateFormat=dd") + QChar(0) + "mm", "CopyText=0",
+                                                    QString("[Em") + QChar(0) + "ail]", "Pass=secret",
+                                                    "[Application Position]", "Width=900", "[Email]", "Port=465"})));
+    IniObject ini;
+    const SettingsReadResult r = LoadSettings(path, ini);
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.skippedLines, 3) << "counted, for the note at start";
+    EXPECT_TRUE(QFile::exists(path)) << "a readable file is not set aside";
+    EXPECT_EQ(Read(ini, Keys::LimitItems), 7);
+    EXPECT_FALSE(Read(ini, Keys::CopyText));
+    EXPECT_EQ(Read(ini, Keys::DateFormat), "dd/mm/yyyy");
+    EXPECT_EQ(Read(ini, Keys::PosWidth), 900);
+    EXPECT_EQ(ini.readString(Keys::General, "Pass", "none"), "none");
+    EXPECT_EQ(Read(ini, Keys::EmailPass), "");
+    EXPECT_EQ(Read(ini, Keys::EmailPort), 465);
+}
+
+// A settings file written by this version (every kind of value: lists in quotes, non-ASCII text, a tab and
+// control characters a value already held, a comment and a key-less line) reads line for line, and saving what
+// was read writes the same bytes.
+TEST(SettingsFile, AFileThisVersionWroteReadsAndSavesByteForByte) {
+    const QString fixture = QStringLiteral(BRIMORA_TEST_DATA "/settings/");
+    const QByteArray written = ReadAll(fixture + "BrimoraSettings.stm");
+    ASSERT_FALSE(written.isEmpty());
+    QStringList expected = QString::fromUtf8(ReadAll(fixture + "BrimoraSettings.txt")).split('\n');
+    if (expected.last().isEmpty()) expected.removeLast();
+    QTemporaryDir dir;
+    WriteRaw(dir.filePath("BrimoraSettings.stm"), written);
+    IniObject ini;
+    const SettingsReadResult r = LoadSettings(dir.filePath("BrimoraSettings.stm"), ini);
+    EXPECT_TRUE(r.error.isEmpty());
+    EXPECT_EQ(ini.lines(), expected);
+    EXPECT_EQ(Read(ini, Keys::EmailPass), QString::fromUtf8("päss w=rd;,\"'"));
+    ASSERT_TRUE(SaveSettings(dir.path() + "/", ini));
+    EXPECT_EQ(ReadAll(dir.filePath("BrimoraSettings.stm")), written);
+}

@@ -10,7 +10,9 @@
 #include "shared/NotAvailableYet.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -697,4 +699,34 @@ TEST_F(SettingsDialogTest, ControlsOfFeaturesNotThereYetAreDisabledWithATipSayin
     // The tools that are there stay usable.
     for (const char* name : {"btnAddWorkingFolder", "cbZip", "cbText", "cbHK1"})
         EXPECT_TRUE(child<QWidget>(*dialog, name)->isEnabled()) << name;
+}
+
+// A NUL or an escape pasted into the dialog's text fields is not written: the next start reads the file, and
+// every other setting is kept.
+TEST_F(SettingsDialogTest, ControlCharactersPastedIntoFieldsLeaveTheFileReadable) {
+    settings.writeInteger(G, "LimitItems", 42);
+    auto d = open();
+    const struct {
+        const char* control;
+        QString pasted;
+        const char* key;
+        QString stored;
+    } fields[] = {
+        {"txtName", QString("Ann") + QChar(0) + "Lee", "Name", "AnnLee"},
+        {"txtServer", "smtp\x1b.example.org", "Server", "smtp.example.org"},
+        {"txtEmail", QString("ann@example.org") + QChar(0), "Email", "ann@example.org"},
+    };
+    for (const auto& f : fields) {
+        QLineEdit* edit = child<QLineEdit>(*d, f.control);
+        QApplication::clipboard()->setText(f.pasted);
+        edit->clear();
+        edit->paste();
+    }
+    d->btnOKClick();
+    IniObject reread;
+    const SettingsReadResult read = LoadSettings(folders.SettingsFile(), reread);
+    EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    EXPECT_EQ(reread.readInteger(G, "LimitItems", 0), 42);
+    for (const auto& f : fields)
+        EXPECT_EQ(reread.readString("Email", f.key, {}), f.stored) << f.control;
 }

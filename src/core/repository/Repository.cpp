@@ -142,6 +142,11 @@ void Repository::loadSettingsFile() {
     // A damaged file has been set aside and reads as defaults: say so rather than start silently reset.
     const SettingsReadResult read = LoadSettings(m_folders.SettingsFile(), m_settings);
     if (!read.error.isEmpty()) emit problem(read.error);
+    else if (read.skippedLines > 0)
+        emit problem(QStringLiteral("%1 damaged line(s) of the settings file %2 were skipped; those settings have "
+                                    "their defaults.")
+                         .arg(read.skippedLines)
+                         .arg(m_folders.SettingsFile()));
 }
 
 ContainerLoadResult Repository::ReadItemTable(const QString& folder) {

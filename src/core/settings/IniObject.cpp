@@ -27,6 +27,13 @@ QString WithoutLineBreaks(const QString& value) {
     return out;
 }
 
+QString SettingsValueText(const QString& value) {
+    QString out = value;
+    out.removeIf(
+        [](QChar c) { return c.category() == QChar::Other_Control && c != QLatin1Char('\t') && !IsLineBreak(c); });
+    return WithoutLineBreaks(out);
+}
+
 void IniObject::setLines(const QStringList& lines) {
     m_sections.clear();
     Section* current = nullptr;
@@ -108,8 +115,8 @@ bool IniObject::readBool(const QString& section, const QString& key, bool defaul
 }
 
 void IniObject::writeString(const QString& section, const QString& keyGiven, const QString& valueGiven) {
-    const QString key = WithoutLineBreaks(keyGiven), value = WithoutLineBreaks(valueGiven);
-    Section& s = sectionForWrite(WithoutLineBreaks(section));
+    const QString key = SettingsValueText(keyGiven), value = SettingsValueText(valueGiven);
+    Section& s = sectionForWrite(SettingsValueText(section));
     for (Entry& e : s.entries)
         if (!e.key.isEmpty() && SameName(e.key, key)) {
             e.value = value;

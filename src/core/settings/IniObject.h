@@ -8,6 +8,10 @@
 // so that a value never starts another line of the file (a pasted "Work\r\nLimitItems=1" stays one value).
 QString WithoutLineBreaks(const QString& value);
 
+// A value as the settings file keeps it: one line (WithoutLineBreaks), without control characters (a NUL
+// pasted into a field, an escape), which a settings text never holds. A tab stays.
+QString SettingsValueText(const QString& value);
+
 // The in-memory INI object: named sections of "key=value" lines, order kept, section and key names
 // matched without regard to case. Integers read back with the default when the text is not a number;
 // Booleans are written "1"/"0" and read true for any integer other than 0.
@@ -22,7 +26,7 @@ public:
     qint64 readInteger(const QString& section, const QString& key, qint64 defaultValue) const;
     bool readBool(const QString& section, const QString& key, bool defaultValue) const;
 
-    // Line breaks in the value (or the key) are taken out (WithoutLineBreaks).
+    // Line breaks and control characters in the value (or the key) are taken out (SettingsValueText).
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, qint64 value);
     void writeBool(const QString& section, const QString& key, bool value);

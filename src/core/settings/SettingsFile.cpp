@@ -21,7 +21,8 @@ QByteArray EncodeSettingsText(const QStringList& lines) {
     return bytes;
 }
 
-bool DecodeSettingsText(const QByteArray& plain, QStringList* lines) {
+bool DecodeSettingsText(const QByteArray& plain, QStringList* lines, int* skippedLines) {
+    if (skippedLines) *skippedLines = 0;
     if (plain.size() < 2 || plain.size() % 2 != 0 || static_cast<unsigned char>(plain[0]) != 0xFF ||
         static_cast<unsigned char>(plain[1]) != 0xFE)
         return false;
@@ -29,14 +30,27 @@ bool DecodeSettingsText(const QByteArray& plain, QStringList* lines) {
     text.reserve((plain.size() - 2) / 2);
     for (qsizetype i = 2; i + 1 < plain.size(); i += 2) {
         const char16_t u = static_cast<unsigned char>(plain[i]) | (static_cast<unsigned char>(plain[i + 1]) << 8);
-        if (u == 0) return false; // a settings text never holds NUL: these are not our bytes
         text.append(QChar(u));
     }
     if (!text.isEmpty() && !text.endsWith(QStringLiteral("\r\n")))
         return false; // every line ends with CR LF: anything else was cut short
     QStringList out = text.split(QStringLiteral("\r\n"));
     if (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
-    *lines = out;
+    // A settings text never holds NUL. A line that does (a NUL once typed into a field) is skipped alone, so
+    // its key reads its default and every other setting stays; a damaged section line takes its keys along,
+    // as they would otherwise join the section before it.
+    lines->clear();
+    bool inDamagedSection = false;
+    for (const QString& line : std::as_const(out)) {
+        const bool damaged = line.contains(QChar(0));
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) inDamagedSection = damaged;
+        if (damaged || inDamagedSection) {
+            if (skippedLines) ++*skippedLines;
+            continue;
+        }
+        lines->append(line);
+    }
     return true;
 }
 
@@ -58,7 +72,8 @@ SettingsReadResult ReadSettingsFile(const QString& path, bool keepAside) {
                 file.errorString().isEmpty() ? QStringLiteral("the file could not be read whole") : file.errorString();
         file.close();
     }
-    if (unreadable.isEmpty() && DecodeSettingsText(DecryptBytes(bytes), &result.lines)) return result;
+    if (unreadable.isEmpty() && DecodeSettingsText(DecryptBytes(bytes), &result.lines, &result.skippedLines))
+        return result;
 
     result.lines.clear();
     const QString what = unreadable.isEmpty()

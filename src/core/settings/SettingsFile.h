@@ -13,6 +13,8 @@ struct SettingsReadResult {
     // Set when the file was unreadable or not a settings file; it was renamed to keptAsidePath.
     QString error;
     QString keptAsidePath;
+    // Damaged lines (holding a NUL) that were left out; their keys read their defaults.
+    int skippedLines = 0;
 };
 
 // Reads and deciphers a settings file. A file that is not a valid settings file reads as empty and, when
@@ -21,8 +23,9 @@ SettingsReadResult ReadSettingsFile(const QString& path, bool keepAside = true);
 bool WriteSettingsFile(const QStringList& lines, const QString& path, QString* errorText = nullptr);
 
 QByteArray EncodeSettingsText(const QStringList& lines);
-// False when the bytes are not UTF-16LE text with its byte-order mark.
-bool DecodeSettingsText(const QByteArray& plain, QStringList* lines);
+// False when the bytes are not UTF-16LE text with its byte-order mark. Damaged lines are left out and
+// counted in skippedLines.
+bool DecodeSettingsText(const QByteArray& plain, QStringList* lines, int* skippedLines = nullptr);
 
 // Writes the object to folder + "BrimoraSettings.stm".
 bool SaveSettings(const QString& folder, const IniObject& settings, QString* errorText = nullptr);
