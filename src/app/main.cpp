@@ -121,10 +121,14 @@ int main(int argc, char** argv) {
     QObject::connect(&sessionEnd, &SessionEndWatcher::sessionEnding, &window, &TfrmMain::closeForSessionEnd);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.closeForSessionEnd(); });
     window.startUp();
-    instance.setCommandHandler([&window](const QByteArray& command) {
+    if (!instance.listening()) {
+        std::fprintf(stderr, "Brimora: %s\n", instance.listenError().toLocal8Bit().constData());
+        window.reportProblem(instance.listenError());
+    }
+    instance.setCommandHandler([&window](const QByteArray& command, const SingleInstance::Note& note) {
         if (const QByteArray answer = window.RunQuickAccessCommand(command); !answer.isEmpty())
             return answer; // "menu", "paste ID"
-        return window.itemCommands() ? window.itemCommands()->RunScriptCommand(command)
+        return window.itemCommands() ? window.itemCommands()->RunScriptCommand(command, note)
                                      : QByteArray("error: not ready");
     });
     window.show();

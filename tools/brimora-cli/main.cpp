@@ -5,10 +5,13 @@
 //   decipher --text FILE prints a settings file as UTF-8 text, one line a key
 //   encipher FILE        prints the enciphered bytes of a plain file
 //   list DATAFOLDER [N]  prints the N most recently used items (ID, kind, caption), newest first
-//   copy DATAFOLDER ID   asks the Brimora running on the folder to copy item ID to the clipboard
+//   copy [--image | --file | --wait SECONDS] DATAFOLDER ID
+//                        asks the Brimora running on the folder to copy item ID to the clipboard
 //   menu DATAFOLDER      asks it for its hot-key menu at the pointer
 //   paste DATAFOLDER ID  asks it to paste item ID into the window in front, as the hot-key menu does
 //   sign-release KEYFILE FILE  writes FILE.sig, the Ed25519 signature a Brimora checks before it updates
+
+#include "browse/ScriptCopyRequest.h"
 #include "capture/Classify.h"
 #include "common/Folders.h"
 #include "common/InstanceName.h"
@@ -161,24 +164,39 @@ int List(const QString& dataFolder, const QString& countText) {
 }
 
 // Sends one command to the Brimora running on the folder and waits for its answer ("ok" or "error: ...")
-// for at most answerMs.
+// for at most answerMs. Notes it sends before the answer ("note: ...") are shown as they come.
 int SendToRunning(const QString& dataFolder, const QByteArray& line, int answerMs = 10000) {
     QString error;
     const QString settings = SettingsFolderOf(dataFolder, &error);
     if (settings.isEmpty()) return Fail(error);
     QLocalSocket socket;
-    socket.connectToServer(InstanceServerName(settings));
-    if (!socket.waitForConnected(3000)) return Fail(QStringLiteral("No Brimora is running on %1.").arg(dataFolder));
+    bool connected = false;
+    for (const QString& path : InstanceServerPaths(settings)) {
+        socket.connectToServer(path);
+        if ((connected = socket.waitForConnected(3000))) break;
+    }
+    if (!connected) return Fail(QStringLiteral("No Brimora is running on %1.").arg(dataFolder));
     socket.write(line + '\n');
     socket.flush();
-    QByteArray answer;
-    while (!answer.contains('\n') && socket.state() == QLocalSocket::ConnectedState &&
-           socket.waitForReadyRead(answerMs))
-        answer += socket.readAll();
-    answer += socket.readAll();
-    answer = answer.trimmed();
+    QByteArray received, answer;
+    const auto takeLines = [&] {
+        received += socket.readAll();
+        for (qsizetype end; answer.isEmpty() && (end = received.indexOf('\n')) >= 0;) {
+            const QByteArray got = received.left(end).trimmed();
+            received.remove(0, end + 1);
+            if (got.startsWith("note: "))
+                std::fprintf(stderr, "brimora-cli: %s\n", got.mid(6).constData());
+            else
+                answer = got;
+        }
+    };
+    while (answer.isEmpty() && socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(answerMs))
+        takeLines();
+    takeLines();
+    if (answer.isEmpty()) answer = received.trimmed();
     if (answer == "ok") return 0;
     if (answer.isEmpty()) return Fail(QStringLiteral("Brimora on %1 did not answer.").arg(dataFolder));
+    if (answer == "cancelled") return Fail(QStringLiteral("The copy was cancelled in Brimora's window."));
     return Fail(QString::fromUtf8(answer.startsWith("error: ") ? answer.mid(7) : answer));
 }
 
@@ -189,11 +207,33 @@ qint32 ItemId(const QString& text) {
     return ok && id > 0 ? id : 0;
 }
 
-int Copy(const QString& dataFolder, const QString& idText) {
-    const qint32 id = ItemId(idText);
-    if (id == 0) return Fail(QStringLiteral("%1 is not an item ID.").arg(idText), 64);
-    // The copy may ask the user (image or file): wait as long as a person may take to answer.
-    return SendToRunning(dataFolder, "copy " + QByteArray::number(id), 600000);
+int Usage();
+
+// copy [--image | --file | --wait SECONDS] DATAFOLDER ID
+int Copy(QStringList args) {
+    ScriptCopyRequest request;
+    while (args.size() > 2 && args[0].startsWith(QLatin1String("--"))) {
+        const QString option = args.takeFirst();
+        if (option == QLatin1String("--image")) {
+            request.picture = PictureCopy::Image;
+        } else if (option == QLatin1String("--file")) {
+            request.picture = PictureCopy::File;
+        } else if (option == QLatin1String("--wait") && args.size() > 2) {
+            bool ok = false;
+            request.answerSeconds = args.takeFirst().toInt(&ok);
+            if (!ok || request.answerSeconds <= 0 || request.answerSeconds > ScriptCopyRequest::MaxAnswerSeconds)
+                return Fail(QStringLiteral("--wait takes a number of seconds from 1 to %1.")
+                                .arg(ScriptCopyRequest::MaxAnswerSeconds),
+                            64);
+        } else {
+            return Usage();
+        }
+    }
+    if (args.size() != 2) return Usage();
+    request.id = ItemId(args[1]);
+    if (request.id == 0) return Fail(QStringLiteral("%1 is not an item ID.").arg(args[1]), 64);
+    // A picture may be asked about in the window (image or file): the program gives up after answerSeconds.
+    return SendToRunning(args[0], request.line(), (request.answerSeconds + 15) * 1000);
 }
 
 int Menu(const QString& dataFolder) {
@@ -234,7 +274,11 @@ const char* const HelpText =
     "  decipher --text FILE     print a settings file as UTF-8 text, one line a key\n"
     "  encipher FILE            print the enciphered bytes of a plain file\n"
     "  list DATAFOLDER [N]      print the N most recently used items (default 20): ID, kind, caption\n"
-    "  copy DATAFOLDER ID       ask the Brimora running on that folder to copy item ID back\n"
+    "  copy [--image | --file | --wait SECONDS] DATAFOLDER ID\n"
+    "                           ask the Brimora running on that folder to copy item ID back; a picture\n"
+    "                           goes as the image (--image) or as its file (--file), or as the Store\n"
+    "                           setting says; when that is Ask, the question waits in the window for\n"
+    "                           at most SECONDS (default 60)\n"
     "  menu DATAFOLDER          ask it to pop up the hot-key menu at the pointer\n"
     "  paste DATAFOLDER ID      ask it to paste item ID into the window in front\n"
     "  sign-release KEYFILE FILE\n"
@@ -286,7 +330,7 @@ int main(int argc, char** argv) {
     if (args.size() < 3) return Usage();
     const QString command = args[1], target = args[2];
     if (command == QLatin1String("list") && args.size() <= 4) return List(target, args.value(3));
-    if (command == QLatin1String("copy") && args.size() == 4) return Copy(target, args[3]);
+    if (command == QLatin1String("copy")) return Copy(args.mid(2));
     if (command == QLatin1String("paste") && args.size() == 4) return Paste(target, args[3]);
     if (command == QLatin1String("sign-release") && args.size() == 4) return SignRelease(target, args[3]);
     if (args.size() != 3) return Usage();

@@ -2,6 +2,7 @@
 
 #include "browse/CopyBack.h"
 #include "browse/SaveAsNames.h"
+#include "browse/ScriptCopyRequest.h"
 #include "browse/StoredCopy.h"
 #include "capture/CaptureDispatcher.h"
 #include "capture/Classify.h"
@@ -29,6 +30,7 @@
 #include <QStyle>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QWidget>
@@ -209,13 +211,16 @@ CopyResult ItemCommands::copyPicture(const ItemRecord& record, CopySender sender
     PictureCopy choice =
         PictureCopyFor(fromQuickLists, fromQuickLists ? m_platform.ForegroundExeName() : QString(),
                        fromQuickLists ? ForegroundWindowClass() : QString(), Read(m_settings, Keys::GraphicsStore));
+    const std::optional<ScriptCopy> script = m_script;        // a script's copy run meanwhile does not change it
+    if (script && script->picture) choice = *script->picture; // the script chose
     if (choice == PictureCopy::Ask) {
-        const auto answer =
-            m_askPicture ? m_askPicture()
-                         : QMessageBox::question(window(), QStringLiteral("Brimora"),
-                                                 QStringLiteral("Click \"Yes\" to copy the image, \"No\" to copy "
-                                                                "the file or \"Cancel\" to cancel the operation"),
-                                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        bool timedOut = false;
+        const auto answer = askPicture(script, &timedOut);
+        if (timedOut)
+            return {CopyResult::Status::Failed,
+                    QStringLiteral("No answer to the question in Brimora's window within %1 seconds, so nothing was "
+                                   "copied. Choose with --image or --file to copy without the question.")
+                        .arg(script->answerSeconds)};
         if (answer == QMessageBox::Cancel) return {CopyResult::Status::Cancelled, {}};
         choice = answer == QMessageBox::Yes ? PictureCopy::Image : PictureCopy::File;
     }
@@ -233,6 +238,26 @@ CopyResult ItemCommands::copyPicture(const ItemRecord& record, CopySender sender
     auto* data = new QMimeData;
     data->setImageData(image);
     return writeClipboard(data, true);
+}
+
+QMessageBox::StandardButton ItemCommands::askPicture(const std::optional<ScriptCopy>& script, bool* timedOut) {
+    const int limitSeconds = script ? script->answerSeconds : 0;
+    if (script && script->note)
+        script->note(QStringLiteral("A question waits in Brimora's window: copy the picture as an image or as a "
+                                    "file? Answer it there within %1 seconds, or choose with --image or --file.")
+                         .arg(limitSeconds));
+    if (m_askPicture) return m_askPicture();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Brimora"),
+                    QStringLiteral("Click \"Yes\" to copy the image, \"No\" to copy the file or \"Cancel\" to "
+                                   "cancel the operation"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, window());
+    box.setObjectName(QStringLiteral("msgImageOrFile"));
+    if (limitSeconds > 0)
+        QTimer::singleShot(limitSeconds * 1000, &box, [&box, timedOut] {
+            *timedOut = true;
+            box.done(QMessageBox::Cancel);
+        });
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 CopyResult ItemCommands::CopyItemFileToClipboard(const ItemRecord& record) {
@@ -611,13 +636,15 @@ bool ItemCommands::HasOpenCommand(const QString& extension) {
     return m_desktop.HasOpenCommand(extension);
 }
 
-QByteArray ItemCommands::RunScriptCommand(const QByteArray& command) {
-    const QList<QByteArray> words = command.simplified().split(' ');
-    bool ok = false;
-    const qint32 id = words.size() == 2 && words[0] == "copy" ? words[1].toInt(&ok) : 0;
-    if (!ok) return "error: Unknown command: " + command.left(100);
+QByteArray ItemCommands::RunScriptCommand(const QByteArray& command, const std::function<void(const QString&)>& note) {
+    const std::optional<ScriptCopyRequest> request = ScriptCopyRequest::parse(command);
+    if (!request) return "error: Unknown command: " + command.left(100);
     const bool showMessages = std::exchange(m_showMessages, false);
-    const CopyResult result = CopyToClipboard(id, CopySender::CopyButton);
+    // Another script's copy may run while this one's question waits: each keeps its own request.
+    std::optional<ScriptCopy> previous =
+        std::exchange(m_script, ScriptCopy{request->picture, request->answerSeconds, note});
+    const CopyResult result = CopyToClipboard(request->id, CopySender::CopyButton);
+    m_script = std::move(previous);
     m_showMessages = showMessages;
     switch (result.status) {
     case CopyResult::Status::Copied:

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "browse/CopyBack.h"
+
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CaptureDispatcher;
 class DesktopOpen;
@@ -108,9 +111,10 @@ public:
     // Save As of a folder item: the path of the folder to write (the suggested name is the item's).
     std::function<QString(const QString& suggestedName)> m_chooseFolder;
     std::function<bool(const QString& question)> m_askSaveInstead;
-    // A script's command through the single-instance socket ("copy ID"); the answer is "ok", "cancelled" or
-    // "error: " and the reason. Failures are not shown in a message box then.
-    QByteArray RunScriptCommand(const QByteArray& command);
+    // A script's command through the single-instance socket (a ScriptCopyRequest line: "copy ID [image | file
+    // | ask SECONDS]"); the answer is "ok", "cancelled" or "error: " and the reason. Failures are not shown in
+    // a message box then. note tells the script, before the answer, that a question waits in the window.
+    QByteArray RunScriptCommand(const QByteArray& command, const std::function<void(const QString&)>& note = {});
     // Failures are shown in a message box as well as in the status bar (off for scripts' copies).
     void setShowMessages(bool on) { m_showMessages = on; }
 
@@ -127,6 +131,9 @@ private:
     void ShowFocusedItem();
     void report(const QString& text);
     CopyResult copyPicture(const ItemRecord& record, CopySender sender);
+    struct ScriptCopy;
+    // The image-or-file question; a script's copy waits for its answer only so long (timedOut says it ran out).
+    QMessageBox::StandardButton askPicture(const std::optional<ScriptCopy>& script, bool* timedOut);
     // Names the stored file or folder on the clipboard (in zipped mode its copy in "unziptoclip").
     CopyResult CopyItemFileToClipboard(const ItemRecord& record);
     CopyResult writeClipboard(QMimeData* data, bool fromWithin);
@@ -145,6 +152,13 @@ private:
     qint32 m_editingId = 0; // the item being edited in place
     bool m_typing = false;  // a new text is being typed
     bool m_showMessages = true;
+    // The script's copy that is running: how it wants a picture, how long a question may wait, its note.
+    struct ScriptCopy {
+        std::optional<PictureCopy> picture;
+        int answerSeconds = 0;
+        std::function<void(const QString&)> note;
+    };
+    std::optional<ScriptCopy> m_script;
     QToolButton* btnCopyToClipboard = nullptr;
     QToolButton* btnEditOpenContent = nullptr;
     QToolButton* btnAddTextItem = nullptr;

@@ -8,7 +8,7 @@
 
 SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
     const QString lockPath = QDir(lockFolder).filePath(LockFileName());
-    const QString name = InstanceServerName(lockFolder);
+    const QStringList paths = InstanceServerPaths(lockFolder);
     auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(0); // a lock whose process is gone is stale, however young
     if (!lock->tryLock(0)) {
@@ -19,9 +19,10 @@ SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
                           .arg(QDir::toNativeSeparators(lockFolder));
             return Result::CannotLock;
         }
-        QLocalSocket socket;
-        socket.connectToServer(name);
-        if (socket.waitForConnected(2000)) {
+        for (const QString& path : paths) {
+            QLocalSocket socket;
+            socket.connectToServer(path);
+            if (!socket.waitForConnected(2000)) continue;
             socket.write("show\n");
             socket.waitForBytesWritten(2000);
             socket.disconnectFromServer();
@@ -30,7 +31,6 @@ SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
         return Result::OtherRunning;
     }
     m_lock = std::move(lock);
-    QLocalServer::removeServer(name); // a socket left by a crashed run
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
@@ -43,7 +43,12 @@ SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
                     Q_EMIT showRequested();
                 } else if (m_commandHandler) {
                     QPointer<QLocalSocket> guard(peer);
-                    const QByteArray answer = m_commandHandler(line); // may let events run
+                    const Note note = [guard](const QString& text) {
+                        if (!guard) return;
+                        guard->write("note: " + text.simplified().toUtf8() + '\n');
+                        guard->flush();
+                    };
+                    const QByteArray answer = m_commandHandler(line, note); // may let events run
                     if (!guard) return;
                     peer->write(answer + '\n');
                     peer->flush();
@@ -53,6 +58,25 @@ SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         }
     });
-    m_server->listen(name);
+    listen(paths, lockFolder);
     return Result::Acquired;
+}
+
+void SingleInstance::listen(const QStringList& paths, const QString& lockFolder) {
+    QStringList failures;
+    for (const QString& path : paths) {
+        QLocalServer::removeServer(path); // a socket left by a crashed run (the lock says none runs)
+        if (m_server->listen(path)) {
+            m_listenError.clear();
+            return;
+        }
+        failures << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), m_server->errorString());
+    }
+    if (failures.isEmpty())
+        failures << QStringLiteral("neither the runtime folder (XDG_RUNTIME_DIR) nor %1 is a folder of yours "
+                                   "that no one else may write in")
+                        .arg(QDir::toNativeSeparators(lockFolder));
+    m_listenError = QStringLiteral("Brimora could not open its control channel (%1), so brimora-cli and a second "
+                                   "start cannot reach it.")
+                        .arg(failures.join(QStringLiteral("; ")));
 }

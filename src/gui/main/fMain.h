@@ -62,6 +62,8 @@ public:
     // Closing without the exit question (desktop session end, update).
     void closeForSessionEnd();
     void bringToFront();
+    // A problem the user must know of: in the status bar, and in a message once the window is first shown.
+    void reportProblem(const QString& message) { reportStartProblem(message); }
 
     // The hot-key menu at the pointer, and a paste as if chosen there (`brimora-cli menu`, `paste`).
     void showHotKeyMenu();
