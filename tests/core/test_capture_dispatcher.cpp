@@ -330,6 +330,30 @@ TEST(CaptureDispatcher, RetriesAFailingChangeThenStoresIt) {
     EXPECT_TRUE(f.host.failures.isEmpty());
 }
 
+// A change whose content is in the list and whose write to disk alone failed is reported as kept (it is
+// written with the next save that works); one that could not be stored at all, as not stored.
+TEST(CaptureDispatcher, AFailureSaysWhetherTheChangeWasKeptInTheList) {
+    const struct {
+        const char* name;
+        int savesRefused;
+        int callsFailing;
+        bool kept;
+    } cases[] = {
+        {"the disk refuses the write", 3, 0, true},
+        {"the content cannot be stored", 0, 3, false},
+        {"neither", 3, 3, false},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.store.savesToRefuse = c.savesRefused;
+        f.store.failuresToRaise = c.callsFailing;
+        f.dispatcher.enqueue(Text(QStringLiteral("copied on a full disk")));
+        ASSERT_EQ(f.host.failures.size(), 1) << c.name;
+        EXPECT_EQ(f.host.failuresKept, QList<bool>{c.kept}) << c.name;
+        EXPECT_EQ(f.store.items.size(), c.kept ? 1u : 0u) << c.name;
+    }
+}
+
 TEST(CaptureDispatcher, ThreeFailuresAreReportedOnceAndTheChangeEnds) {
     Fixture f;
     f.dispatcher.enqueue(Text(QStringLiteral("stored")));

@@ -67,11 +67,13 @@ void CaptureDispatcher::runAttempt() {
     const bool holdSaves = m_current.hasImage ? !m_current.image.isNull() : !m_current.hasFiles;
     if (holdSaves) m_store.HoldSaves();
     QString error;
+    bool keptInList = true; // nothing failed but the write to disk
     try {
         attempt();
         markUsed();
     } catch (const std::exception& e) {
         error = QString::fromLocal8Bit(e.what());
+        keptInList = false;
     }
     if (holdSaves) {
         const QString saveError = m_store.SaveHeld();
@@ -82,9 +84,9 @@ void CaptureDispatcher::runAttempt() {
         return;
     }
     ++m_attempts;
-    m_wait(RetryDelayMs, [this, error] {
+    m_wait(RetryDelayMs, [this, error, keptInList] {
         if (m_attempts >= MaxAttempts) {
-            m_host.ShowStoreFailure(error);
+            m_host.ShowStoreFailure(error, keptInList);
             m_refused = false;
             markUsed();
             finishChange();
@@ -173,7 +175,8 @@ void CaptureDispatcher::storePicture() {
         m_failed = true;
         m_host.ShowStoreFailure(
             QStringLiteral("The picture on the clipboard cannot be read (%1).")
-                .arg(m_current.imageError.isEmpty() ? QStringLiteral("no picture data") : m_current.imageError));
+                .arg(m_current.imageError.isEmpty() ? QStringLiteral("no picture data") : m_current.imageError),
+            false);
         return;
     }
     m_store.AddImageItem(m_current.image);

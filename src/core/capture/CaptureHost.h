@@ -14,8 +14,9 @@ public:
     // The alert and busy cursor around storing a copied file list.
     virtual void BeginFileCopy() = 0;
     virtual void EndFileCopy() = 0;
-    // The change could not be stored after every attempt: message box, then a short alert.
-    virtual void ShowStoreFailure(const QString& errorText) = 0;
+    // The change could not be stored after every attempt: message box, then a short alert. keptInList: what
+    // was copied is in the list, only writing it to disk failed (it is written with the next save that works).
+    virtual void ShowStoreFailure(const QString& errorText, bool keptInList) = 0;
     virtual void UpdateEmptyLabel() = 0;
     // The "Last copied:" box.
     virtual void ShowLastCopied(const QString& caption, qint32 contentType) = 0;

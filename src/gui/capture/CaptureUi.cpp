@@ -34,15 +34,32 @@ void CaptureUi::EndFileCopy() {
     QApplication::restoreOverrideCursor();
 }
 
-void CaptureUi::ShowStoreFailure(const QString& errorText) {
+QString CaptureUi::FailureMessage(const QString& errorText, bool keptInList) {
+    if (!keptInList) return FailureText() + QStringLiteral("\r\n") + errorText;
+    return KeptText() + QStringLiteral("\r\n") + errorText + QStringLiteral("\r\n") +
+           QStringLiteral("It is in the list and is written to disk with the next change that can be saved.");
+}
+
+void CaptureUi::ShowStoreFailure(const QString& errorText, bool keptInList) {
+    const QString headline = keptInList ? KeptText() : FailureText();
+    if (m_failureBox && m_failureBox->isVisible()) {
+        // A full disk fails every change: the open message stands for them all, the status bar counts them.
+        ++m_failuresSinceBox;
+        if (m_statusNote)
+            m_statusNote(
+                QStringLiteral("%1: %2 (%3 more since the message)").arg(headline, errorText).arg(m_failuresSinceBox));
+        return;
+    }
     // Not modal for the thread: later clipboard changes are queued and handled meanwhile.
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Brimora"),
-                                FailureText() + QStringLiteral("\r\n") + errorText, QMessageBox::Ok, m_window);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Brimora"), FailureMessage(errorText, keptInList),
+                                QMessageBox::Ok, m_window);
     box->setObjectName(QStringLiteral("msgStoreFailed"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    m_failureBox = box;
+    m_failuresSinceBox = 0;
     QPointer<AlertWindowManager> alerts(&m_alerts);
-    QObject::connect(box, &QMessageBox::finished, box, [alerts] {
-        if (alerts) alerts->show(QStringLiteral("Brimora"), FailureText(), 10000);
+    QObject::connect(box, &QMessageBox::finished, box, [alerts, headline] {
+        if (alerts) alerts->show(QStringLiteral("Brimora"), headline, 10000);
     });
     box->open();
 }

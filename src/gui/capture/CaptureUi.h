@@ -9,6 +9,7 @@ class AlertWindow;
 class AlertWindowManager;
 class IconList;
 class LastCopiedBox;
+class QMessageBox;
 class QCheckBox;
 class QWidget;
 class Repository;
@@ -24,7 +25,8 @@ public:
     void PlaySoundFile(const QString& path) override;
     void BeginFileCopy() override;
     void EndFileCopy() override;
-    void ShowStoreFailure(const QString& errorText) override;
+    // One message at a time: while its box is open, later failures are noted in the status bar only.
+    void ShowStoreFailure(const QString& errorText, bool keptInList) override;
     void UpdateEmptyLabel() override;
     void ShowLastCopied(const QString& caption, qint32 contentType) override;
     void ClearLastCopied() override;
@@ -41,10 +43,18 @@ public:
         m_refreshQuickListsHook = std::move(refreshQuickLists);
     }
 
+    // Where the notes of repeated failures go: the status bar.
+    void setStatusNote(std::function<void(const QString&)> note) { m_statusNote = std::move(note); }
+
     // The hot-key menu must be rebuilt before it is shown next.
     bool hkMenuOutdated() const { return m_updateHKMenu; }
 
     static QString FailureText() { return QStringLiteral("Brimora failed to store the last item"); }
+    static QString KeptText() {
+        return QStringLiteral("Brimora kept the last item but could not write it to disk yet");
+    }
+    // The failure message: what happened, the reason, and what becomes of a kept item.
+    static QString FailureMessage(const QString& errorText, bool keptInList);
 
 private:
     QWidget* m_window;
@@ -52,6 +62,9 @@ private:
     LastCopiedBox* m_lvSelected;
     Repository& m_repository;
     AlertWindowManager& m_alerts;
+    QPointer<QMessageBox> m_failureBox;
+    int m_failuresSinceBox = 0;
+    std::function<void(const QString&)> m_statusNote;
     bool m_updateHKMenu = false;
     std::function<void()> m_updateHKMenuHook;
     std::function<void()> m_refreshQuickListsHook;

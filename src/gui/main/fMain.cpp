@@ -623,6 +623,7 @@ void TfrmMain::startClipboardCapture() {
     m_capture = new ClipboardCapture(*m_repository, m_ctx.settings, this, cbActive, lvSelected, *awProcessing);
     m_capture->ui().setQuickListHooks([this] { m_quickAccess->UpdateHKMenu(); },
                                       [this] { m_quickAccess->RefreshQuickLists(); });
+    m_capture->ui().setStatusNote([this](const QString& note) { m_statusPanel0->setText(note); });
     // The stored pictures' hashes are worked out on a worker once the window is up.
     QTimer::singleShot(0, m_capture, [this] { m_capture->store().images().startIndexing(); });
 }

@@ -59,6 +59,12 @@ public:
         return TouchedItem{items[std::size_t(current)].caption, items[std::size_t(current)].kind};
     }
 
+    QString SaveHeld() override {
+        if (savesToRefuse == 0) return {};
+        --savesToRefuse;
+        return QStringLiteral("No space left on device");
+    }
+
     std::vector<Item> items;
     std::vector<QImage> images;
     std::vector<int> imageRows;
@@ -68,6 +74,7 @@ public:
     int current = -1;
     int touches = 0;
     int failuresToRaise = 0; // the next calls that throw, as a locked file would
+    int savesToRefuse = 0;   // the next held saves that the disk refuses, as a full disk would
 
 private:
     void failIfAsked() {
@@ -88,7 +95,10 @@ public:
         fileCopyOpen = true;
     }
     void EndFileCopy() override { fileCopyOpen = false; }
-    void ShowStoreFailure(const QString& errorText) override { failures << errorText; }
+    void ShowStoreFailure(const QString& errorText, bool keptInList) override {
+        failures << errorText;
+        failuresKept << keptInList;
+    }
     void UpdateEmptyLabel() override {}
     void ShowLastCopied(const QString& caption, qint32) override { lastCopied = caption; }
     void ClearLastCopied() override {
@@ -103,6 +113,7 @@ public:
     int fileCopyAlerts = 0;
     bool fileCopyOpen = false;
     QStringList failures;
+    QList<bool> failuresKept; // per failure: whether the change was kept in the list
     QString lastCopied;
     int lastCopiedCleared = 0;
     int hkMenuUpdates = 0;
