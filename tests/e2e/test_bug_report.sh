@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A fatal signal with the real program: the crash handler leaves a report in the settings folder; the next
 # start asks whether to help, shows the report in the bug report window, and one click puts the whole
-# report on the clipboard (a second click does not copy again); the report is offered once.
+# report on the clipboard (a second click does not copy again); the report is offered once. A FIFO under the
+# report's name does not hold up the start.
 source "$(dirname "$0")/harness.sh"
 
 WORK="$HARNESS_DIR/work"
@@ -52,5 +53,14 @@ xdotool mousemove --window "$WIN" 220 160 click 1
 xdotool windowactivate --sync "$WIN" key Escape
 wait_for 10 report_gone
 [[ $(clip_owner_pid) == "$owner" && $(clip) == 'other text' ]] || fail "the second click copied again"
+
+# Something under the report's name that is not a report (a FIFO) neither holds up the start nor is offered.
+stop_brimora
+clip_stop
+mkfifo "$report_file"
+start_brimora "$app"
+wait_for 30 have_main_window
+[[ -z "$(question)" ]] || fail "a question was asked for a FIFO"
+[[ ! -e "$report_file" ]] || fail "the FIFO was left under the report's name"
 
 echo "PASS: bug report after a crash"

@@ -13,9 +13,11 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +171,40 @@ TEST_F(ReporterFixture, AFatalSignalLeavesAReportTheNextStartOffersOnce) {
     EXPECT_TRUE(shown.contains("stack:"));
     EXPECT_FALSE(QFile::exists(settingsFolder + CrashReportFileName)) << "offered once, then deleted";
     EXPECT_TRUE(TakeCrashReport(settingsFolder).isEmpty());
+}
+
+// Whatever has the name of the report being written (a FIFO) neither holds up the crashing program nor
+// keeps the report from being left.
+TEST(CrashReport, AFifoWhereTheReportIsWrittenDoesNotHoldUpTheCrash) {
+    QTemporaryDir folder;
+    const QString settingsFolder = folder.path() + '/';
+    const QByteArray part = QFile::encodeName(settingsFolder + CrashReportFileName + ".part");
+    ASSERT_EQ(::mkfifo(part.constData(), 0600), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstallCrashHandlers();
+        SetCrashReportFolder(settingsFolder);
+        volatile int* nowhere = nullptr;
+        *nowhere = 1; // SIGSEGV
+        _exit(0);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; ended == 0 && waited < 30000; waited += 20) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) QTest::qWait(20);
+    }
+    if (ended == 0) {
+        ADD_FAILURE() << "the crashing program was held up by the FIFO";
+        const int reader = ::open(part.constData(), O_RDONLY | O_NONBLOCK); // lets it go on
+        waitpid(child, &status, 0);
+        if (reader >= 0) ::close(reader);
+        return;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_TRUE(TakeCrashReport(settingsFolder).contains("signal SIGSEGV"));
 }
 
 } // namespace

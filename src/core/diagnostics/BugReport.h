@@ -21,10 +21,11 @@ struct BugReportFacts {
     QStringList logLines;  // the last lines of the program's log, oldest first
 };
 
-// Builds the plain text of a bug report. Every secret value (an e-mail password, an access token, an
-// application secret) and every "password=…", "token=…" or "secret=…" a line carries is replaced by "***",
-// wherever it stands in the report.
+// Builds the plain text of a bug report. The value after every key that names a secret ("Pass=…",
+// "access_token=…", "\"client_secret\": \"…\"") is replaced by "***"; the secret values given (an e-mail
+// password, an access token, an application secret) are also replaced wherever they stand when they are long
+// enough not to match other text by chance.
 QString BuildBugReport(const BugReportFacts& facts, const QStringList& secrets);
 
-// One line with the secrets replaced by "***".
+// A text with the secrets replaced by "***", as above.
 QString MaskSecrets(QString text, const QStringList& secrets);

@@ -130,7 +130,9 @@ void CrashSignalHandler(int signal, siginfo_t* info, void* context) {
     backward::Printer printer;
     printer.snippet = false;
     if (!g_crashFile.empty()) {
-        const int fd = ::open(g_crashTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        // A fresh file: whatever had the name (a FIFO would block the handler, a link lead elsewhere) goes.
+        ::unlink(g_crashTemp.c_str());
+        const int fd = ::open(g_crashTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             WriteAll(fd, g_crashHeader.data(), g_crashHeader.size());
             WriteAll(fd, "exception class     : signal ");
