@@ -334,3 +334,38 @@ TEST(CalendarPanel, ToggledTwiceReturnsToTheGridWithItsSelection) {
     EXPECT_EQ(grid->selectedItemIds(), selectedBefore);
     EXPECT_EQ(grid->tableView()->currentIndex().row(), 1);
 }
+
+// Only Dismiss and Dismiss All end a reminder. Closing the reminder window by its close box (or the desktop
+// notification that goes with it) puts the reminders away unanswered: they stay on, nothing is written, and
+// they come back after the shortest snooze time.
+TEST_F(RemindersFixture, ClosingTheWindowLeavesTheRemindersDue) {
+    const qint32 a = repo->AddItem("Call the garage", 0).id;
+    const QDateTime due = clock.now().addSecs(-60);
+    repo->UpdateItems({a}, [&due](ItemRecord& r) {
+        r.WithReminder = 4;
+        r.ReminderDate = due;
+    });
+    QSignalSpy notified(window.get(), &ReminderWindow::notify);
+    scheduler->start();
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_EQ(window->listedIds(), QList<qint32>({a}));
+
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(row(a)->WithReminder, 4);
+    EXPECT_EQ(row(a)->ReminderDate, due);
+    clock.advanceSecs(60);
+    scheduler->check();
+    EXPECT_FALSE(window->isVisible()) << "not at once: it was put away";
+    EXPECT_GE(scheduler->timerWaitMs(), 0) << "the scheduler still waits for it";
+
+    clock.advanceSecs(ReminderWindow::SnoozeChoices().first().second);
+    scheduler->check();
+    EXPECT_TRUE(window->isVisible()) << "it comes back";
+    EXPECT_EQ(window->listedIds(), QList<qint32>({a}));
+    EXPECT_EQ(notified.count(), 2);
+
+    restart();
+    EXPECT_EQ(row(a)->WithReminder, 4);
+    EXPECT_EQ(row(a)->ReminderDate, due);
+}

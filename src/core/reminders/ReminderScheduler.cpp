@@ -16,6 +16,7 @@ ReminderScheduler::ReminderScheduler(Repository& repository, const Clock& clock,
     connect(&m_table, &ItemTable::afterDelete, this, [this](qint32 id) {
         forget(id);
         m_announced.remove(id);
+        m_announceAgainAt.remove(id);
     });
     connect(&m_table, &ItemTable::modelReset, this, [this] {
         reindex();
@@ -36,6 +37,8 @@ void ReminderScheduler::reindex() {
         follow(m_table.row(r).ID);
     for (auto it = m_announced.begin(); it != m_announced.end();)
         it = m_dueOf.contains(*it) ? std::next(it) : m_announced.erase(it);
+    for (auto it = m_announceAgainAt.begin(); it != m_announceAgainAt.end();)
+        it = m_dueOf.contains(it.key()) ? std::next(it) : m_announceAgainAt.erase(it);
 }
 
 void ReminderScheduler::follow(qint32 id) {
@@ -48,6 +51,7 @@ void ReminderScheduler::follow(qint32 id) {
         m_due.erase({*old, id});
         m_dueOf.erase(old);
         m_announced.remove(id); // snoozed or moved: announced again when it falls due
+        m_announceAgainAt.remove(id);
     }
     if (!on) return;
     m_due.insert({key, id});
@@ -72,6 +76,14 @@ QDateTime ReminderScheduler::nextDue() const {
 
 void ReminderScheduler::check() {
     const qint64 now = ItemTable::DateKey(m_clock.now());
+    for (auto it = m_announceAgainAt.begin(); it != m_announceAgainAt.end();) {
+        if (ItemTable::DateKey(it.value()) > now) {
+            ++it;
+            continue;
+        }
+        m_announced.remove(it.key()); // its time is up: announced below with the others that are due
+        it = m_announceAgainAt.erase(it);
+    }
     QList<qint32> due;
     m_lastVisited = 0;
     // Announced reminders lie at the front (they are due already); the walk stops at the first future one.
@@ -88,7 +100,9 @@ void ReminderScheduler::check() {
 }
 
 void ReminderScheduler::arm() {
-    const QDateTime next = nextDue();
+    QDateTime next = nextDue();
+    for (const QDateTime& again : std::as_const(m_announceAgainAt))
+        if (!next.isValid() || again < next) next = again;
     if (!next.isValid() && m_due.size() == size_t(m_announced.size())) {
         m_timer.stop();
         return;
@@ -98,14 +112,24 @@ void ReminderScheduler::arm() {
     m_timer.start(int(wait));
 }
 
-void ReminderScheduler::dismiss(const QList<qint32>& ids) {
-    m_repository.UpdateItems(ids, [](ItemRecord& r) { r.WithReminder = 0; });
+bool ReminderScheduler::dismiss(const QList<qint32>& ids, QString* error) {
+    return m_repository.UpdateItems(
+        ids, [](ItemRecord& r) { r.WithReminder = 0; }, error);
 }
 
-void ReminderScheduler::snooze(const QList<qint32>& ids, qint64 seconds) {
+void ReminderScheduler::remindAgainLater(const QList<qint32>& ids, qint64 seconds) {
+    const QDateTime at = m_clock.now().addSecs(seconds);
+    for (qint32 id : ids)
+        if (m_announced.contains(id)) m_announceAgainAt.insert(id, at);
+    arm();
+}
+
+bool ReminderScheduler::snooze(const QList<qint32>& ids, qint64 seconds, QString* error) {
     const QDateTime until = m_clock.now().addSecs(seconds);
-    m_repository.UpdateItems(ids, [&until](ItemRecord& r) { r.ReminderDate = until; });
+    const bool saved = m_repository.UpdateItems(
+        ids, [&until](ItemRecord& r) { r.ReminderDate = until; }, error);
     for (qint32 id : ids)
         m_announced.remove(id); // even when the time did not move (snoozed twice within a second)
     arm();
+    return saved;
 }

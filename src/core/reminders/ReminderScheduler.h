@@ -32,9 +32,13 @@ public:
     // Announces the reminders due now that are not announced yet and re-arms the timer.
     void check();
 
-    // Dismissing clears WithReminder; snoozing moves ReminderDate to now + seconds. One save each.
-    void dismiss(const QList<qint32>& ids);
-    void snooze(const QList<qint32>& ids, qint64 seconds);
+    // Dismissing clears WithReminder; snoozing moves ReminderDate to now + seconds. One save each: false with
+    // the reason when the disk refused it (the change is kept and written with the next save that works).
+    bool dismiss(const QList<qint32>& ids, QString* error = nullptr);
+    bool snooze(const QList<qint32>& ids, qint64 seconds, QString* error = nullptr);
+    // Announced reminders put away unanswered (their window closed): they stay on, nothing is written, and
+    // they are announced again once seconds have passed.
+    void remindAgainLater(const QList<qint32>& ids, qint64 seconds);
 
     // The announced reminders that are still on.
     const QSet<qint32>& announced() const { return m_announced; }
@@ -67,6 +71,7 @@ private:
     std::set<Entry> m_due;
     QHash<qint32, qint64> m_dueOf; // ID -> key in m_due
     QSet<qint32> m_announced;
+    QHash<qint32, QDateTime> m_announceAgainAt; // put away unanswered: ID -> when to announce it again
     QTimer m_timer;
     bool m_started = false;
     int m_lastVisited = 0;

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -164,20 +165,42 @@ void ReminderWindow::removeIds(const QList<qint32>& ids) {
     if (m_list->topLevelItemCount() == 0) hide();
 }
 
+void ReminderWindow::tellIfRefused(bool saved, const QString& error) {
+    if (saved) return;
+    QMessageBox::warning(
+        this, QStringLiteral("Brimora"),
+        QStringLiteral("Brimora could not save the reminder: %1\r\nThe change is kept and written to disk "
+                       "with the next change that can be saved.")
+            .arg(error));
+}
+
 void ReminderWindow::Dismiss() {
     const QList<qint32> ids = chosenIds();
-    m_scheduler.dismiss(ids);
+    QString error;
+    const bool saved = m_scheduler.dismiss(ids, &error);
     removeIds(ids);
+    tellIfRefused(saved, error);
 }
 
 void ReminderWindow::DismissAll() {
     const QList<qint32> ids = listedIds();
-    m_scheduler.dismiss(ids);
+    QString error;
+    const bool saved = m_scheduler.dismiss(ids, &error);
     removeIds(ids);
+    tellIfRefused(saved, error);
+}
+
+void ReminderWindow::closeEvent(QCloseEvent* event) {
+    const QList<qint32> ids = listedIds();
+    m_scheduler.remindAgainLater(ids, SnoozeChoices().first().second);
+    removeIds(ids);
+    QWidget::closeEvent(event);
 }
 
 void ReminderWindow::Snooze() {
     const QList<qint32> ids = chosenIds();
-    m_scheduler.snooze(ids, m_snoozeTime->currentData().toLongLong());
+    QString error;
+    const bool saved = m_scheduler.snooze(ids, m_snoozeTime->currentData().toLongLong(), &error);
     removeIds(ids);
+    tellIfRefused(saved, error);
 }

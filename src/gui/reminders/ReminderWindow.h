@@ -32,6 +32,11 @@ public:
     // with it (PlaceReminderWindow); again when the notification comes later.
     void placeOnScreen();
 
+protected:
+    // Closed by its close box: only Dismiss and Dismiss All end a reminder. The listed ones stay on and come
+    // back after the shortest snooze time.
+    void closeEvent(QCloseEvent* event) override;
+
 signals:
     // The user asked to see the item in the main window (double click).
     void openItemRequested(qint32 id);
@@ -42,6 +47,8 @@ private:
     QList<qint32> chosenIds() const;
     void removeIds(const QList<qint32>& ids);
     void refreshTexts();
+    // Tells the user a save the disk refused: over this window, as the main window may be put away.
+    void tellIfRefused(bool saved, const QString& error);
 
     ReminderScheduler& m_scheduler;
     Repository& m_repository;
