@@ -34,6 +34,13 @@ wait_for 20 has_caption 'something else'
 id=$(query "next(i['ID'] for i in items if i['Caption'] == sys.argv[1])" 'reached through the runtime folder')
 "$BRIMORA_CLI" copy "$data" "$id" || fail "brimora-cli copy did not reach the running program"
 wait_for 10 clip_is 'reached through the runtime folder'
+# A data folder named relative to the working directory reaches the same program, as `list` reads it.
+for relative in data ./data; do
+    (cd "$app" && "$BRIMORA_CLI" copy "$relative" "$id") || fail "brimora-cli copy $relative did not reach the program"
+done
+other=$(query "next(i['ID'] for i in items if i['Caption'] == sys.argv[1])" 'something else')
+(cd "$app" && "$BRIMORA_CLI" copy ./data "$other") || fail "brimora-cli copy ./data did not reach the program"
+wait_for 10 clip_is 'something else'
 stop_brimora
 
 # --- No place to listen: said on the screen ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,14 +15,19 @@ bool IsPrivateFolder(const QString& folder) {
 
 QStringList InstanceServerPaths(const QString& settingsFolder) {
     QStringList paths;
+    // The folder as the disk names it: "data", "./data" and a link to it reach the same program. An absolute
+    // path also keeps the socket out of the shared temporary folder, where a bare name would go.
+    const QString canonical = QFileInfo(settingsFolder).canonicalFilePath();
+    const QString folder =
+        canonical.isEmpty() ? QDir::cleanPath(QFileInfo(settingsFolder).absoluteFilePath()) : canonical;
     // One runtime folder serves every data folder of the user: the name tells them apart.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (QDir::isAbsolutePath(runtime) && IsPrivateFolder(runtime)) {
-        const QString lockPath = QDir(settingsFolder).filePath(InstanceLockFileName());
-        const QByteArray hash = QCryptographicHash::hash(QDir::cleanPath(lockPath).toUtf8(), QCryptographicHash::Sha1);
+        const QString lockPath = QDir(folder).filePath(InstanceLockFileName());
+        const QByteArray hash = QCryptographicHash::hash(lockPath.toUtf8(), QCryptographicHash::Sha1);
         paths << QDir(runtime).filePath(
             QStringLiteral("brimora-%1.sock").arg(QString::fromLatin1(hash.toHex().left(16))));
     }
-    if (IsPrivateFolder(settingsFolder)) paths << QDir(settingsFolder).filePath(QStringLiteral("brimora.sock"));
+    if (IsPrivateFolder(folder)) paths << QDir(folder).filePath(QStringLiteral("brimora.sock"));
     return paths;
 }
