@@ -1,7 +1,11 @@
+#include "LocalHttpServer.h"
 #include "capture/ShellChangeFilter.h"
 #include "common/AppFolders.h"
+#include "i18n/TranslationDownloads.h"
+#include "i18n/TranslationsTab.h"
 #include "main/fMain.h"
 #include "online/SecureConnection.h"
+#include "platform/fake/FakeNetworkState.h"
 #include "platform/fake/FakePlatform.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -662,7 +666,7 @@ TEST(SettingsFromTheMainWindow, OpensFromTheTrayAndTheButtonAndApplies) {
     EXPECT_EQ(fontSize.size(), 2);
 }
 
-// The controls of features that are not in the program yet (e-mail and sharing, translations, the data check,
+// The controls of features that are not in the program yet (e-mail and sharing, the data check,
 // the import) are disabled, each with a tip that says so.
 TEST_F(SettingsDialogTest, ControlsOfFeaturesNotThereYetAreDisabledWithATipSayingSo) {
     auto dialog = open();
@@ -670,19 +674,11 @@ TEST_F(SettingsDialogTest, ControlsOfFeaturesNotThereYetAreDisabledWithATipSayin
         const char* name;
         LaterFeature feature;
     } marked[] = {
-        {"txtName", LaterFeature::EmailAndSharing},
-        {"txtEmail", LaterFeature::EmailAndSharing},
-        {"txtPassword", LaterFeature::EmailAndSharing},
-        {"txtServer", LaterFeature::EmailAndSharing},
-        {"sePort", LaterFeature::EmailAndSharing},
-        {"cbSSL", LaterFeature::EmailAndSharing},
-        {"lbTranslations", LaterFeature::Translations},
-        {"btnGetList", LaterFeature::Translations},
-        {"btnDownload", LaterFeature::Translations},
-        {"btnCheckData", LaterFeature::DataCheck},
-        {"mLog", LaterFeature::DataCheck},
-        {"btnImportData", LaterFeature::Import},
-        {"txtImportFrom", LaterFeature::Import},
+        {"txtName", LaterFeature::EmailAndSharing},     {"txtEmail", LaterFeature::EmailAndSharing},
+        {"txtPassword", LaterFeature::EmailAndSharing}, {"txtServer", LaterFeature::EmailAndSharing},
+        {"sePort", LaterFeature::EmailAndSharing},      {"cbSSL", LaterFeature::EmailAndSharing},
+        {"btnCheckData", LaterFeature::DataCheck},      {"mLog", LaterFeature::DataCheck},
+        {"btnImportData", LaterFeature::Import},        {"txtImportFrom", LaterFeature::Import},
     };
     for (const auto& m : marked) {
         SCOPED_TRACE(m.name);
@@ -729,4 +725,71 @@ TEST_F(SettingsDialogTest, ControlCharactersPastedIntoFieldsLeaveTheFileReadable
     EXPECT_EQ(reread.readInteger(G, "LimitItems", 0), 42);
     for (const auto& f : fields)
         EXPECT_EQ(reread.readString("Email", f.key, {}), f.stored) << f.control;
+}
+
+// The "Translations" tab against a product server on 127.0.0.1: the list, the downloads with the label and
+// the status line, a failure half-way, no connection; and the requests never hold up the window.
+TEST_F(SettingsDialogTest, TranslationsTabGetsTheListAndDownloadsTheSelectedLanguages) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.serve("/translations/translations.txt", "German\r\nSpanish\r\nFrench\r\n");
+    server.serve("/translations/German.clf", "[Strings]\r\nSave=Speichern\r\n");
+    server.serve("/translations/Spanish.clf", "[Strings]\r\nSave=Guardar\r\n");
+    FakeNetworkState network;
+    TranslationDownloads downloads(network, server.url(), [this] { return folders.SettingsFolder; });
+    QSignalSpy finished(&downloads, &TranslationDownloads::downloadFinished);
+    auto dialog = open();
+    auto* tab = dialog->findChild<TranslationsTab*>();
+    ASSERT_TRUE(tab);
+    tab->showMessage = [this](const QString& text) { messages << text; };
+    auto* list = child<QListWidget>(*dialog, "lbTranslations");
+    auto* getList = child<QPushButton>(*dialog, "btnGetList");
+    auto* download = child<QPushButton>(*dialog, "btnDownload");
+    auto* done = child<QLabel>(*dialog, "lblDownloaded");
+    auto* status = child<QLabel>(*dialog, "lblTranslationStatus");
+    EXPECT_FALSE(getList->isEnabled()) << "no product server given yet";
+    dialog->setTranslationDownloads(&downloads);
+    EXPECT_TRUE(getList->isEnabled());
+    EXPECT_FALSE(download->isEnabled());
+
+    network.connected = false;
+    getList->click();
+    EXPECT_EQ(messages, QStringList({"You are not connected to the internet"}));
+    EXPECT_EQ(list->count(), 0);
+    network.connected = true;
+
+    getList->click();
+    EXPECT_TRUE(downloads.busy());
+    EXPECT_FALSE(getList->isEnabled()) << "one request at a time";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 3; }, 10000));
+    EXPECT_EQ(list->item(0)->text(), "German");
+    EXPECT_TRUE(download->isEnabled());
+
+    // Spanish and German selected (bottom one first): downloaded top to bottom, the label shows.
+    list->item(1)->setSelected(true);
+    list->item(0)->setSelected(true);
+    download->click();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(done->isHidden());
+    EXPECT_EQ(ReadBytes(folders.SettingsFolder + "German.clf"), "[Strings]\r\nSave=Speichern\r\n");
+    EXPECT_EQ(ReadBytes(folders.SettingsFolder + "Spanish.clf"), "[Strings]\r\nSave=Guardar\r\n");
+    EXPECT_TRUE(status->text().isEmpty()) << status->text().toStdString();
+
+    // French is not on the server: it stops there, the label stays hidden and the line says why.
+    list->clearSelection();
+    list->item(2)->setSelected(true);
+    download->click();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(done->isHidden());
+    EXPECT_TRUE(status->text().contains("French")) << status->text().toStdString();
+    EXPECT_FALSE(QFile::exists(folders.SettingsFolder + "French.clf"));
+
+    // A list that cannot be fetched leaves the one shown.
+    server.remove("/translations/translations.txt");
+    getList->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !downloads.busy(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_TRUE(status->text().startsWith("The list of languages could not be fetched"))
+        << status->text().toStdString();
 }

@@ -20,6 +20,7 @@
 #include "grid/SmallImages.h"
 #include "i18n/LanguageBox.h"
 #include "i18n/TranslateForm.h"
+#include "i18n/TranslationDownloads.h"
 #include "i18n/Translator.h"
 #include "items/ItemCommands.h"
 #include "items/ItemMenu.h"
@@ -272,6 +273,10 @@ void TfrmMain::buildUpdateCommands() {
     check.publicKey = m_ctx.config.UpdatePublicKey;
     check.programPath = m_ctx.executablePath;
     m_updates = new UpdateCommands(*m_networkState, check, this);
+    m_translationDownloads = new TranslationDownloads(
+        *m_networkState, m_ctx.config.ProductServerUrl, [this] { return m_ctx.folders.SettingsFolder; }, this);
+    // New languages appear in the status bar's box, also when the dialog was closed meanwhile.
+    connect(m_translationDownloads, &TranslationDownloads::downloadFinished, this, [this] { FillLangs(); });
     connect(m_updates, &UpdateCommands::statusMessage, m_statusPanel0, &QLabel::setText);
     connect(m_updates, &UpdateCommands::restoreRequested, this, &TfrmMain::bringToFront);
     connect(m_updates, &UpdateCommands::closeForUpdateRequested, this, [this] {
@@ -683,7 +688,10 @@ void TfrmMain::FinishItemStorageConversion(const Folders& folders) {
 void TfrmMain::btnSettingsClick() {
     auto* dialog = new TfrmSettings(m_ctx.settings, m_ctx.folders, *m_ctx.platform, m_ctx.executablePath, this);
     dialog->playSound = [this](const QString& path) { PlaySoundFile(path, this); };
-    if (!m_ctx.config.ProductServerUrl.isEmpty()) dialog->setUpdateCommands(m_updates);
+    if (!m_ctx.config.ProductServerUrl.isEmpty()) {
+        dialog->setUpdateCommands(m_updates);
+        dialog->setTranslationDownloads(m_translationDownloads);
+    }
     const bool ok = dialog->exec() == QDialog::Accepted;
     const int tag = dialog->Tag;
     const bool changedFolder = dialog->ChangedWorkingFolder;

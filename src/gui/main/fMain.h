@@ -36,6 +36,7 @@ class QCheckBox;
 class QToolBar;
 class QToolButton;
 class UpdaterHandOver;
+class TranslationDownloads;
 class UpdateCommands;
 class NetworkState;
 class QMenu;
@@ -185,6 +186,7 @@ private:
     std::unique_ptr<UpdaterHandOver> m_handOver;
     std::unique_ptr<NetworkState> m_networkState;
     UpdateCommands* m_updates = nullptr;
+    TranslationDownloads* m_translationDownloads = nullptr;
 
     bool VersionChecked = false;
     QStringList m_startProblems;  // problems met while starting, shown once the window is up

@@ -3,6 +3,7 @@
 #include "capture/TextLines.h"
 #include "common/AppFolders.h"
 #include "i18n/TranslateForm.h"
+#include "i18n/TranslationsTab.h"
 #include "online/SecureConnection.h"
 #include "online/UpdateCommands.h"
 #include "platform/Platform.h"
@@ -346,27 +347,12 @@ QWidget* TfrmSettings::buildDataFoldersTab() {
 }
 
 QWidget* TfrmSettings::buildTranslationsTab() {
-    auto* tab = Named(new QWidget, "tsTranslations");
-    lbTranslations = Named(new QListWidget(tab), "lbTranslations");
-    lbTranslations->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    btnGetList = Named(new QPushButton(QStringLiteral("Get List"), tab), "btnGetList");
-    btnDownload = Named(new QPushButton(QStringLiteral("Download"), tab), "btnDownload");
-    for (QWidget* control :
-         {static_cast<QWidget*>(lbTranslations), static_cast<QWidget*>(btnGetList), static_cast<QWidget*>(btnDownload)})
-        MarkNotAvailableYet(control, LaterFeature::Translations);
-    lblDownloaded = Named(Label(QStringLiteral("Selected languages were downloaded"), tab), "lblDownloaded");
-    lblDownloaded->setVisible(false);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(btnGetList);
-    buttons->addWidget(btnDownload);
-    buttons->addStretch();
-    auto* row = new QHBoxLayout;
-    row->addWidget(lbTranslations, 1);
-    row->addLayout(buttons);
-    auto* layout = new QVBoxLayout(tab);
-    layout->addLayout(row, 1);
-    layout->addWidget(lblDownloaded);
-    return tab;
+    m_translationsTab = new TranslationsTab;
+    return m_translationsTab;
+}
+
+void TfrmSettings::setTranslationDownloads(TranslationDownloads* downloads) {
+    m_translationsTab->setDownloads(downloads);
 }
 
 QWidget* TfrmSettings::buildEmailTab() {

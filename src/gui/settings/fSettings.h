@@ -8,6 +8,8 @@
 #include <functional>
 
 class Platform;
+class TranslationDownloads;
+class TranslationsTab;
 class UpdateCommands;
 class QCheckBox;
 class QComboBox;
@@ -49,6 +51,8 @@ public:
 
     // The version check behind "Check Version" (the button stays disabled without one).
     void setUpdateCommands(UpdateCommands* updates);
+    // The requests behind the "Translations" tab (its tools stay disabled without them).
+    void setTranslationDownloads(TranslationDownloads* downloads);
 
     void btnOKClick();
     void btnCancelClick();
@@ -111,9 +115,7 @@ private:
     QCheckBox* cbZip = nullptr;
     QMenu* pmFolders = nullptr;
     // Translations
-    QListWidget* lbTranslations = nullptr;
-    QPushButton *btnGetList = nullptr, *btnDownload = nullptr;
-    QLabel* lblDownloaded = nullptr;
+    TranslationsTab* m_translationsTab = nullptr;
     // Email\Facebook
     QLineEdit *txtName = nullptr, *txtEmail = nullptr, *txtPassword = nullptr, *txtServer = nullptr;
     QSpinBox* sePort = nullptr;
