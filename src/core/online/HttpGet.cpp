@@ -1,6 +1,8 @@
 #include "online/HttpGet.h"
 
+#include <QFile>
 #include <curl/curl.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -43,9 +45,14 @@ void InitialiseOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-} // namespace
+struct MimeFree {
+    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
 
-HttpResult HttpGet::Fetch(const QString& url, const Sink& sink, const HttpOptions& options) {
+// One request: the settings every request shares, then configure's own; failOnError makes an answer of 400 or
+// more a failure.
+HttpResult Perform(const QString& url, const HttpGet::Sink& sink, const HttpOptions& options, bool failOnError,
+                   const std::function<void(CURL*)>& configure, long* status) {
     InitialiseOnce();
     HttpResult result;
     const std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
@@ -65,7 +72,7 @@ HttpResult HttpGet::Fetch(const QString& url, const Sink& sink, const HttpOption
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(h, CURLOPT_FAILONERROR, failOnError ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L); // requests run on worker threads
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent.constData());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -77,9 +84,13 @@ HttpResult HttpGet::Fetch(const QString& url, const Sink& sink, const HttpOption
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, Progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    const QByteArray certificates = QFile::encodeName(options.certificateFile);
+    if (!certificates.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO, certificates.constData());
+    if (configure) configure(h);
 
     const CURLcode code = curl_easy_perform(h);
     if (code == CURLE_OK) {
+        if (status) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, status);
         result.ok = true;
         return result;
     }
@@ -100,6 +111,12 @@ HttpResult HttpGet::Fetch(const QString& url, const Sink& sink, const HttpOption
     return result;
 }
 
+} // namespace
+
+HttpResult HttpGet::Fetch(const QString& url, const Sink& sink, const HttpOptions& options) {
+    return Perform(url, sink, options, true, {}, nullptr);
+}
+
 HttpResult HttpGet::FetchBytes(const QString& url, QByteArray* body, const HttpOptions& options) {
     body->clear();
     return Fetch(
@@ -109,4 +126,35 @@ HttpResult HttpGet::FetchBytes(const QString& url, QByteArray* body, const HttpO
             return true;
         },
         options);
+}
+
+HttpResult HttpGet::Post(const QString& url, const HttpPostBody& body, QByteArray* answer, int* status,
+                         const HttpOptions& options) {
+    answer->clear();
+    const Sink sink = [answer](const char* data, qint64 size) {
+        answer->append(data, size);
+        return true;
+    };
+    std::unique_ptr<curl_mime, MimeFree> mime;
+    const QByteArray fileName = body.fileName.toUtf8();
+    long code = 0;
+    const HttpResult result = Perform(
+        url, sink, options, false,
+        [&](CURL* h) {
+            if (body.fileField.isEmpty()) {
+                curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(body.body.size()));
+                curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.body.constData());
+                return;
+            }
+            mime.reset(curl_mime_init(h));
+            curl_mimepart* part = curl_mime_addpart(mime.get());
+            curl_mime_name(part, body.fileField.constData());
+            curl_mime_filename(part, fileName.constData());
+            curl_mime_data(part, body.fileBytes.constData(), size_t(body.fileBytes.size()));
+            if (!body.fileType.isEmpty()) curl_mime_type(part, body.fileType.constData());
+            curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+        },
+        &code);
+    if (status) *status = int(code);
+    return result;
 }

@@ -14,6 +14,18 @@ struct HttpOptions {
     qint64 maxBytes = -1;
     // Set from another thread to end the request early.
     const std::atomic_bool* cancel = nullptr;
+    // The authorities servers are verified against, in place of the system's (a test's own; empty: the
+    // system's). Verification itself is never turned off.
+    QString certificateFile;
+};
+
+// What a POST sends: body as it is, or, when fileField is set, a multipart/form-data upload of one file.
+struct HttpPostBody {
+    QByteArray body;
+    QByteArray fileField;
+    QString fileName;
+    QByteArray fileBytes;
+    QByteArray fileType;
 };
 
 struct HttpResult {
@@ -22,7 +34,7 @@ struct HttpResult {
     QString error; // why the request failed, for the user
 };
 
-// A blocking HTTP(S) GET with libcurl: certificate checks on, redirects followed within http and https, an
+// Blocking HTTP(S) requests with libcurl. A GET: certificate checks on, redirects followed within http and https, an
 // answer of 400 or more is a failure. Runs off the window's thread; one call per request, any thread.
 class HttpGet {
 public:
@@ -31,4 +43,8 @@ public:
 
     static HttpResult Fetch(const QString& url, const Sink& sink, const HttpOptions& options = {});
     static HttpResult FetchBytes(const QString& url, QByteArray* body, const HttpOptions& options = {});
+    // A POST to a service that tells a refusal in its answer: the answer and its status come back whatever the
+    // status is (ok means an answer arrived).
+    static HttpResult Post(const QString& url, const HttpPostBody& body, QByteArray* answer, int* status,
+                           const HttpOptions& options = {});
 };

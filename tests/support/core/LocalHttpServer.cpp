@@ -42,6 +42,16 @@ QString LocalHttpServer::url() const {
     return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
 }
 
+QList<QByteArray> LocalHttpServer::bodies() const {
+    std::lock_guard lock(m_mutex);
+    return m_bodies;
+}
+
+QList<QByteArray> LocalHttpServer::headers() const {
+    std::lock_guard lock(m_mutex);
+    return m_headers;
+}
+
 QStringList LocalHttpServer::requests() const {
     std::lock_guard lock(m_mutex);
     return m_requests;
@@ -74,12 +84,26 @@ void LocalHttpServer::answer(int client) {
         if (n <= 0) return;
         request.append(buffer, n);
     }
+    // A POST's body, as long as its Content-Length says.
+    const qsizetype headerEnd = request.indexOf("\r\n\r\n") + 4;
+    qsizetype length = 0;
+    for (const QByteArray& line : request.left(headerEnd).split('\n'))
+        if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+    while (request.size() - headerEnd < length && !m_stop) {
+        pollfd wait{client, POLLIN, 0};
+        if (::poll(&wait, 1, 50) <= 0) continue;
+        const ssize_t n = ::read(client, buffer, sizeof buffer);
+        if (n <= 0) return;
+        request.append(buffer, n);
+    }
     const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
     const QString path = words.size() >= 2 ? QString::fromLatin1(words[1]) : QString();
     QPair<int, QByteArray> file{404, QByteArrayLiteral("not found")};
     {
         std::lock_guard lock(m_mutex);
         m_requests << path;
+        m_bodies << request.mid(headerEnd);
+        m_headers << request.left(headerEnd);
         file = m_files.value(path, file);
     }
     const QByteArray reply = "HTTP/1.1 " + QByteArray::number(file.first) +

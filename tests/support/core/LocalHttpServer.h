@@ -8,8 +8,9 @@
 #include <mutex>
 #include <thread>
 
-// A small HTTP server on 127.0.0.1 for tests of the program's requests: answers GET requests from a table of
-// paths, one connection at a time, on its own thread. Silent, it accepts connections and never answers.
+// A small HTTP server on 127.0.0.1 for tests of the program's requests: answers GET and POST requests from a
+// table of paths, one connection at a time, on its own thread, and keeps what each request sent. Silent, it
+// accepts connections and never answers.
 class LocalHttpServer {
 public:
     LocalHttpServer();
@@ -21,8 +22,10 @@ public:
     void setSilent(bool silent) { m_silent = silent; }
 
     bool isListening() const { return m_socket >= 0; }
-    QString url() const; // "http://127.0.0.1:PORT/"
-    QStringList requests() const;
+    QString url() const;               // "http://127.0.0.1:PORT/"
+    QStringList requests() const;      // the paths asked for, with their queries
+    QList<QByteArray> bodies() const;  // each request's body (empty for a GET)
+    QList<QByteArray> headers() const; // each request's line and headers
 
 private:
     void run();
@@ -35,5 +38,6 @@ private:
     mutable std::mutex m_mutex;
     QMap<QString, QPair<int, QByteArray>> m_files;
     QStringList m_requests;
+    QList<QByteArray> m_bodies, m_headers;
     std::thread m_thread;
 };
