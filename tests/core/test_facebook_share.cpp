@@ -1,8 +1,10 @@
 // Sharing: the sign-in's redirect, the token exchange's answer, the refusal markers and the encoding of a
 // message; and the Graph API requests against a server on 127.0.0.1.
+#include "FakeClock.h"
 #include "LocalHttpServer.h"
 #include "sharing/FacebookApi.h"
 #include "sharing/FacebookClient.h"
+#include "sharing/ShareSession.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -133,4 +135,122 @@ TEST(FacebookClient, PostsTextAndPhotosAndTellsRefusals) {
     const auto failed = client.ExchangeToken("UNKNOWN");
     EXPECT_FALSE(failed.done());
     EXPECT_FALSE(failed.error.contains("secret")) << "the application's secret is never shown";
+}
+
+namespace {
+// The program around a share: the token as the settings keep it, and every request run at once.
+struct FakeShareHost : ShareHost {
+    QString token;
+    QDate expiration;
+    QStringList signIns, statuses, log;
+    int previewsShown = 0;
+    QString StoredToken() override { return token; }
+    bool StoreToken(const QString& t, const QDate& e) override {
+        log << (t.isEmpty() ? QStringLiteral("forget") : QStringLiteral("store ") + t);
+        token = t;
+        expiration = e;
+        return true;
+    }
+    void OpenSignIn(const QString& url) override {
+        log << QStringLiteral("sign in");
+        signIns << url;
+    }
+    void ShowStatus(const QString& text) override { statuses << text; }
+    void ShowItemAgain() override { ++previewsShown; }
+    void Run(Request request, std::function<void(const FacebookClient::Result&)> done) override { done(request()); }
+};
+
+struct ShareSessionTest : ::testing::Test {
+    LocalHttpServer server;
+    FakeClock clock{QDateTime(QDate(2027, 1, 5), QTime(12, 0))};
+    FakeShareHost host;
+    std::unique_ptr<ShareSession> session;
+    void SetUp() override {
+        ASSERT_TRUE(server.isListening());
+        FacebookEndpoints endpoints;
+        endpoints.webHost = server.url();
+        endpoints.graphHost = server.url();
+        endpoints.appId = "42";
+        endpoints.appSecret = "secret";
+        session = std::make_unique<ShareSession>(host, FacebookClient(endpoints), clock);
+    }
+    QString redirect(const QString& token, const QString& lifetime) const {
+        return server.url() + "connect/login_success.html#access_token=" + token + "&expires_in=" + lifetime;
+    }
+    int posts(const QString& path) const { return int(server.requests().count(path)); }
+};
+} // namespace
+
+TEST_F(ShareSessionTest, AStoredTokenPostsAtOnce) {
+    host.token = "TOK";
+    server.serve("/me/feed?access_token=TOK", R"({"id":"1"})");
+    session->Share({"hello", {}});
+    EXPECT_TRUE(host.signIns.isEmpty());
+    EXPECT_EQ(host.statuses, QStringList({"Successfully posted to Facebook"}));
+    EXPECT_EQ(host.previewsShown, 1);
+    EXPECT_FALSE(session->active());
+}
+
+TEST_F(ShareSessionTest, SignsInThenPostsAndExchangesAShortLivedToken) {
+    server.serve("/me/feed?access_token=LONG", R"({"id":"1"})");
+    server.serve("/oauth/access_token?client_id=42&client_secret=secret&grant_type=fb_exchange_token&"
+                 "fb_exchange_token=SHORT",
+                 R"({"access_token":"LONG"})");
+    const struct {
+        QString token, lifetime, stored;
+        bool exchanged;
+    } cases[] = {{"LONG", "5000000", "LONG", false}, {"SHORT", "4999999", "LONG", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lifetime.toStdString());
+        host = FakeShareHost();
+        const int exchanges = int(server.requests().size());
+        session->Share({"hello", {}});
+        ASSERT_EQ(host.signIns.size(), 1);
+        EXPECT_TRUE(host.signIns[0].startsWith(server.url() + "dialog/oauth/?client_id=42&redirect_uri="));
+        session->DocumentComplete(server.url() + "dialog/oauth/"); // the dialog's own pages
+        EXPECT_TRUE(session->waitingForSignIn());
+        session->DocumentComplete(redirect(c.token, c.lifetime));
+        EXPECT_EQ(host.token, c.stored);
+        EXPECT_EQ(host.expiration, clock.now().addSecs(c.lifetime.toLongLong()).date()); // 57.9 days: the 58th
+        EXPECT_EQ(server.requests().mid(exchanges).filter("/oauth/access_token").size(), c.exchanged ? 1 : 0);
+        EXPECT_EQ(host.statuses, QStringList({"Successfully posted to Facebook"}));
+    }
+}
+
+// A refused post forgets the token before the sign-in opens, signs in once more and posts; a second refusal
+// ends the share.
+TEST_F(ShareSessionTest, ARefusalSignsInOnceMore) {
+    host.token = "OLD";
+    server.serve("/me/feed?access_token=OLD", R"({"error":{"code":190}})", 400);
+    server.serve("/me/feed?access_token=NEW", R"({"id":"1"})");
+    session->Share({"hello", {}});
+    EXPECT_EQ(host.log, QStringList({"forget", "sign in"}));
+    session->DocumentComplete(redirect("NEW", "5184000"));
+    EXPECT_EQ(host.statuses, QStringList({"Successfully posted to Facebook"}));
+    EXPECT_EQ(posts("/me/feed?access_token=NEW"), 1);
+
+    server.serve("/me/feed?access_token=NEW", R"({"error":{"code":190}})", 400);
+    host.statuses.clear();
+    host.log.clear();
+    session->Share({"hello", {}});
+    session->DocumentComplete(redirect("NEW", "5184000"));
+    EXPECT_EQ(host.log, QStringList({"forget", "sign in", "store NEW", "forget"}));
+    ASSERT_EQ(host.statuses.size(), 1);
+    EXPECT_TRUE(host.statuses[0].contains("refused the post again")) << host.statuses[0].toStdString();
+    EXPECT_EQ(host.signIns.size(), 2) << "no third sign-in";
+    EXPECT_FALSE(session->active());
+}
+
+TEST_F(ShareSessionTest, AnUnusableRedirectOrAnAbandonedShareStoresNothing) {
+    session->Share({"hello", {}});
+    session->DocumentComplete(server.url() + "connect/login_success.html#access_token=T&expires_in=never");
+    EXPECT_TRUE(host.token.isEmpty());
+    ASSERT_EQ(host.statuses.size(), 1);
+    EXPECT_FALSE(session->active());
+
+    session->Share({"hello", {}});
+    session->Abandon(); // another row was clicked
+    session->DocumentComplete(redirect("LATE", "5184000"));
+    EXPECT_TRUE(host.token.isEmpty());
+    EXPECT_EQ(server.requests().filter("/me/").size(), 0);
 }

@@ -11,6 +11,7 @@
 class FacebookClient {
 public:
     explicit FacebookClient(FacebookEndpoints endpoints, HttpOptions http = {});
+    const FacebookEndpoints& endpoints() const { return m_endpoints; }
 
     struct Result {
         enum class Status { Done, Refused, Failed };
