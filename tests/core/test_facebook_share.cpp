@@ -2,8 +2,11 @@
 // message; and the Graph API requests against a server on 127.0.0.1.
 #include "FakeClock.h"
 #include "LocalHttpServer.h"
+#include "repository/ItemRecord.h"
+#include "settings/InstallConfig.h"
 #include "sharing/FacebookApi.h"
 #include "sharing/FacebookClient.h"
+#include "sharing/ShareRules.h"
 #include "sharing/ShareSession.h"
 
 #include <QFile>
@@ -253,4 +256,32 @@ TEST_F(ShareSessionTest, AnUnusableRedirectOrAnAbandonedShareStoresNothing) {
     session->DocumentComplete(redirect("LATE", "5184000"));
     EXPECT_TRUE(host.token.isEmpty());
     EXPECT_EQ(server.requests().filter("/me/").size(), 0);
+}
+
+TEST(ShareRules, WhatCanBeSharedAndWhereTo) {
+    const struct {
+        qint32 contentType;
+        const char* caption;
+        bool share, photo;
+    } cases[] = {
+        {0, "some text", true, false},   {4, "https://x.org", true, false}, {4, "a@b.org", true, false},
+        {3, "image1.jpg", true, true},   {7, "Holiday.JPG", true, true},    {1, "notes.txt", false, false},
+        {2, "photos.jpg", false, false}, {5, "<b>html</b>", false, false},  {6, "rich text", false, false},
+        {1, "scan.png", true, true},
+    };
+    for (const auto& c : cases) {
+        ItemRecord item;
+        item.ContentType = c.contentType;
+        item.Caption = c.caption;
+        EXPECT_EQ(CanShareOnFacebook(item), c.share) << c.caption;
+        EXPECT_EQ(SharesAsPhoto(item), c.photo) << c.caption;
+    }
+    InstallConfig config;
+    EXPECT_EQ(FacebookEndpointsFrom(config).graphHost, "https://graph.facebook.com");
+    config.FacebookGraphHost = "https://127.0.0.1:8443";
+    config.FacebookScope = "publish_to_groups";
+    config.FacebookAppId = "42";
+    const FacebookEndpoints endpoints = FacebookEndpointsFrom(config);
+    EXPECT_EQ(endpoints.feedUrl("T"), "https://127.0.0.1:8443/me/feed?access_token=T");
+    EXPECT_TRUE(endpoints.signInUrl().endsWith("scope=publish_to_groups"));
 }

@@ -17,6 +17,10 @@ InstallConfig InstallConfig::FromFile(const QString& path) {
     config.FacebookAppId = ini.readString(section, "FacebookAppId", {}).trimmed();
     config.FacebookAppSecret = ini.readString(section, "FacebookAppSecret", {}).trimmed();
     config.UpdatePublicKey = ini.readString(section, "UpdatePublicKey", {}).trimmed();
+    config.FacebookWebHost = ini.readString(section, "FacebookWebHost", {}).trimmed();
+    config.FacebookGraphHost = ini.readString(section, "FacebookGraphHost", {}).trimmed();
+    config.FacebookScope = ini.readString(section, "FacebookScope", {}).trimmed();
+    config.TrustedCertificates = ini.readString(section, "TrustedCertificates", {}).trimmed();
     return config;
 }
 
