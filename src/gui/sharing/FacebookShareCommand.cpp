@@ -1,0 +1,45 @@
+#include "sharing/FacebookShareCommand.h"
+
+#include "browse/DisplayFormat.h"
+#include "settings/SettingsKeys.h"
+
+FacebookShareCommand::FacebookShareCommand(IniObject& settings, std::function<bool()> saveSettings,
+                                           FacebookClient client, const Clock& clock, QObject* parent)
+    : QObject(parent), m_settings(settings), m_saveSettings(std::move(saveSettings)),
+      m_session(*this, std::move(client), clock) {}
+
+FacebookShareCommand::~FacebookShareCommand() {
+    // A request still under way ends on its own time-out; its answer is for nobody.
+    m_session.Abandon();
+    for (auto& thread : m_running)
+        thread->wait();
+}
+
+QString FacebookShareCommand::StoredToken() {
+    return Read(m_settings, Keys::AccessToken);
+}
+
+bool FacebookShareCommand::StoreToken(const QString& token, const QDate& expiration) {
+    Write(m_settings, Keys::AccessToken, token);
+    if (!token.isEmpty())
+        Write(m_settings, Keys::AccessTokenExpiration,
+              FormatDateTimeText(Read(m_settings, Keys::DateFormat), QDateTime(expiration, QTime())));
+    return m_saveSettings();
+}
+
+void FacebookShareCommand::Run(Request request, std::function<void(const FacebookClient::Result&)> done) {
+    auto result = std::make_shared<FacebookClient::Result>();
+    std::unique_ptr<QThread> thread(QThread::create([request = std::move(request), result] { *result = request(); }));
+    QThread* running = thread.get();
+    connect(running, &QThread::finished, this, [this, running, result, done = std::move(done)] {
+        for (auto it = m_running.begin(); it != m_running.end(); ++it)
+            if (it->get() == running) {
+                it->release()->deleteLater();
+                m_running.erase(it);
+                break;
+            }
+        done(*result);
+    });
+    m_running.push_back(std::move(thread));
+    running->start();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "sharing/ShareSession.h"
+
+#include <QObject>
+#include <QThread>
+#include <memory>
+
+class Clock;
+class IniObject;
+
+// "Share on Facebook" in the program: the share's token lives in the settings, its requests run on a worker
+// thread, the sign-in is shown in the preview (signInRequested) and its pages report back through
+// DocumentComplete. One share at a time; focusing another item abandons it.
+class FacebookShareCommand : public QObject, public ShareHost {
+    Q_OBJECT
+public:
+    // saveSettings writes the settings file and says whether it could.
+    FacebookShareCommand(IniObject& settings, std::function<bool()> saveSettings, FacebookClient client,
+                         const Clock& clock, QObject* parent = nullptr);
+    ~FacebookShareCommand() override;
+
+    void Share(const ShareItem& item) { m_session.Share(item); }
+    void DocumentComplete(const QString& url) { m_session.DocumentComplete(url); }
+    void Abandon() { m_session.Abandon(); }
+    bool waitingForSignIn() const { return m_session.waitingForSignIn(); }
+    bool busy() const { return m_session.active(); }
+
+    // ShareHost
+    QString StoredToken() override;
+    bool StoreToken(const QString& token, const QDate& expiration) override;
+    void OpenSignIn(const QString& url) override { emit signInRequested(url); }
+    void ShowStatus(const QString& text) override { emit statusMessage(text); }
+    void ShowItemAgain() override { emit showItemRequested(); }
+    void Run(Request request, std::function<void(const FacebookClient::Result&)> done) override;
+
+signals:
+    void signInRequested(const QString& url);
+    void statusMessage(const QString& text);
+    void showItemRequested();
+
+private:
+    IniObject& m_settings;
+    std::function<bool()> m_saveSettings;
+    ShareSession m_session;
+    std::vector<std::unique_ptr<QThread>> m_running;
+};
