@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 QDateTime At(int minute) {
@@ -73,12 +74,25 @@ TEST(QuickLists, EmptyTableGivesEmptyLists) {
 }
 
 TEST(QuickLists, EntryShowsFiftyCharactersAndKeepsTheWholeCaption) {
-    const QString caption = QString(80, QLatin1Char('x'));
-    const QuickEntry entry = QuickLists::EntryOf(7, caption, ContentKind::Html);
-    EXPECT_EQ(entry.text, caption.left(50));
-    EXPECT_EQ(entry.caption, caption);
-    EXPECT_EQ(entry.id, 7);
-    EXPECT_EQ(entry.contentType, ContentKind::Html);
+    const QString emoji = QString::fromUtf16(u"\U0001F600");
+    struct Case {
+        const char* name;
+        QString caption;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"a long caption", QString(80, u'x'), QString(50, u'x')},
+        {"an emoji across the cut goes whole", QString(49, u'x') + emoji + "tail", QString(49, u'x')},
+        {"an emoji that ends at the cut stays", QString(48, u'x') + emoji + "tail", QString(48, u'x') + emoji},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QuickEntry entry = QuickLists::EntryOf(7, c.caption, ContentKind::Html);
+        EXPECT_EQ(entry.text.toStdString(), c.shown.toStdString());
+        EXPECT_EQ(entry.caption, c.caption);
+        EXPECT_EQ(entry.id, 7);
+        EXPECT_EQ(entry.contentType, ContentKind::Html);
+    }
 }
 
 TEST_F(QuickListsFixture, EveryTableChangeOutdatesTheMenuAndRefreshesOnce) {

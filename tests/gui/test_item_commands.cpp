@@ -12,6 +12,7 @@
 #include "repository/Repository.h"
 #include "repository/ZipArchive.h"
 #include "settings/SettingsKeys.h"
+#include "test_grid_print.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,29 +30,39 @@
 
 namespace {
 
-// The preview as the commands see it: a text viewer filled with the focused item's text.
+// The preview as the commands see it: a text viewer filled with the focused item's text as the preview shows
+// it (a text naming a folder with the folder's listing), kept as it is while held.
 class TextPreview : public ItemPreviewAccess {
 public:
     explicit TextPreview(Repository& repository) : m_repository(repository) { viewer.setReadOnly(true); }
     void ShowFocusedItem() override {
         ++rebuilds;
-        if (const ItemRecord* r = m_repository.table().findById(m_repository.currentId())) {
+        if (m_held) return;
+        m_shown = m_repository.currentId();
+        if (const ItemRecord* r = m_repository.table().findById(m_shown)) {
             viewer.setPlainText(QString(r->TheContent).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
             if (QFileInfo(r->Caption).isDir()) viewer.append(QStringLiteral("---\nlisting line"));
         }
     }
-    void ClearPreview() override { viewer.clear(); }
+    void ClearPreview() override {
+        if (!m_held) viewer.clear();
+    }
     QTextEdit* textViewer() override { return &viewer; }
     QString textViewerRtf() override { return QStringLiteral("{\\rtf1 ") + viewer.toPlainText() + "}"; }
     void showTextViewer() override {}
-    qint32 shownItemId() override { return m_repository.currentId(); }
-    void holdViewers(bool) override {}
+    qint32 shownItemId() override { return m_held ? m_shown : m_repository.currentId(); }
+    void holdViewers(bool held) override {
+        if (held && !m_held) m_shown = m_repository.currentId();
+        m_held = held;
+    }
 
     QTextEdit viewer;
     int rebuilds = 0;
 
 private:
     Repository& m_repository;
+    bool m_held = false;
+    qint32 m_shown = 0;
 };
 
 struct ItemCommandsTest : ::testing::Test {
@@ -102,21 +113,21 @@ TEST_F(ItemCommandsTest, InPlaceEditSavedCancelledAndBlankKeepsTheOldText) {
     repository->setCurrentId(id);
     QToolButton* edit = commands->editOpenButton();
 
-    // Saved: the button goes down, the text changes, the button goes up.
+    // Saved: the button goes down, the text changes, the button goes up. Blanks the user typed are kept.
     edit->click();
     ASSERT_TRUE(edit->isChecked());
     EXPECT_FALSE(preview->viewer.isReadOnly());
     EXPECT_EQ(status.last(), QStringLiteral("Press the button again when done, to save the changes"));
-    preview->viewer.setPlainText(QStringLiteral("  new first line\nsecond  \n"));
+    preview->viewer.setPlainText(QStringLiteral("new first line\nsecond  "));
     edit->click();
     EXPECT_TRUE(preview->viewer.isReadOnly());
-    EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond\r\n"));
+    EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond  \r\n"));
     EXPECT_EQ(record(id).Caption, QStringLiteral("new first line"));
-    EXPECT_DOUBLE_EQ(record(id).ItemSize, 24.0 / 1024.0);
+    EXPECT_DOUBLE_EQ(record(id).ItemSize, 26.0 / 1024.0);
     // And it reached the item file.
     const auto stored = Repository::ReadItemTable(temp.folders.SettingsFolder).rows;
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0]->TheContent, QStringLiteral("new first line\r\nsecond\r\n"));
+    EXPECT_EQ(stored[0]->TheContent, QStringLiteral("new first line\r\nsecond  \r\n"));
 
     // Cancelled by a click in the grid: nothing stored, the button up.
     edit->click();
@@ -125,42 +136,159 @@ TEST_F(ItemCommandsTest, InPlaceEditSavedCancelledAndBlankKeepsTheOldText) {
     EXPECT_FALSE(edit->isChecked());
     EXPECT_TRUE(preview->viewer.isReadOnly());
     commands->SaveEditedItem();
-    EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond\r\n"));
+    EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond  \r\n"));
 
     // Only blanks: the old content stays.
     edit->click();
     preview->viewer.setPlainText(QStringLiteral(" \n\t "));
     edit->click();
-    EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond\r\n"));
-
-    // A new capture shown while the edit goes on: the viewer holds that item's text now, and it is not
-    // written into the edited item.
-    edit->click();
-    const qint32 other = add(QStringLiteral("captured meanwhile"), ContentKind::Text);
-    repository->setCurrentId(other);
-    preview->ShowFocusedItem();
-    edit->click();
-    EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond\r\n"));
-    EXPECT_EQ(record(other).TheContent, QStringLiteral("captured meanwhile"));
-    EXPECT_TRUE(preview->viewer.isReadOnly());
+    EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond  \r\n"));
 }
 
-TEST_F(ItemCommandsTest, EditingATextNamingAFolderKeepsOnlyItsFirstLineAndRichTextStoresTheSource) {
+// What the user sees in the viewer and types there is what is stored, in the stored text's own line-end
+// convention; what the user left alone keeps its characters exactly.
+TEST_F(ItemCommandsTest, AnEditStoresTheTextAsSeenAndTyped) {
     const QString folder = QDir::tempPath();
-    const qint32 id = add(folder + "\r\n", ContentKind::Text);
-    repository->setCurrentId(id);
-    commands->editOpenButton()->click();
-    EXPECT_EQ(preview->viewer.toPlainText(), folder);
-    commands->editOpenButton()->click();
-    EXPECT_EQ(record(id).TheContent, folder + "\r\n"); // unchanged: nothing posted
+    const auto typeAtEnd = [](const QString& keys) {
+        return [keys](QTextEdit* viewer) {
+            QTest::keyClick(viewer, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(viewer, keys);
+        };
+    };
+    struct Case {
+        const char* name;
+        QString stored;
+        std::function<void(QTextEdit*)> edit;
+        QString expected;
+        QString caption;
+    };
+    const std::vector<Case> cases = {
+        {"the closing line break is not shown as an empty line", "text\r\n", typeAtEnd(" XYZ"), "text XYZ\r\n",
+         "text XYZ"},
+        {"a line typed takes the text's own line end", "a\nb\n",
+         [](QTextEdit* viewer) {
+             QTest::keyClick(viewer, Qt::Key_End, Qt::ControlModifier);
+             QTest::keyClick(viewer, Qt::Key_Return);
+             QTest::keyClicks(viewer, "c");
+         },
+         "a\nb\nc\n", "a"},
+        {"a text without a closing break gets none", "abc", typeAtEnd("d"), "abcd", "abcd"},
+        {"no-break spaces and separators stay as stored", QString::fromUtf16(u"a\u00a0b\u2028c\u2029d\r\n"),
+         typeAtEnd("!"), QString::fromUtf16(u"a\u00a0b\u2028c\u2029d!\r\n"),
+         QString::fromUtf16(u"a\u00a0b\u2028c\u2029d!")},
+        {"a text whose first line names a folder keeps all its lines", folder + "\r\nsecond line\r\nthird\r\n",
+         typeAtEnd("!"), folder + "\r\nsecond line\r\nthird!\r\n", folder},
+        {"the caption is cut before an emoji, not inside it", "short\r\n",
+         [](QTextEdit* viewer) {
+             viewer->selectAll();
+             viewer->textCursor().insertText(QString(254, u'x') + QString::fromUtf16(u"\U0001F600 tail"));
+         },
+         QString(254, u'x') + QString::fromUtf16(u"\U0001F600 tail\r\n"), QString(254, u'x')},
+    };
+    QToolButton* edit = commands->editOpenButton();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint32 id = add(c.stored, ContentKind::Text);
+        repository->setCurrentId(id);
+        edit->click();
+        ASSERT_FALSE(preview->viewer.isReadOnly());
+        c.edit(&preview->viewer);
+        edit->click();
+        EXPECT_EQ(record(id).TheContent, c.expected);
+        EXPECT_EQ(record(id).Caption, c.caption);
+    }
+}
 
+// A rich text holding parts that an edit here cannot keep: the user is told before the edit starts, and may
+// leave the item as it is.
+TEST_F(ItemCommandsTest, EditingRichTextThatLosesPartsAsksFirst) {
+    struct Case {
+        const char* name;
+        QString rtf;
+        QString mentioned; // what the question names; empty: no question
+    };
+    const std::vector<Case> cases = {
+        {"a picture", "{\\rtf1 before {\\pict\\pngblip 89504e47} after\\par}", "pictures"},
+        {"a table", "{\\rtf1 \\trowd\\cellx1000 one\\cell two\\cell\\row}", "tables"},
+        {"a link", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://127.0.0.1/\"}{\\fldrslt site}}\\par}", "links"},
+        {"text and formatting only", "{\\rtf1 {\\b bold} plain\\par}", ""},
+    };
+    QToolButton* edit = commands->editOpenButton();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint32 id = add(c.rtf, ContentKind::RichText, QStringLiteral("rich"));
+        repository->setCurrentId(id);
+        QString question;
+        commands->m_askEditRichText = [&](const QString& q) {
+            question = q;
+            return false;
+        };
+        edit->click();
+        EXPECT_EQ(question.isEmpty(), c.mentioned.isEmpty()) << question.toStdString();
+        if (!question.isEmpty()) {
+            EXPECT_TRUE(question.contains(c.mentioned)) << question.toStdString();
+            EXPECT_FALSE(edit->isChecked()) << "answered No: no edit";
+            EXPECT_TRUE(preview->viewer.isReadOnly());
+            commands->m_askEditRichText = [](const QString&) { return true; };
+            edit->click();
+        }
+        ASSERT_TRUE(edit->isChecked());
+        EXPECT_FALSE(preview->viewer.isReadOnly());
+        edit->click();
+        EXPECT_EQ(record(id).TheContent, c.rtf) << "nothing typed: the rich text stays as copied";
+    }
+}
+
+TEST_F(ItemCommandsTest, RichTextStoresTheEditedSourceAndKeepsItsCaption) {
     const qint32 rtf = add(QStringLiteral("{\\rtf1 old}"), ContentKind::RichText, QStringLiteral("old"));
     repository->setCurrentId(rtf);
     commands->editOpenButton()->click();
-    preview->viewer.setPlainText(QStringLiteral("edited"));
+    preview->viewer.selectAll();
+    QTest::keyClicks(&preview->viewer, "edited");
     commands->editOpenButton()->click();
     EXPECT_EQ(record(rtf).TheContent, QStringLiteral("{\\rtf1 edited}"));
     EXPECT_EQ(record(rtf).Caption, QStringLiteral("old"));
+}
+
+// Whatever moves the focus while an item is edited, the second press stores the edit into the item it began
+// on (and does not open the item focused now).
+TEST_F(ItemCommandsTest, AnEditIsStoredIntoItsItemWhereverTheFocusMoved) {
+    ASSERT_TRUE(QDir().mkpath(working("folder item")));
+    QFile photo(working("photo.png"));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly) && photo.write("not really a picture") > 0);
+    photo.close();
+    const qint32 picture = add(working("photo.png"), ContentKind::Image);
+    const qint32 folder = add(working("folder item"), ContentKind::Folder);
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+    };
+    const std::vector<Case> cases = {
+        {"a picture captured and focused", [&] { repository->setCurrentId(picture); }},
+        {"a copy from the hot-key menu", [&] { commands->CopyToClipboard(folder, CopySender::HotKeyMenu); }},
+        {"a copy from the sidebar", [&] { commands->CopyToClipboard(picture, CopySender::Sidebar); }},
+        {"nothing focused", [&] { commands->setFocusedItemSource([] { return 0; }); }},
+    };
+    QToolButton* edit = commands->editOpenButton();
+    commands->m_askPicture = [] { return QMessageBox::No; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        commands->setFocusedItemSource([this] { return repository->currentId(); });
+        const qint32 id = add(QStringLiteral("%1\r\n").arg(c.name), ContentKind::Text);
+        repository->setCurrentId(id);
+        edit->click();
+        ASSERT_FALSE(preview->viewer.isReadOnly());
+        QTest::keyClick(&preview->viewer, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(&preview->viewer, ", edited");
+        c.move();
+        const int opened = int(desktop.opened.size());
+        edit->click();
+        EXPECT_EQ(record(id).TheContent, QStringLiteral("%1, edited\r\n").arg(c.name));
+        EXPECT_TRUE(preview->viewer.isReadOnly());
+        EXPECT_FALSE(edit->isChecked());
+        EXPECT_EQ(int(desktop.opened.size()), opened) << "the focused item was not opened";
+        EXPECT_EQ(status.last(), QStringLiteral("The edit was saved into \"%1, edited\"").arg(c.name));
+    }
 }
 
 TEST_F(ItemCommandsTest, AddTextItemPutsTheTypedTextOnTheClipboardForCapture) {

@@ -1,29 +1,34 @@
+#include "browse/GridColumns.h"
+#include "common/AppFolders.h"
 #include "grid/FilterBox.h"
 #include "grid/GridCardView.h"
 #include "grid/GridHeaderView.h"
-#include "grid/GroupingProxyModel.h"
-#include "browse/GridColumns.h"
 #include "grid/GridTableView.h"
+#include "grid/GroupingProxyModel.h"
 #include "grid/ItemGrid.h"
-#include "preview/ItemPreview.h"
 #include "grid/ItemTableModel.h"
-#include "preview/PreviewImage.h"
-#include "preview/PreviewWebView.h"
-#include "common/AppFolders.h"
+#include "items/ItemCommands.h"
 #include "main/fMain.h"
 #include "platform/fake/FakePlatform.h"
+#include "preview/ItemPreview.h"
+#include "preview/ItemPreviewAdapter.h"
+#include "preview/PreviewImage.h"
+#include "preview/PreviewWebView.h"
+#include "quickaccess/fSideBar.h"
 #include "repository/Repository.h"
 #include "repository/ZipArchive.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -335,33 +340,215 @@ TEST_F(PreviewWindow, LargeFolderListsWithoutHoldingTheWindow) {
     EXPECT_EQ(text()->toPlainText(), "other");
 }
 
-// An item edited in place keeps what the user typed while another item is focused and shown (a capture
-// arriving meanwhile): the edit is stored into the item it started on, then the focused item shows.
+// An item edited in place keeps what the user typed while another item is focused and shown: the second
+// press stores the edit into the item it started on (it does not open the item focused now), then the
+// focused item shows.
 TEST_F(PreviewWindow, AnEditSurvivesAnotherItemBeingFocused) {
-    store({Item("first", ContentKind::Text), Item("second", ContentKind::Text)});
+    write("photo.png", Png({40, 30}));
+    write("notes.txt", "a file\n");
+    Write(ctx.settings, Keys::ShowSidebar, true);
+    ASSERT_TRUE(SaveSettings(ctx.folders.SettingsFolder, ctx.settings));
+    TfrmSideBar* sidebar = nullptr;
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+    };
+    const std::vector<Case> cases = {
+        {"another text focused", [this] { grid->focusItem(ids["other text"]); }},
+        {"a picture captured",
+         [this] {
+             Write(ctx.settings, Keys::ClipboardAsSource, true);
+             QImage image(20, 10, QImage::Format_RGB32);
+             image.fill(Qt::red);
+             QApplication::clipboard()->setImage(image);
+         }},
+        {"the hot-key menu's paste of a file", [this] { window->pasteItem(ids["notes.txt"]); }},
+        {"the sidebar's copy of a picture", [&] { emit sidebar->copyRequested(ids["photo.png"]); }},
+    };
+    QList<ItemRecord> items = {Item("photo.png", ContentKind::Image), Item("notes.txt", ContentKind::File),
+                               Item("other text", ContentKind::Text)};
+    for (const Case& c : cases)
+        items << Item(c.name, ContentKind::Text, QStringLiteral("%1\r\n").arg(c.name));
+    store(items);
     start();
-    click("first");
     auto* edit = window->findChild<QAbstractButton*>("btnEditOpenContent");
     ASSERT_TRUE(edit);
+    window->itemCommands()->m_askSaveInstead = [](const QString&) { return false; }; // no program opens files here
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* bar = qobject_cast<TfrmSideBar*>(w)) sidebar = bar;
+    ASSERT_TRUE(sidebar);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(ctx.settings, Keys::ClipboardAsSource, false);
+        click(c.name);
+        edit->click();
+        ASSERT_FALSE(text()->isReadOnly());
+        QTest::keyClick(text(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(text(), ", edited");
+
+        const qint32 before = grid->focusedItemId();
+        c.move();
+        (void)QTest::qWaitFor([&] { return grid->focusedItemId() != before; }, 5000);
+        ASSERT_NE(grid->focusedItemId(), before) << "the focus moved";
+        ASSERT_TRUE(preview->waitUntilIdle(5000));
+        EXPECT_EQ(text()->toPlainText(), QStringLiteral("%1, edited").arg(c.name)) << "the typed text stays";
+
+        edit->click(); // the button up stores the edit
+        EXPECT_TRUE(text()->isReadOnly());
+        EXPECT_FALSE(edit->isChecked());
+        QString stored;
+        for (const auto& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
+            if (r->ID == ids[c.name]) stored = r->TheContent;
+        EXPECT_EQ(stored.toStdString(), QStringLiteral("%1, edited\r\n").arg(c.name).toStdString());
+        ASSERT_TRUE(preview->waitUntilIdle(5000));
+        EXPECT_EQ(preview->shownItemId(), grid->focusedItemId()) << "then the focused item shows";
+    }
+}
+
+// Open/Edit pressed twice with nothing typed (or a character typed and taken back) stores nothing: the item
+// keeps its text exactly, whatever the preview showed of it (a folder listing, links) and whatever the viewer
+// cannot hold as such.
+TEST_F(PreviewWindow, AnEditWithNothingTypedKeepsTheItemAsStored) {
+    write("Listed/a.txt", "x");
+    write("Listed/b.txt", "y");
+    const QString folder = ctx.folders.WorkingFolder + "Listed";
+    const QString rich =
+        QStringLiteral("{\\rtf1\\ansi {\\b Bold} text{\\pict\\pngblip 89504e470d0a}\\par\n"
+                       "\\trowd\\cellx2000 one\\cell two\\cell\\row\n"
+                       "{\\field{\\*\\fldinst HYPERLINK \"http://127.0.0.1/\"}{\\fldrslt site}}\\par}");
+    struct Case {
+        QString caption;
+        qint32 kind;
+        QString content;
+    };
+    const std::vector<Case> cases = {
+        {folder, ContentKind::Text, folder + "\r\nmy second line\r\nthird\r\n"}, // a first line naming a folder
+        {QString::fromUtf16(u"one\u00a0two\u2028three\u2029four"), ContentKind::Text,
+         QString::fromUtf16(u"one\u00a0two\u2028three\u2029four\r\nwww.example.org five\r\n")},
+        {"mixed line ends", ContentKind::Text, "mixed line ends\nb\r\nc\rd"},
+        {"a rich text with a picture, a table and a link", ContentKind::RichText, rich},
+    };
+    QList<ItemRecord> items;
+    for (const Case& c : cases)
+        items << Item(c.caption, c.kind, c.content);
+    store(items);
+    start();
+    auto* edit = window->findChild<QAbstractButton*>("btnEditOpenContent");
+    ASSERT_TRUE(edit);
+    window->itemCommands()->m_askEditRichText = [](const QString&) { return true; };
+    for (const bool typed : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((c.caption + (typed ? ", a character typed and taken back" : "")).toStdString());
+            click(c.caption);
+            edit->click();
+            ASSERT_FALSE(text()->isReadOnly());
+            if (typed) {
+                QTest::keyClicks(text(), "x");
+                QTest::keyClick(text(), Qt::Key_Backspace);
+            }
+            edit->click();
+            ASSERT_TRUE(text()->isReadOnly());
+            QString stored;
+            for (const auto& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
+                if (r->ID == ids[c.caption]) stored = r->TheContent;
+            EXPECT_EQ(stored.toStdString(), c.content.toStdString());
+        }
+    }
+}
+
+// A folder listing still under way when an edit starts stops: none of its paths reach the text edited.
+TEST_F(PreviewWindow, AnEditStopsAFolderListingStillRunning) {
+    for (int i = 0; i < 5000; ++i)
+        write(QStringLiteral("Many/f%1.txt").arg(i), "");
+    const QString content = ctx.folders.WorkingFolder + "Many\r\nsecond line\r\n";
+    store({Item("many", ContentKind::Text, content)});
+    start();
+    click("many");
+    // The commands do not wait for the preview here: the listing still runs when the edit starts.
+    ItemPreviewAdapter quick(*preview, grid->model().table(), 0);
+    window->itemCommands()->setPreview(&quick);
+    auto* edit = window->findChild<QAbstractButton*>("btnEditOpenContent");
+    ASSERT_TRUE(edit);
+    preview->ShowFocusedItem();
     edit->click();
     ASSERT_FALSE(text()->isReadOnly());
-    text()->setPlainText("first, edited");
+    ASSERT_TRUE(preview->waitUntilIdle(10000)); // what the listing still sent has arrived
+    EXPECT_EQ(text()->toPlainText(), ctx.folders.WorkingFolder + "Many\nsecond line");
+    QTest::keyClick(text(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(text(), "!");
+    edit->click();
+    QString stored;
+    for (const auto& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
+        stored = r->TheContent;
+    EXPECT_EQ(stored, ctx.folders.WorkingFolder + "Many\r\nsecond line!\r\n");
+    window->itemCommands()->setPreview(nullptr);
+}
 
-    grid->focusItem(ids["second"]); // what a capture does: its new item focused and shown
-    preview->ShowFocusedItem();
-    ASSERT_TRUE(preview->waitUntilIdle(5000));
-    EXPECT_EQ(text()->toPlainText(), "first, edited") << "the typed text stays while the edit is open";
-
-    edit->click(); // the button up stores the edit
-    bool stored = false;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 for (const auto& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
-                                     if (r->ID == ids["first"]) stored = r->TheContent.startsWith("first, edited");
-                                 return stored;
-                             }()),
-                             5000);
-    ASSERT_TRUE(preview->waitUntilIdle(5000));
-    EXPECT_EQ(text()->toPlainText(), "second") << "then the focused item shows";
+// An edit in place or a new text not stored yet when the window closes is stored, or the user is asked as
+// for any unsaved document; at the end of the session it is stored without a question.
+TEST_F(PreviewWindow, ClosingTheWindowStoresOrAsksForAnUnsavedEdit) {
+    struct Case {
+        const char* name;
+        bool newText; // Add Text Item instead of an edit in place
+        std::function<void(TfrmMain*)> close;
+        std::optional<QMessageBox::StandardButton> answer; // none: no question may come
+        bool closed;
+        bool stored;
+    };
+    const auto altF4 = [](TfrmMain* w) { w->close(); };
+    const auto trayExit = [](TfrmMain* w) { w->findChild<QAction*>("Exit1")->trigger(); };
+    const auto logout = [](TfrmMain* w) { w->closeForSessionEnd(); };
+    const std::vector<Case> cases = {
+        {"Alt+F4, saved", false, altF4, QMessageBox::Save, true, true},
+        {"the tray's Exit, saved", false, trayExit, QMessageBox::Save, true, true},
+        {"Alt+F4, not saved", false, altF4, QMessageBox::Discard, true, false},
+        {"Alt+F4, cancelled", false, altF4, QMessageBox::Cancel, false, false},
+        {"a logout", false, logout, std::nullopt, true, true},
+        {"a new text, Alt+F4, saved", true, altF4, QMessageBox::Save, true, true},
+        {"a new text, a logout", true, logout, std::nullopt, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        QTemporaryDir fresh;
+        ctx.folders = Folders::ForAppFolder(fresh.path());
+        QString error;
+        ASSERT_TRUE(CreateDataFolders(ctx.folders, &error));
+        Write(ctx.settings, Keys::ClipboardAsSource, true); // a new text is stored as a text copied
+        ASSERT_TRUE(SaveSettings(ctx.folders.SettingsFolder, ctx.settings));
+        ids.clear();
+        store({Item("before", ContentKind::Text, "before\r\n")});
+        start();
+        click("before");
+        auto* button = window->findChild<QAbstractButton*>(c.newText ? "btnAddTextItem" : "btnEditOpenContent");
+        ASSERT_TRUE(button);
+        button->click();
+        ASSERT_FALSE(text()->isReadOnly());
+        QTest::keyClick(text(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(text(), " after");
+        bool asked = false;
+        window->itemCommands()->m_askSaveBeforeClose = [&](const QString&) {
+            asked = true;
+            return c.answer.value_or(QMessageBox::Cancel);
+        };
+        c.close(window.get());
+        EXPECT_EQ(asked, c.answer.has_value());
+        EXPECT_EQ(!window->isVisible(), c.closed);
+        QStringList contents;
+        for (const auto& r : Repository::ReadItemTable(ctx.folders.SettingsFolder).rows)
+            contents << r->TheContent;
+        const QString typed = c.newText ? QStringLiteral(" after") : QStringLiteral("before after");
+        EXPECT_EQ(std::any_of(contents.begin(), contents.end(),
+                              [&](const QString& t) { return t.trimmed() == typed.trimmed(); }),
+                  c.stored)
+            << contents.join('|').toStdString();
+        if (!c.closed) {
+            EXPECT_FALSE(text()->isReadOnly()) << "the edit goes on";
+            window->itemCommands()->m_askSaveBeforeClose = [](const QString&) { return QMessageBox::Discard; };
+        }
+        window.reset();
+    }
 }
 
 TEST_F(PreviewWindow, AHugeTextShowsItsBeginningAndIsEditedWhole) {
@@ -382,7 +569,7 @@ TEST_F(PreviewWindow, AHugeTextShowsItsBeginningAndIsEditedWhole) {
     ASSERT_TRUE(edit);
     edit->click();
     ASSERT_FALSE(text()->isReadOnly());
-    EXPECT_EQ(text()->toPlainText(), QString(whole).replace("\r\n", "\n"));
+    EXPECT_EQ(text()->toPlainText(), QString(whole).replace("\r\n", "\n").chopped(1)) << "the closing break not shown";
     QTextCursor cursor(text()->document());
     cursor.insertText("edited ");
     edit->click();

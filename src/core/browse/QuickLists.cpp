@@ -1,5 +1,6 @@
 #include "browse/QuickLists.h"
 
+#include "capture/TextLines.h"
 #include "repository/ItemTable.h"
 #include "settings/SettingsKeys.h"
 
@@ -30,7 +31,7 @@ QuickLists::QuickLists(const ItemTable& table, const IniObject& settings, QObjec
 }
 
 QuickEntry QuickLists::EntryOf(qint32 id, const QString& caption, qint32 contentType) {
-    return QuickEntry{id, caption.left(EntryTextLength), caption, contentType};
+    return QuickEntry{id, CutToLength(caption, EntryTextLength), caption, contentType};
 }
 
 QuickListsContent QuickLists::Build() const {

@@ -139,7 +139,7 @@ public:
         : m_in(in), m_doc(doc), m_cursor(doc), m_markPictures(pictures == Pictures::Marked) {}
 
     ReadResult run() {
-        ReadResult result;
+        ReadResult& result = m_result;
         result.isRtf = m_in.startsWith("{\\rtf");
         if (!result.isRtf) return result;
         const qsizetype n = m_in.size();
@@ -345,6 +345,7 @@ private:
             --m_skipFallback;
             return;
         }
+        if (m_state.dest == Dest::Text) countPartNotKept(word);
         if (m_ignorableNext) {
             m_ignorableNext = false;
             if (!isKnownDestination(word)) {
@@ -354,6 +355,19 @@ private:
             }
         }
         handleWord(word, hasParam, value);
+    }
+
+    // Parts of the text the document keeps only in part (pictures are counted where they are marked).
+    void countPartNotKept(const QByteArray& w) {
+        if (w == "trowd")
+            ++m_result.tableRows;
+        else if (w == "fldinst")
+            ++m_result.fields;
+        else if (w == "object")
+            ++m_result.objects;
+        else if (w == "header" || w == "headerl" || w == "headerr" || w == "headerf" || w == "footer" ||
+                 w == "footerl" || w == "footerr" || w == "footerf" || w == "footnote" || w == "annotation")
+            ++m_result.notes;
     }
 
     static bool isKnownDestination(const QByteArray& word) {
@@ -533,6 +547,7 @@ private:
     }
 
     const QByteArray& m_in;
+    ReadResult m_result;
     qsizetype m_pos = 0;
     QTextDocument* m_doc;
     QTextCursor m_cursor;

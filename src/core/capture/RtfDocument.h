@@ -21,6 +21,13 @@ struct ReadResult {
     bool isRtf = false;   // the text starts with "{\rtf"
     bool damaged = false; // unbalanced braces or a group nested too deeply
     int pictures = 0;     // pictures replaced by the mark
+    // Parts of the text that the document holds only in part, so that Write cannot give them back:
+    int tableRows = 0; // table rows (read as lines of tab-separated cells)
+    int fields = 0;    // fields such as links (their shown text read, their target not)
+    int objects = 0;   // embedded objects
+    int notes = 0;     // headers, footers, footnotes and comments (left out)
+    // Whether the document holds everything Write needs to give the text back as it was meant.
+    bool keepsAllParts() const { return pictures == 0 && tableRows == 0 && fields == 0 && objects == 0 && notes == 0; }
 };
 
 // The mark that stands for a picture in the document.

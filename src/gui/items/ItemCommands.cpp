@@ -1,11 +1,13 @@
 #include "items/ItemCommands.h"
 
 #include "browse/CopyBack.h"
+#include "browse/InPlaceText.h"
 #include "browse/SaveAsNames.h"
 #include "browse/ScriptCopyRequest.h"
 #include "browse/StoredCopy.h"
 #include "capture/CaptureDispatcher.h"
 #include "capture/Classify.h"
+#include "capture/ClipboardSnapshot.h"
 #include "capture/RtfDocument.h"
 #include "capture/TextLines.h"
 #include "common/SafeWrite.h"
@@ -28,6 +30,7 @@
 #include <QMimeDatabase>
 #include <QScopeGuard>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
@@ -290,7 +293,8 @@ void ItemCommands::Opencontent1Click() {
 }
 
 void ItemCommands::btnEditOpenContentClick() {
-    if (focusedId() == 0) {
+    // An edit in progress ends here even when nothing, or a group row, is focused now.
+    if (focusedId() == 0 && !isEditing()) {
         btnEditOpenContent->setChecked(false);
         return;
     }
@@ -301,7 +305,18 @@ bool ItemCommands::isEditing() const {
     return m_preview && m_editingId != 0 && !m_preview->textViewer()->isReadOnly();
 }
 
+bool ItemCommands::isTyping() const {
+    return m_preview && m_typing && !m_preview->textViewer()->isReadOnly();
+}
+
 void ItemCommands::OpenOrEditItem() {
+    // The edit ends, and is stored into the item it began on, whatever item is focused now: a capture, the
+    // hot-key menu or the sidebar may have moved the focus to another item (a picture, a file) meanwhile.
+    if (isEditing()) {
+        btnEditOpenContent->setChecked(false);
+        SaveEditedItem();
+        return;
+    }
     const ItemRecord* found = m_repository.table().findById(focusedId());
     if (!found) {
         btnEditOpenContent->setChecked(false);
@@ -322,22 +337,66 @@ void ItemCommands::OpenOrEditItem() {
         btnEditOpenContent->setChecked(false);
         return;
     }
-    ShowFocusedItem();
-    QTextEdit* viewer = m_preview->textViewer();
-    m_preview->showTextViewer();
-    if (QFileInfo(record.Caption).isAbsolute() && QFileInfo(record.Caption).isDir()) {
-        // Only the first line: the preview appended the folder's listing below it.
-        QTextCursor cursor(viewer->document());
-        cursor.movePosition(QTextCursor::Start);
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
+    if (isTyping()) {
+        // The viewer holds the new text being typed: it is not replaced by the item.
+        btnEditOpenContent->setChecked(false);
+        emit statusMessage(QStringLiteral("Press Add Text Item again to store the new text first"));
+        return;
     }
-    m_editingId = record.ID;
+    // The viewers are the edit's from here: a rebuild still running (a long folder listing) stops, and what
+    // it would still add never reaches the text being edited.
     m_preview->holdViewers(true);
+    if (!showForEditing(record)) {
+        m_preview->holdViewers(false);
+        btnEditOpenContent->setChecked(false);
+        return;
+    }
+    m_preview->showTextViewer();
+    m_editingId = record.ID;
+    QTextEdit* viewer = m_preview->textViewer();
     viewer->setReadOnly(false);
     viewer->setFocus();
     emit statusMessage(EditHint);
+}
+
+bool ItemCommands::showForEditing(const ItemRecord& record) {
+    // The item's stored text itself, not what the preview made of it: the preview may show a long text cut,
+    // mark web addresses as links and list the folder a text's first line names.
+    QTextEdit* viewer = m_preview->textViewer();
+    QTextDocument* document = viewer->document();
+    viewer->setCurrentCharFormat(QTextCharFormat());
+    const bool rtf =
+        record.ContentType == ContentKind::RichText && record.TheContent.startsWith(QLatin1String("{\\rtf"));
+    if (rtf) {
+        const RtfDocument::ReadResult read = RtfDocument::Read(record.TheContent.toUtf8(), document);
+        if (!read.keepsAllParts() && !askEditRichText(read)) return false;
+        if (!read.isRtf) viewer->setPlainText(InPlaceText::Shown(record.TheContent));
+    } else {
+        viewer->setPlainText(InPlaceText::Shown(record.TheContent));
+    }
+    document->setModified(false);
+    return true;
+}
+
+bool ItemCommands::askEditRichText(const RtfDocument::ReadResult& read) {
+    QStringList parts;
+    if (read.pictures > 0) parts << QStringLiteral("pictures");
+    if (read.tableRows > 0) parts << QStringLiteral("tables");
+    if (read.fields > 0) parts << QStringLiteral("links or other fields");
+    if (read.objects > 0) parts << QStringLiteral("embedded objects");
+    if (read.notes > 0) parts << QStringLiteral("headers, footers or notes");
+    const QString list = parts.size() > 1 ? parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) +
+                                                QStringLiteral(" and ") + parts.last()
+                                          : parts.value(0);
+    const QString question =
+        QStringLiteral("This rich text holds %1. Editing it here keeps its text and simple formatting only: "
+                       "they are lost when the edit is saved (left unchanged, the item stays as it is).")
+            .arg(list) +
+        QStringLiteral("\n") + QStringLiteral("Edit it anyway?");
+    if (m_askEditRichText) return m_askEditRichText(question);
+    if (!m_showMessages || !window()) return false;
+    return QMessageBox::question(window(), QStringLiteral("Brimora"), question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 void ItemCommands::openItem(const ItemRecord& record) {
@@ -401,33 +460,89 @@ void ItemCommands::SaveEditedItem() {
     // Once stored, the preview shows the focused item again (a capture may have focused another meanwhile).
     const auto release = qScopeGuard([this] { m_preview->holdViewers(false); });
     viewer->setReadOnly(true);
+    emit statusMessage(QString());
     const qint32 id = std::exchange(m_editingId, 0);
     const ItemRecord* found = m_repository.table().findById(id);
     if (!found) return;
-    // A rebuild for another item (a new capture is focused and shown) replaced the edited text: storing what
-    // the viewer holds now would write that item's text into this one.
+    // The viewers are held while an item is edited, so they still hold its edit; should another item's
+    // rebuild have replaced it all the same, that item's text is not written into this one.
     if (m_preview->shownItemId() != id) {
         emit statusMessage(QStringLiteral("The edit was not saved: another item was shown meanwhile"));
         return;
     }
     ItemRecord record = *found;
-    if (record.ContentType == ContentKind::RichText) {
-        const QString source = m_preview->textViewerRtf();
-        if (source == record.TheContent) return;
-        record.TheContent = source;
-        record.ItemSize = double(source.size()) / 1024.0;
-    } else {
-        const QString lines = NormaliseToLines(viewer->toPlainText());
-        if (lines == record.TheContent) return;
-        const QString trimmed = viewer->toPlainText().trimmed();
-        if (trimmed.isEmpty()) return; // blanks only: the old content stays
-        viewer->setPlainText(trimmed);
-        record.TheContent = NormaliseToLines(trimmed);
-        record.Caption = SplitLines(trimmed).value(0).left(255);
-        record.ItemSize = double(record.TheContent.size()) / 1024.0;
-    }
+    if (!editedContent(record, &record.TheContent)) return;
+    // A rich-text item keeps its caption; a text's is its first line, cut as storing cuts it.
+    if (record.ContentType != ContentKind::RichText) record.Caption = CutToLength(FirstLine(record.TheContent), 255);
+    record.ItemSize = double(record.TheContent.size()) / 1024.0;
     m_repository.table().post(record);
-    emit statusMessage(QString());
+    // The focus moved meanwhile (a capture, the hot-key menu): the user learns where the edit went.
+    if (focusedId() != id)
+        emit statusMessage(QStringLiteral("The edit was saved into \"%1\"").arg(CutToLength(record.Caption, 50)));
+}
+
+bool ItemCommands::editedContent(const ItemRecord& record, QString* content) {
+    QTextDocument* document = m_preview->textViewer()->document();
+    if (record.ContentType == ContentKind::RichText) {
+        // Nothing typed: the stored source stays as it was copied, with all the parts the writer cannot keep.
+        if (!document->isModified()) return false;
+        const QString source = m_preview->textViewerRtf();
+        if (source == record.TheContent) return false;
+        QTextDocument stored;
+        RtfDocument::Read(record.TheContent.toUtf8(), &stored);
+        if (source == QString::fromUtf8(RtfDocument::Write(stored))) return false; // typed and taken back
+        *content = source;
+        return true;
+    }
+    // The exact text: toPlainText() would turn no-break spaces and line separators into spaces and breaks.
+    const QString text = InPlaceText::Apply(record.TheContent, document->toRawText());
+    if (text == record.TheContent) return false;
+    if (TrimBlanksAndControls(text).isEmpty()) return false; // blanks only: the old content stays
+    *content = text;
+    return true;
+}
+
+bool ItemCommands::SaveBeforeClose(bool ask) {
+    const bool editing = isEditing();
+    const bool typing = isTyping();
+    if (!editing && !typing) return true;
+    QString unused;
+    const bool unsaved = editing ? [&] {
+        const ItemRecord* record = m_repository.table().findById(m_editingId);
+        return record && m_preview->shownItemId() == m_editingId && editedContent(*record, &unused);
+    }()
+                                 : !TrimBlanksAndControls(m_preview->textViewer()->toPlainText()).isEmpty();
+    if (unsaved && ask) {
+        const QString question = editing ? QStringLiteral("The item being edited has changes that are not saved.")
+                                         : QStringLiteral("The new text item is not stored yet.");
+        const QMessageBox::StandardButton answer =
+            m_askSaveBeforeClose
+                ? m_askSaveBeforeClose(question)
+                : QMessageBox::question(window(), QStringLiteral("Brimora"),
+                                        question + QStringLiteral("\n") + QStringLiteral("Do you want to save it?"),
+                                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                        QMessageBox::Save);
+        if (answer == QMessageBox::Cancel) return false;
+        if (answer == QMessageBox::Discard) {
+            GridMouseDown(); // ends the edit or the typing without storing
+            return true;
+        }
+    }
+    if (editing) {
+        btnEditOpenContent->setChecked(false);
+        SaveEditedItem();
+        return true;
+    }
+    // The new text is stored as the Add Text Item button's second press would have it stored: as a text the
+    // clipboard offered (the window closes before a clipboard change of its own would be read).
+    btnAddTextItem->setChecked(false);
+    const QString text = endTyping();
+    if (text.isEmpty()) return true;
+    ClipboardSnapshot snapshot;
+    snapshot.hasText = true;
+    snapshot.text = text;
+    m_capture.enqueue(std::move(snapshot));
+    return true;
 }
 
 // ---- Save As ----
@@ -571,6 +686,11 @@ void ItemCommands::btnAddTextItemClick() {
     }
     QTextEdit* viewer = m_preview->textViewer();
     if (btnAddTextItem->isChecked()) {
+        // An edit in place is stored before the viewer is cleared for the new text.
+        if (isEditing()) {
+            btnEditOpenContent->setChecked(false);
+            SaveEditedItem();
+        }
         m_preview->ClearPreview(); // (only when typing starts: at the end the viewer holds the typed text)
         emit clearPreviewRequested();
         m_editingId = 0;
@@ -583,21 +703,25 @@ void ItemCommands::btnAddTextItemClick() {
         emit statusMessage(EditHint);
         return;
     }
-    if (!m_typing || viewer->isReadOnly()) return;
-    const auto release = qScopeGuard([this] { m_preview->holdViewers(false); });
-    m_typing = false;
-    viewer->setReadOnly(true);
-    emit statusMessage(QString());
-    const QString trimmed = viewer->toPlainText().trimmed();
-    if (trimmed.isEmpty()) {
+    if (!isTyping()) return;
+    const QString typed = endTyping();
+    if (typed.isEmpty()) {
         ShowFocusedItem();
         return;
     }
-    viewer->setPlainText(trimmed);
     // Not the program's own copy: the capture stores it as a new item.
     auto* data = new QMimeData;
-    data->setText(trimmed);
+    data->setText(typed);
     QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
+QString ItemCommands::endTyping() {
+    const auto release = qScopeGuard([this] { m_preview->holdViewers(false); });
+    QTextEdit* viewer = m_preview->textViewer();
+    m_typing = false;
+    viewer->setReadOnly(true);
+    emit statusMessage(QString());
+    return viewer->toPlainText().trimmed();
 }
 
 // ---- Double click and the grid ----

@@ -22,6 +22,9 @@ class QUrl;
 class Repository;
 struct ItemRecord;
 struct SaveAsSuggestion;
+namespace RtfDocument {
+struct ReadResult;
+}
 
 // Who runs the copy command. It decides whether a focused data row is needed and how a picture is copied:
 // the hot-key menu and the sidebar copy a picture as the image, or as the file when a file manager is in
@@ -100,6 +103,11 @@ public:
     void UrlClicked(const QUrl& url);
     // Whether an in-place edit is in progress.
     bool isEditing() const;
+    // Whether a new text is being typed (Add Text Item is down).
+    bool isTyping() const;
+    // The window closes: an in-place edit or a new text not stored yet is stored. With ask, the user is asked
+    // first (save, discard or cancel) when anything was typed; false when the closing is cancelled.
+    bool SaveBeforeClose(bool ask);
 
     // Whether the desktop has a default program for files with this extension (".txt").
     bool HasOpenCommand(const QString& extension);
@@ -111,6 +119,9 @@ public:
     // Save As of a folder item: the path of the folder to write (the suggested name is the item's).
     std::function<QString(const QString& suggestedName)> m_chooseFolder;
     std::function<bool(const QString& question)> m_askSaveInstead;
+    // A rich text holds parts that an edit here cannot keep: true edits it all the same.
+    std::function<bool(const QString& question)> m_askEditRichText;
+    std::function<QMessageBox::StandardButton(const QString& question)> m_askSaveBeforeClose;
     // A script's command through the single-instance socket (a ScriptCopyRequest line: "copy ID [image | file
     // | ask SECONDS]"); the answer is "ok", "cancelled" or "error: " and the reason. Failures are not shown in
     // a message box then. note tells the script, before the answer, that a question waits in the window.
@@ -138,6 +149,13 @@ private:
     CopyResult CopyItemFileToClipboard(const ItemRecord& record);
     CopyResult writeClipboard(QMimeData* data, bool fromWithin);
     void openItem(const ItemRecord& record);
+    // Fills the text viewer with the item's stored text for editing; false when the user chose not to edit.
+    bool showForEditing(const ItemRecord& record);
+    bool askEditRichText(const RtfDocument::ReadResult& read);
+    // The content the edit gives the item; false when it changed nothing (or left only blanks).
+    bool editedContent(const ItemRecord& record, QString* content);
+    // Ends typing a new text; returns the text, trimmed (empty when only blanks were typed).
+    QString endTyping();
     QString chooseFile(const SaveAsSuggestion& suggestion);
     QString chooseFolder(const QString& suggestedName);
     bool replaceWithCopy(const QString& source, const QString& dest);

@@ -747,6 +747,12 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    // An edit in place or a new text not stored yet is stored, or the user is asked as for any unsaved document;
+    // not when the session ends or an update closes the program, where nothing may wait for an answer.
+    if (m_itemCommands && !m_itemCommands->SaveBeforeClose(!fCloseForUpdate && !m_ctx.updaterMode)) {
+        event->ignore();
+        return;
+    }
     m_closed = true;
     if (m_quickAccess) {
         m_quickAccess->ReleaseHotKey();

@@ -1,18 +1,18 @@
 #include "preview/ItemPreview.h"
 
-#include "grid/GridCardView.h"
 #include "browse/GridColumns.h"
-#include "grid/GridTableView.h"
-#include "grid/ItemGrid.h"
-#include "preview/PreviewImage.h"
-#include "preview/PreviewWebView.h"
-#include "grid/QuietScrollBar.h"
 #include "capture/AlertWindow.h"
 #include "capture/AlertWindowManager.h"
 #include "capture/RtfDocument.h"
 #include "capture/TextLines.h"
+#include "grid/GridCardView.h"
+#include "grid/GridTableView.h"
+#include "grid/ItemGrid.h"
+#include "grid/QuietScrollBar.h"
 #include "preview/OfficeText.h"
 #include "preview/PreviewBuilder.h"
+#include "preview/PreviewImage.h"
+#include "preview/PreviewWebView.h"
 #include "preview/TextLinks.h"
 #include "repository/ItemTable.h"
 #include "settings/SettingsKeys.h"
@@ -153,9 +153,13 @@ ItemPreview::~ItemPreview() {
 }
 
 bool ItemPreview::waitUntilIdle(int timeoutMs) {
+    // A rebuild that was stopped may still be ending on the worker: what it sent is handled (and dropped) too.
+    const auto working = [this] { return m_busy || m_pool.activeThreadCount() > 0; };
+    if (!working()) return true;
     QDeadlineTimer deadline(timeoutMs);
-    while (m_busy && !deadline.hasExpired())
+    while (working() && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (m_pool.activeThreadCount() == 0) QApplication::sendPostedEvents(this); // what the worker sent last
     return !m_busy;
 }
 
@@ -205,12 +209,15 @@ void ItemPreview::CellClick(int column, qint32 id) {
 void ItemPreview::holdViewers(bool held) {
     if (m_held == held) return;
     m_held = held;
-    if (held && !m_cutText.isNull()) {
-        // An edit starts on a text shown in part: the whole text is edited, so nothing is lost when it is saved.
-        const QString whole = std::exchange(m_cutText, QString());
-        mClipboardItemContent->setPlainText(whole);
+    if (held) {
+        // The text viewer is the user's now (the commands fill it with the item's stored text): a rebuild still
+        // running, such as a long folder listing, stops, and what it would still send is dropped.
+        cancelShown();
+        m_shownId = m_grid.focusedItemId();
+        return;
     }
-    if (!held) RebuildFocused();
+    fCurrentSelectedRow = -1; // what was typed goes, stored or not: the focused item shows as stored
+    RebuildFocused();
 }
 
 void ItemPreview::RebuildFocused() {
@@ -314,7 +321,6 @@ void ItemPreview::cancelShown() {
     closeAlert();
     if (m_siteAlert) m_alerts.close(m_siteAlert);
     m_emailAddress.clear();
-    m_cutText.clear();
 }
 
 void ItemPreview::ClearPreview() {
@@ -346,7 +352,6 @@ void ItemPreview::showText(const QString& text, bool detectLinks) {
     mClipboardItemContent->setCurrentCharFormat(QTextCharFormat());
     // A text of megabytes is shown by its beginning: laid out whole, it would hold many times its size.
     const bool cut = text.size() > PreviewTextLimit;
-    m_cutText = cut ? text : QString();
     mClipboardItemContent->setPlainText(cut ? CutToLength(text, PreviewTextLimit) : text);
     if (cut) {
         QTextCursor cursor(mClipboardItemContent->document());

@@ -49,7 +49,8 @@ public:
     // The LibreOffice program office documents are converted with (found on the PATH at start); empty
     // reads their text only.
     void setLibreOffice(const QString& soffice) { m_libreOffice = soffice; }
-    // Waits (events running) until the running rebuild has finished; for tests and shutdown.
+    // Waits (events running) until the running rebuild has finished, and a stopped one has ended; for tests and
+    // shutdown.
     bool waitUntilIdle(int timeoutMs);
 
 public slots:
@@ -61,6 +62,7 @@ public slots:
     void ClearPreview();
     // While an item is edited in place or a new text is typed, the viewers keep what the user types: rebuilds
     // and clearing (a capture focusing its new item) wait until the hold ends, which shows the focused item.
+    // A rebuild still running when the hold starts stops; the item focused then is the one shown.
     void holdViewers(bool held);
     // The table view's cell click: the column actions, then the rebuild for the focused row.
     void CellClick(int column, qint32 id);
@@ -132,6 +134,4 @@ private:
     bool m_held = false;
     // The viewers still show the last item while the rebuild of the focused one runs.
     bool m_viewersStale = false;
-    // The whole text when the viewer shows only its beginning (null otherwise).
-    QString m_cutText;
 };

@@ -20,6 +20,8 @@ public:
     virtual void showTextViewer() = 0;
     // The item the viewers show; 0 when none (a rebuild for another item may come while one is edited).
     virtual qint32 shownItemId() = 0;
-    // Keeps the viewers as they are (no rebuild, no clearing) while the user edits or types in them.
+    // Keeps the viewers as they are (no rebuild, no clearing) while the user edits or types in them; the item
+    // focused when the hold starts is the one shown. A rebuild still running stops, and nothing it would still
+    // add reaches the viewers. When the hold ends, the focused item is shown again as stored.
     virtual void holdViewers(bool held) = 0;
 };

@@ -1,13 +1,12 @@
 #include "preview/ItemPreviewAdapter.h"
 
+#include "capture/RtfDocument.h"
 #include "preview/ItemPreview.h"
 #include "preview/PreviewImage.h"
 #include "preview/PreviewWebView.h"
-#include "capture/RtfDocument.h"
 #include "repository/ItemTable.h"
 
 #include <QTextBrowser>
-#include <QTextCharFormat>
 #include <QTextDocument>
 
 ItemPreviewAdapter::ItemPreviewAdapter(ItemPreview& preview, const ItemTable& table, int rebuildTimeoutMs)
@@ -46,17 +45,5 @@ void ItemPreviewAdapter::showTextViewer() {
     m_preview.imageViewer()->hide();
     m_preview.officeViewer()->hide();
     m_preview.webView()->hide();
-    QTextBrowser* viewer = m_preview.textViewer();
-    if (const ItemRecord* record = m_table.findById(m_preview.shownItemId())) {
-        QTextDocument* document = viewer->document();
-        document->clear();
-        viewer->setCurrentCharFormat(QTextCharFormat());
-        const bool rtf = record->ContentType == ContentKind::RichText &&
-                         record->TheContent.startsWith(QLatin1String("{\\rtf")) &&
-                         RtfDocument::Read(record->TheContent.toUtf8(), document).isRtf;
-        if (!rtf)
-            viewer->setPlainText(QString(record->TheContent).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        document->setModified(false);
-    }
-    viewer->show();
+    m_preview.textViewer()->show();
 }

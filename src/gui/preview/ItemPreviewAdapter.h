@@ -6,9 +6,7 @@ class ItemPreview;
 class ItemTable;
 
 // The real preview as the item commands see it. A rebuild runs on a worker, so each rebuild the commands ask
-// for is waited for before they read the viewers. When the text viewer is shown for editing, it is filled
-// with the shown item's stored text itself (the preview may show a long text cut, and marks web addresses
-// as links), so that what is edited and saved is the item and nothing the preview added.
+// for is waited for before they read the viewers.
 class ItemPreviewAdapter : public ItemPreviewAccess {
 public:
     ItemPreviewAdapter(ItemPreview& preview, const ItemTable& table, int rebuildTimeoutMs = 15000);
