@@ -1,17 +1,20 @@
+#include "browse/GridColumns.h"
+#include "common/AppFolders.h"
 #include "grid/FilterBox.h"
 #include "grid/GridCardView.h"
 #include "grid/GridHeaderView.h"
-#include "grid/GroupingProxyModel.h"
-#include "browse/GridColumns.h"
 #include "grid/GridTableView.h"
+#include "grid/GroupingProxyModel.h"
 #include "grid/ItemGrid.h"
-#include "preview/ItemPreview.h"
 #include "grid/ItemTableModel.h"
+#include "items/ItemCommands.h"
+#include "items/ItemMenu.h"
+#include "main/fMain.h"
+#include "platform/fake/FakeDesktopOpen.h"
+#include "platform/fake/FakePlatform.h"
+#include "preview/ItemPreview.h"
 #include "preview/PreviewImage.h"
 #include "preview/PreviewWebView.h"
-#include "common/AppFolders.h"
-#include "main/fMain.h"
-#include "platform/fake/FakePlatform.h"
 #include "repository/Repository.h"
 #include "repository/ZipArchive.h"
 #include "settings/SettingsFile.h"
@@ -24,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -483,3 +487,35 @@ TEST_F(PreviewWindow, ThePreviewFollowsTheFocusEveryWayItMoves) {
             EXPECT_EQ(text()->toPlainText().trimmed(), c.focused);
     }
 }
+
+// An HTML item cannot be opened or edited: the button and the menu entry are off while it is shown, and a
+// double click (set to open) does nothing, so its page's scripts never run in the browser.
+TEST_F(PreviewWindow, OpenEditIsOffForHtmlItems) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // the tests run as root
+    store({Item("a page", ContentKind::Html, "<html><body><b>Bold</b><script>alert(1)</script></body></html>"),
+           Item("a text", ContentKind::Text)});
+    Write(ctx.settings, Keys::DoubleClickOption, 1);
+    start();
+    auto* edit = window->findChild<QAbstractButton*>("btnEditOpenContent");
+    auto* commands = window->findChild<ItemCommands*>("itemCommands");
+    auto* menu = window->findChild<ItemMenu*>();
+    ASSERT_TRUE(edit && commands && menu && FakeDesktopOpen::last);
+    const auto menuEntryEnabled = [menu] {
+        menu->pmItemPopup();
+        return menu->menu()->findChild<QAction*>("Opencontent1")->isEnabled();
+    };
+
+    click("a page");
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(menuEntryEnabled());
+    commands->Opencontent1Click();
+    GridTableView* table = grid->tableView();
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->currentIndex()).center());
+    EXPECT_EQ(FakeDesktopOpen::last->opened, QStringList()) << "nothing was opened";
+    EXPECT_FALSE(edit->isChecked());
+
+    click("a text");
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(menuEntryEnabled());
+}
+

@@ -634,6 +634,8 @@ void TfrmMain::buildItemCommands() {
     m_itemCommands->setFocusedItemSource([this] { return m_grid->focusedItemId(); });
     m_previewAccess = std::make_unique<ItemPreviewAdapter>(*m_preview, m_repository->table());
     m_itemCommands->setPreview(m_previewAccess.get());
+    // An HTML item cannot be opened or edited.
+    connect(m_preview, &ItemPreview::openEditAllowed, m_itemCommands->editOpenButton(), &QWidget::setEnabled);
     for (QToolButton* button : {m_itemCommands->copyButton(), m_itemCommands->editOpenButton(),
                                 m_itemCommands->addTextButton(), m_itemCommands->saveAsButton()})
         m_toolBar->insertWidget(m_toolsEnd, button);
