@@ -1,9 +1,10 @@
 #include "preview/ItemPreviewAdapter.h"
 
+#include "capture/RtfDocument.h"
 #include "preview/ItemPreview.h"
+#include "preview/PagePrompt.h"
 #include "preview/PreviewImage.h"
 #include "preview/PreviewWebView.h"
-#include "capture/RtfDocument.h"
 #include "repository/ItemTable.h"
 
 #include <QTextBrowser>
@@ -46,6 +47,7 @@ void ItemPreviewAdapter::showTextViewer() {
     m_preview.imageViewer()->hide();
     m_preview.officeViewer()->hide();
     m_preview.webView()->hide();
+    m_preview.pagePrompt()->hide();
     QTextBrowser* viewer = m_preview.textViewer();
     if (const ItemRecord* record = m_table.findById(m_preview.shownItemId())) {
         QTextDocument* document = viewer->document();
