@@ -34,7 +34,7 @@ public:
     void showImage(const QImage&) override {}
     void showOfficeText(const QString&) override {}
     void showOfficeHtml(const QString&) override {}
-    void showLocalPage(const QUrl&) override {}
+    void showLocalPage(const QUrl&, const QList<QUrl>&) override {}
     void showSite(const QUrl&) override {}
     void showEmail(const QString&, const QString&) override {}
     void finished(bool) override {}

@@ -2,6 +2,7 @@
 #include "preview/WebPreviewEngine.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QQuickWindow>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -9,28 +10,59 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <atomic>
+#include <mutex>
 
 namespace {
-// Refuses every request of a local page whose scheme is not local.
+// The local files a local page may show: the page itself and the files it was given. Compared by their
+// cleaned paths, whatever the spelling of the address.
+class LocalFiles {
+public:
+    void set(const QUrl& page, const QList<QUrl>& files) {
+        QStringList paths{Path(page)};
+        for (const QUrl& file : files)
+            paths << Path(file);
+        const std::lock_guard lock(m_mutex);
+        m_paths = paths;
+    }
+    bool contains(const QUrl& url) const {
+        const QString path = Path(url);
+        const std::lock_guard lock(m_mutex);
+        return m_paths.contains(path);
+    }
+
+private:
+    static QString Path(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
+    mutable std::mutex m_mutex; // asked on the engine's network thread
+    QStringList m_paths;
+};
+
+bool IsLocalPageRequest(const QUrl& url, const LocalFiles& files) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("data") || scheme == QLatin1String("about") || scheme == QLatin1String("blob"))
+        return true;
+    return scheme == QLatin1String("file") && files.contains(url);
+}
+
+// Refuses every request of a local page that is not one of its own (a remote picture, another local file).
 class PreviewRequestFilter : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         if (!m_localOnly.load()) return;
-        static const QStringList allowed = {QStringLiteral("file"), QStringLiteral("data"), QStringLiteral("about"),
-                                            QStringLiteral("blob")};
-        if (!allowed.contains(info.requestUrl().scheme().toLower())) {
+        if (!IsLocalPageRequest(info.requestUrl(), m_files)) {
             info.block(true);
             ++m_refused;
         }
     }
     std::atomic<bool> m_localOnly{true};
     std::atomic<int> m_refused{0};
+    LocalFiles m_files;
 };
 
 class PreviewWebPage : public QWebEnginePage {
 public:
-    PreviewWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+    PreviewWebPage(QWebEngineProfile* profile, const LocalFiles& files, QObject* parent)
+        : QWebEnginePage(profile, parent), m_files(files) {}
     bool m_local = true;
 
 protected:
@@ -41,8 +73,13 @@ protected:
             QDesktopServices::openUrl(url); // a local page's link opens in the browser, not here
             return false;
         }
+        // A frame of a local page shows nothing that is not the page's own.
+        if (m_local && !isMainFrame && !IsLocalPageRequest(url, m_files)) return false;
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
+
+private:
+    const LocalFiles& m_files;
 };
 
 class PreviewWebEngine : public WebPreviewEngine {
@@ -51,7 +88,7 @@ public:
         m_profile = new QWebEngineProfile(); // off the record: nothing of the previews is kept on disk
         m_filter = new PreviewRequestFilter(m_profile);
         m_profile->setUrlRequestInterceptor(m_filter);
-        m_page = new PreviewWebPage(m_profile, nullptr);
+        m_page = new PreviewWebPage(m_profile, m_filter->m_files, nullptr);
         m_view = new QWebEngineView(parent);
         m_view->setObjectName(QStringLiteral("wbClipboardItemEngine"));
         m_view->setPage(m_page);
@@ -67,21 +104,15 @@ public:
     QWidget* widget() override { return m_view; }
     int refusedRequests() const override { return m_filter->m_refused.load(); }
 
-    void load(const QUrl& url, bool local) override {
-        m_page->m_local = local;
-        m_filter->m_localOnly = local;
-        QWebEngineSettings* s = m_page->settings();
-        s->setAttribute(QWebEngineSettings::JavascriptEnabled, !local);
-        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        s->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-        s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
-        m_page->load(url);
+    void loadLocalPage(const QUrl& page, const QList<QUrl>& files) override {
+        m_filter->m_files.set(page, files);
+        load(page, true);
     }
+    void loadSite(const QUrl& url) override { load(url, false); }
 
     void clear() override {
         m_page->triggerAction(QWebEnginePage::Stop);
+        m_filter->m_files.set(QUrl(), {});
         m_filter->m_localOnly = true;
         m_page->m_local = true;
         m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -89,6 +120,20 @@ public:
     }
 
 private:
+    void load(const QUrl& url, bool local) {
+        m_page->m_local = local;
+        m_filter->m_localOnly = local;
+        QWebEngineSettings* s = m_page->settings();
+        s->setAttribute(QWebEngineSettings::JavascriptEnabled, !local);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        s->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+        s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
+        m_page->load(url);
+    }
+
     QWebEngineProfile* m_profile = nullptr;
     PreviewRequestFilter* m_filter = nullptr;
     PreviewWebPage* m_page = nullptr;

@@ -49,7 +49,12 @@ public:
         officeText = t;
     }
     void showOfficeHtml(const QString&) override { calls << "officeHtml"; }
-    void showLocalPage(const QUrl& url) override { calls << "page " + url.fileName(); }
+    void showLocalPage(const QUrl& url, const QList<QUrl>& files) override {
+        QString call = "page " + url.fileName();
+        for (const QUrl& file : files)
+            call += " showing " + file.fileName();
+        calls << call;
+    }
     void showSite(const QUrl& url) override { calls << "site " + url.toString(); }
     void showEmail(const QString& address, const QString&) override { calls << "email " + address; }
     void finished(bool allowed) override {
@@ -198,7 +203,7 @@ TEST_F(PreviewFixture, RebuildShowsEachKindInItsViewer) {
         {"photo.png", ContentKind::Image, "", {"image", "finished"}, ""},
         {"broken.png", ContentKind::Image, "", {"text", "finished"}, "Cannot preview this file"},
         {"damaged.zip", ContentKind::File, "", {"text", "finished"}, "Cannot preview this file"},
-        {"Tune.mp3", 9, "", {"page playable.html", "finished"}, ""},
+        {"Tune.mp3", 9, "", {"page playable.html showing Tune.mp3", "finished"}, ""},
         {"www.example.com",
          ContentKind::UrlOrEmail,
          "www.example.com",

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The preview of the real program under Xvfb: each copied item is shown below the grid in its viewer. A
 # copied web fragment is shown without reaching the network (its remote picture is never asked for); a
-# copied URL loads its page. Screenshots of each viewer are left in $PREVIEW_SHOTS when it is set.
+# copied URL is not fetched by its capture (it loads when the user asks: test_preview_url_on_request.sh), and a
+# copied page shows no local file. Screenshots of each viewer are left in $PREVIEW_SHOTS when it is set.
 source "$(dirname "$0")/harness.sh"
 
 WORK="$HARNESS_DIR/work"
@@ -50,8 +51,14 @@ printf '[General Settings]\nHTMLStore=0\n' | write_settings "$data/BrimoraSettin
 start_brimora "$app"
 wait_for 20 test -d "$data/BrimoraSettings"
 
-# 1. A web fragment with a remote picture: shown with the picture refused.
+# 1. A web fragment with a remote picture, a local picture and a frame showing a local file: shown with all
+# three refused.
+cat >"$WORK/local.html" <<'HTML'
+<html><body style="background:#ff8800"><h1>A local file</h1></body></html>
+HTML
+convert -size 200x100 xc:'#ff8800' "$WORK/local.png"
 cat >"$WORK/fragment.html" <<HTML
+<iframe src="file://$WORK/local.html" width="400" height="200"></iframe><img src="file://$WORK/local.png">
 <div style="background:#ff00ff;width:900px;height:300px"><b>Copied from a page</b>
 <img src="http://127.0.0.1:$PORT/tracker.png"><script>document.body.style.background='#ffff00'</script></div>
 HTML
@@ -60,6 +67,9 @@ clip_offer text/html="$WORK/fragment.html" text/plain="$WORK/fragment.txt"
 wait_for 20 has_kind 5 ""
 wait_for 60 screen_shows '#ff00ff' web_html
 [[ -f "$data/BrimoraSettings/hItem.html" ]] || fail "hItem.html was not written"
+wait_for 30 screen_settles web_html_settled
+shows_none() { [[ $(python3 -c "import sys; print(float(sys.argv[1]) < 0.0001)" "$(share_of "$SHOTS/$1.png" "$2")") == True ]]; }
+shows_none web_html_settled '#ff8800' || fail "the copied page showed a local file"
 
 # 2. Plain text with a link: the text viewer.
 printf 'Plain text shown in the text viewer\nwith a link www.example.org\n' >"$WORK/text.txt"
@@ -77,12 +87,12 @@ convert -size 300x200 xc:'#00ffff' "$WORK/cyan.png"
 clip_set image/png "$WORK/cyan.png"
 wait_for 20 has_file image1.jpg
 wait_for 30 screen_shows '#00ffff' image
-# 5. A URL: the site loads in the web view.
+# 5. A URL: its capture shows the address, and the page is not fetched.
 printf 'http://127.0.0.1:%s/site.html' "$PORT" >"$WORK/url.txt"
 clip_set UTF8_STRING "$WORK/url.txt"
 wait_for 20 has_kind 4 "127.0.0.1"
-wait_for 60 requested /site.html
-wait_for 60 screen_shows '#00ff00' web_site
+wait_for 30 screen_settles web_site_asked
+requested /site.html && fail "the captured address was fetched"
 # The fragment shown before never reached the server.
 requested /tracker.png && fail "the HTML item's remote picture was requested"
 

@@ -8,7 +8,9 @@
 #include "grid/ItemGrid.h"
 #include "grid/ItemTableModel.h"
 #include "items/ItemCommands.h"
+#include "items/ItemMenu.h"
 #include "main/fMain.h"
+#include "platform/fake/FakeDesktopOpen.h"
 #include "platform/fake/FakePlatform.h"
 #include "preview/ItemPreview.h"
 #include "preview/ItemPreviewAdapter.h"
@@ -28,6 +30,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -668,5 +672,117 @@ TEST_F(PreviewWindow, ThePreviewFollowsTheFocusEveryWayItMoves) {
             EXPECT_EQ(shownViewer(), "") << "a group row shows nothing";
         else
             EXPECT_EQ(text()->toPlainText().trimmed(), c.focused);
+    }
+}
+
+// An HTML item cannot be opened or edited: the button and the menu entry are off while it is shown, and a
+// double click (set to open) does nothing, so its page's scripts never run in the browser.
+TEST_F(PreviewWindow, OpenEditIsOffForHtmlItems) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // the tests run as root
+    store({Item("a page", ContentKind::Html, "<html><body><b>Bold</b><script>alert(1)</script></body></html>"),
+           Item("a text", ContentKind::Text)});
+    Write(ctx.settings, Keys::DoubleClickOption, 1);
+    start();
+    auto* edit = window->findChild<QAbstractButton*>("btnEditOpenContent");
+    auto* commands = window->findChild<ItemCommands*>("itemCommands");
+    auto* menu = window->findChild<ItemMenu*>();
+    ASSERT_TRUE(edit && commands && menu && FakeDesktopOpen::last);
+    const auto menuEntryEnabled = [menu] {
+        menu->pmItemPopup();
+        return menu->menu()->findChild<QAction*>("Opencontent1")->isEnabled();
+    };
+
+    click("a page");
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(menuEntryEnabled());
+    commands->Opencontent1Click();
+    GridTableView* table = grid->tableView();
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->currentIndex()).center());
+    EXPECT_EQ(FakeDesktopOpen::last->opened, QStringList()) << "nothing was opened";
+    EXPECT_FALSE(edit->isChecked());
+
+    click("a text");
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(menuEntryEnabled());
+}
+
+// A web address is fetched only when the user chooses its item: a click on its row, a key that moves onto
+// it, the hot-key menu or "Load page". Whatever else focuses it (the start, a capture that stores it or
+// finds it stored) shows the address and "Load page": a one-time link is not used up by being copied.
+TEST_F(PreviewWindow, AWebAddressLoadsOnlyWhenTheUserChoosesIt) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const QString site = "http://127.0.0.1:9/reset?token=1";
+    store({Item(site, ContentKind::UrlOrEmail), Item("below", ContentKind::Text), Item("last", ContentKind::Text)});
+    start();
+    auto* loadPage = window->findChild<QAbstractButton*>("btnLoadPage");
+    const auto loaded = [this](const QString& url) {
+        return preview->webView()->isVisible() && preview->webView()->requestedUrl() == QUrl(url) &&
+               !preview->webView()->localMode();
+    };
+    const auto asked = [&](const QString& url) {
+        return loadPage && loadPage->isVisible() && !preview->webView()->isVisible() &&
+               window->findChild<QWidget*>("pnlLoadPage")->findChild<QLabel*>("lblPageAddress")->text() == url;
+    };
+    ASSERT_EQ(preview->shownItemId(), ids[site]) << "the start focuses the first item";
+    EXPECT_TRUE(asked(site)) << "the start only shows the address";
+    ASSERT_TRUE(loadPage);
+    EXPECT_EQ(loadPage->accessibleName(), loadPage->text());
+    EXPECT_EQ(loadPage->text(), "Load page");
+    loadPage->click();
+    EXPECT_TRUE(loaded(site)) << "Load page";
+
+    const auto capture = [this](const QString& text) {
+        Write(ctx.settings, Keys::ClipboardAsSource, true);
+        QApplication::clipboard()->setText(text);
+    };
+    GridTableView* table = grid->tableView();
+    struct Case {
+        const char* name;
+        std::function<void()> focus;
+        QString url;
+        bool load;
+    };
+    const QString copied = "http://127.0.0.1:9/sign-in?once=2";
+    const std::vector<Case> cases = {
+        {"a click on its row", [this, &site] { click(site); }, site, true},
+        {"the Up key onto it",
+         [this, table] {
+             click("below");
+             QTest::keyClick(table, Qt::Key_Up);
+         },
+         site, true},
+        {"the Home key onto it",
+         [this, table] {
+             click("last");
+             QTest::keyClick(table, Qt::Key_Home);
+         },
+         site, true},
+        {"the hot-key menu", [this, &site] { window->pasteItem(ids[site]); }, site, true},
+        {"a capture of a new address", [&] { capture(copied); }, copied, false},
+        {"a capture of the address stored", [&] { capture(site); }, site, false},
+        {"a click on the address a capture focused",
+         [&] {
+             capture(copied);
+             (void)QTest::qWaitFor([&] { return asked(copied); }, 5000);
+             click(copied);
+         },
+         copied, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(ctx.settings, Keys::ClipboardAsSource, false);
+        click("below");
+        ASSERT_FALSE(preview->webView()->isVisible());
+        c.focus();
+        (void)QTest::qWaitFor([&] { return c.load ? loaded(c.url) : asked(c.url); }, 5000);
+        const ItemRecord* focused = grid->model().table().findById(grid->focusedItemId());
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->Caption, c.url);
+        if (c.load) {
+            EXPECT_TRUE(loaded(c.url)) << "the page loads";
+        } else {
+            EXPECT_TRUE(asked(c.url)) << "the address and Load page show";
+            EXPECT_FALSE(loaded(c.url));
+        }
     }
 }

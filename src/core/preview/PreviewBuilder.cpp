@@ -115,12 +115,12 @@ void TextFile(const QString& path, const PreviewRequest& request, PreviewSink& s
 void FilePreview(const QString& path, const PreviewRequest& request, PreviewSink& sink,
                  const std::function<bool()>& cancelled) {
     const FilePreviewChoiceResult choice = ChooseFilePreview(path, request.caption);
-    if (choice.webViewToo) sink.showLocalPage(QUrl::fromLocalFile(path));
+    if (choice.webViewToo) sink.showLocalPage(QUrl::fromLocalFile(path), {});
     switch (choice.kind) {
     case FilePreviewKind::Media: {
         const QString page = request.settingsFolder + QStringLiteral("playable.html");
         if (SafeWrite(page, BuildMediaPage(path, request.caption)))
-            sink.showLocalPage(QUrl::fromLocalFile(page));
+            sink.showLocalPage(QUrl::fromLocalFile(page), {QUrl::fromLocalFile(path)});
         else
             sink.showText(PreviewText::CannotPreview(), false);
         break;
@@ -341,7 +341,7 @@ void BuildPreview(const PreviewRequest& request, PreviewSink& sink, const std::f
     case PreviewChoice::HtmlPage: {
         const QString page = request.settingsFolder + QStringLiteral("hItem.html");
         if (SafeWrite(page, BuildHtmlPreviewPage(request.content)))
-            sink.showLocalPage(QUrl::fromLocalFile(page));
+            sink.showLocalPage(QUrl::fromLocalFile(page), {});
         else
             sink.showText(PreviewText::CannotPreview(), false);
         break;

@@ -90,8 +90,9 @@ public:
     // The office viewer shows a document's text, or the HTML of its conversion.
     virtual void showOfficeText(const QString& text) = 0;
     virtual void showOfficeHtml(const QString& htmlFile) = 0;
-    // The web view loads url: a local page with scripts and remote loads off, or a site.
-    virtual void showLocalPage(const QUrl& url) = 0;
+    // The web view loads url: a local page with scripts and remote loads off, which shows no local file
+    // but itself and files (the media page's file), or a site.
+    virtual void showLocalPage(const QUrl& url, const QList<QUrl>& files) = 0;
     virtual void showSite(const QUrl& url) = 0;
     // An e-mail address item.
     virtual void showEmail(const QString& address, const QString& content) = 0;

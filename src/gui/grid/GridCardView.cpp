@@ -4,6 +4,8 @@
 #include "grid/CardOrderModel.h"
 #include "grid/ItemTableModel.h"
 
+#include <QScopedValueRollback>
+
 GridCardView::GridCardView(ItemTableModel& items, CardOrderModel& cards, QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("cxGrid1DBCardView1"));
     setViewMode(QListView::ListMode);
@@ -31,4 +33,9 @@ GridCardView::GridCardView(ItemTableModel& items, CardOrderModel& cards, QWidget
 void GridCardView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     scheduleDelayedItemsLayout(); // card widths follow the view's width
+}
+
+void GridCardView::keyPressEvent(QKeyEvent* event) {
+    const QScopedValueRollback handling(m_handlingKey, true);
+    QListView::keyPressEvent(event);
 }

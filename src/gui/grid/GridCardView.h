@@ -12,7 +12,13 @@ class GridCardView : public QListView {
 public:
     // items: the display settings and the records the cards paint; cards: their order.
     GridCardView(ItemTableModel& items, CardOrderModel& cards, QWidget* parent = nullptr);
+    // True while a key the user pressed is handled (the focus it moves is the user's choice).
+    bool handlingKey() const { return m_handlingKey; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_handlingKey = false;
 };

@@ -1,8 +1,8 @@
 #include "grid/GridTableView.h"
 
-#include "grid/GridCellDelegate.h"
 #include "browse/ColumnFit.h"
 #include "browse/GridColumns.h"
+#include "grid/GridCellDelegate.h"
 #include "grid/GridHeaderView.h"
 #include "grid/GroupingProxyModel.h"
 #include "grid/QuietScrollBar.h"
@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
@@ -697,6 +698,7 @@ void GridTableView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const QScopedValueRollback handling(m_handlingKey, true);
     QAbstractItemView::keyPressEvent(event);
 }
 

@@ -49,6 +49,9 @@ public:
     void collapseAll();
     void expandAll();
 
+    // True while a key the user pressed is handled (the focus it moves is the user's choice).
+    bool handlingKey() const { return m_handlingKey; }
+
     // The rows shown (group rows, and data rows of open groups).
     int shownRowCount() const;
     int rowHeight() const;
@@ -124,6 +127,7 @@ private:
     GroupingProxyModel* m_proxy = nullptr;
     std::vector<int> m_userWidths;
     bool m_fitting = false;
+    bool m_handlingKey = false;
     QSet<QPersistentModelIndex> m_expanded;
 
     mutable bool m_runsStale = true;

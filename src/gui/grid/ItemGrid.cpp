@@ -1,12 +1,12 @@
 #include "grid/ItemGrid.h"
 
+#include "browse/FilterValues.h"
+#include "browse/GridColumns.h"
+#include "browse/GridLayoutFile.h"
 #include "grid/CardOrderModel.h"
 #include "grid/FilterBox.h"
-#include "browse/FilterValues.h"
 #include "grid/GridCardView.h"
-#include "browse/GridColumns.h"
 #include "grid/GridHeaderView.h"
-#include "browse/GridLayoutFile.h"
 #include "grid/GridTableView.h"
 #include "grid/GroupByBar.h"
 #include "grid/GroupComboDelegate.h"
@@ -117,13 +117,25 @@ ItemGrid::ItemGrid(ItemTable& table, IniObject& settings, QWidget* parent) : QWi
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (!isTableShown()) return;
         m_focusMoved->start();
-        if (const qint32 id = m_proxy->itemId(current)) emit currentItemChanged(id);
+        if (const qint32 id = m_proxy->itemId(current)) {
+            if (m_table->handlingKey()) emit focusedByUser(id);
+            emit currentItemChanged(id);
+        }
     });
     connect(m_cards->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (isTableShown() || !current.isValid()) return;
         m_focusMoved->start();
-        emit currentItemChanged(current.data(ItemTableModel::ItemIdRole).toInt());
+        const qint32 id = current.data(ItemTableModel::ItemIdRole).toInt();
+        if (m_cards->handlingKey()) emit focusedByUser(id);
+        emit currentItemChanged(id);
         ShowFocusedItem(); // the card view's focus handler
+    });
+    // A press chooses the row or card, also the one focused already.
+    connect(m_table, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+        if (const qint32 id = m_proxy->itemId(index)) emit focusedByUser(id);
+    });
+    connect(m_cards, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+        if (const qint32 id = index.data(ItemTableModel::ItemIdRole).toInt()) emit focusedByUser(id);
     });
 
     // Header: sorting, filter drop-downs, the header menu.
@@ -636,8 +648,7 @@ bool ItemGrid::selectionHasGroupRows() const {
 }
 
 int ItemGrid::selectedRowCount() const {
-    return isTableShown() ? int(selectedTableRows().size())
-                          : int(m_cards->selectionModel()->selectedIndexes().size());
+    return isTableShown() ? int(selectedTableRows().size()) : int(m_cards->selectionModel()->selectedIndexes().size());
 }
 
 void ItemGrid::focusItemAt(qint32 id, bool evenWhenFocused) {

@@ -111,6 +111,9 @@ signals:
     void tableShownChanged(bool shown);
     // The focused item changed (data rows and cards only).
     void currentItemChanged(qint32 id);
+    // The user's own hand chose the item: a press on its row or card, or a key that moved the focus onto it
+    // (and not a capture, a filter or the start focusing it).
+    void focusedByUser(qint32 id);
     // The focus of the shown view moved, whichever way (keys, mouse, a filter, a sort, a capture or the
     // hot-key menu focusing an item); sent once after a burst of moves, when the view has settled.
     void focusMoved();

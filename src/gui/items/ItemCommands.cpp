@@ -323,6 +323,11 @@ void ItemCommands::OpenOrEditItem() {
         return;
     }
     const ItemRecord record = *found;
+    // A copied page is neither opened (the browser would run its scripts) nor edited; its button is off too.
+    if (record.ContentType == ContentKind::Html) {
+        btnEditOpenContent->setChecked(false);
+        return;
+    }
     const bool editable = record.ContentType == ContentKind::Text || record.ContentType == ContentKind::RichText;
     if (!editable) {
         openItem(record);
@@ -412,17 +417,6 @@ void ItemCommands::openItem(const ItemRecord& record) {
     if (IsEmailAddress(record.Caption)) {
         if (!m_desktop.OpenUrl(QUrl(QStringLiteral("mailto:") + record.Caption)))
             NoProgramFor(record.ID, record.Caption);
-        return;
-    }
-    if (record.ContentType == ContentKind::Html) {
-        // The stored page, written where the preview writes its pages, for the browser to show.
-        const QString page = folders.TempFolder + QStringLiteral("Clipboard.html");
-        QString error;
-        if (!SafeWrite(page, HtmlDocumentOf(record.TheContent).toUtf8(), &error)) {
-            report(error);
-            return;
-        }
-        if (!m_desktop.OpenUrl(QUrl::fromLocalFile(page))) NoProgramFor(record.ID, QStringLiteral("Clipboard.html"));
         return;
     }
     const StoredCopyResult copy =

@@ -3,8 +3,8 @@
 #include "browse/DisplayFormat.h"
 #include "grid/ItemGrid.h"
 #include "grid/ItemTableModel.h"
-#include "items/SelectionCommands.h"
 #include "grid/SmallImages.h"
+#include "items/SelectionCommands.h"
 #include "platform/DesktopOpen.h"
 #include "repository/Repository.h"
 #include "shared/NotAvailableYet.h"
@@ -79,7 +79,10 @@ void ItemMenu::pmItemPopup() {
 
     fillVersions(singleItem, id);
     Copytoclipboard1->setEnabled(singleItem && m_available[int(Command::Copy)]);
-    Opencontent1->setEnabled(singleItem && m_available[int(Command::Open)]);
+    // A copied page cannot be opened or edited.
+    const ItemRecord* item = id ? m_repository.table().findById(id) : nullptr;
+    Opencontent1->setEnabled(singleItem && m_available[int(Command::Open)] && item &&
+                             item->ContentType != ContentKind::Html);
     SetAsReminder1->setEnabled(singleItem && m_available[int(Command::Reminder)]);
     // Sharing comes with its own feature, which also checks the item's kind and the secure connection.
     ShareonFacebook1->setEnabled(singleItem && m_available[int(Command::ShareOnFacebook)]);

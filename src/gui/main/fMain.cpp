@@ -584,6 +584,7 @@ bool TfrmMain::pasteItem(qint32 id) {
 // unless a file manager is in front.
 bool TfrmMain::copyItemForHotKey(qint32 id, bool sidebar) {
     if (!m_itemCommands) return false;
+    if (m_preview) m_preview->focusedByUser(id); // the user chose the entry: its web page may load
     return m_itemCommands->CopyToClipboard(id, sidebar ? CopySender::Sidebar : CopySender::HotKeyMenu).ok();
 }
 
@@ -608,6 +609,7 @@ void TfrmMain::buildPreview() {
     connect(m_grid, &ItemGrid::rebuildPreviewRequested, m_preview, &ItemPreview::RebuildFocused);
     // The preview shows the focused item, however the focus moved.
     connect(m_grid, &ItemGrid::focusMoved, m_preview, &ItemPreview::FollowFocus);
+    connect(m_grid, &ItemGrid::focusedByUser, m_preview, &ItemPreview::focusedByUser);
     connect(m_grid, &ItemGrid::clearPreviewRequested, m_preview, &ItemPreview::ClearPreview);
     connect(this, &TfrmMain::clippedTextSizeChanged, m_preview, &ItemPreview::applyTextFont);
     // The Protected, Reminder and Favorite cells: the preview handles the click, then asks for the change.
@@ -639,6 +641,8 @@ void TfrmMain::buildItemCommands() {
     m_itemCommands->setFocusedItemSource([this] { return m_grid->focusedItemId(); });
     m_previewAccess = std::make_unique<ItemPreviewAdapter>(*m_preview, m_repository->table());
     m_itemCommands->setPreview(m_previewAccess.get());
+    // An HTML item cannot be opened or edited.
+    connect(m_preview, &ItemPreview::openEditAllowed, m_itemCommands->editOpenButton(), &QWidget::setEnabled);
     for (QToolButton* button : {m_itemCommands->copyButton(), m_itemCommands->editOpenButton(),
                                 m_itemCommands->addTextButton(), m_itemCommands->saveAsButton()})
         m_toolBar->insertWidget(m_toolsEnd, button);

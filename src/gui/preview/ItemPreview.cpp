@@ -10,6 +10,7 @@
 #include "grid/ItemGrid.h"
 #include "grid/QuietScrollBar.h"
 #include "preview/OfficeText.h"
+#include "preview/PagePrompt.h"
 #include "preview/PreviewBuilder.h"
 #include "preview/PreviewImage.h"
 #include "preview/PreviewWebView.h"
@@ -58,8 +59,8 @@ public:
     void showOfficeHtml(const QString& file) override {
         post([file](ItemPreview* p) { p->showOfficeHtml(file); });
     }
-    void showLocalPage(const QUrl& url) override {
-        post([url](ItemPreview* p) { p->showLocalPage(url); });
+    void showLocalPage(const QUrl& url, const QList<QUrl>& files) override {
+        post([url, files](ItemPreview* p) { p->showLocalPage(url, files); });
     }
     void showSite(const QUrl& url) override {
         post([url](ItemPreview* p) { p->showSite(url); });
@@ -117,13 +118,20 @@ ItemPreview::ItemPreview(ItemTable& table, ItemGrid& grid, IniObject& settings, 
     mClipboardItemContent->setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, mClipboardItemContent));
     mClipboardItemContent->setUndoRedoEnabled(false);
     wbClipboardItem = new PreviewWebView(this);
+    m_pagePrompt = new PagePrompt(this);
     for (QWidget* viewer : {static_cast<QWidget*>(imgClipboardItem), static_cast<QWidget*>(ocOfficeViewer),
-                            static_cast<QWidget*>(mClipboardItemContent), static_cast<QWidget*>(wbClipboardItem)}) {
+                            static_cast<QWidget*>(mClipboardItemContent), static_cast<QWidget*>(wbClipboardItem),
+                            static_cast<QWidget*>(m_pagePrompt)}) {
         layout->addWidget(viewer, 0, 0);
         viewer->hide();
     }
     connect(mClipboardItemContent, &QTextBrowser::anchorClicked, this, &ItemPreview::openLink);
     connect(ocOfficeViewer, &QTextBrowser::anchorClicked, this, &ItemPreview::openLink);
+    connect(m_pagePrompt, &PagePrompt::loadRequested, this, [this](const QUrl& url) {
+        if (m_viewersStale) return; // the address of the item shown before, while the focused one is built
+        m_pageAllowedId = m_shownId;
+        loadSite(url);
+    });
     // The document-complete event closes the "Loading site..." alert.
     connect(wbClipboardItem, &PreviewWebView::loadFinished, this, [this] {
         if (m_siteAlert) m_alerts.close(m_siteAlert);
@@ -220,12 +228,19 @@ void ItemPreview::holdViewers(bool held) {
     RebuildFocused();
 }
 
+void ItemPreview::focusedByUser(qint32 id) {
+    m_pageAllowedId = id;
+    if (id != 0 && id == m_shownId && !m_viewersStale && m_pagePrompt->isVisible()) loadSite(m_pagePrompt->address());
+}
+
 void ItemPreview::RebuildFocused() {
     if (m_held) return;
     const bool table = m_grid.isTableShown();
     const QModelIndex current = table ? m_grid.tableView()->currentIndex() : m_grid.cardView()->currentIndex();
     const int idx = current.isValid() ? current.row() : -1;
     const qint32 id = m_grid.focusedItemId();
+    // The choice holds while its item stays focused: whatever else focused another item ends it.
+    if (id != m_pageAllowedId) m_pageAllowedId = 0;
     // The row shown already, holding the same item: nothing to do. (The item is compared too: a new item
     // that takes the shown row's place is shown.)
     if (idx == fCurrentSelectedRow && id == m_shownId) return;
@@ -309,6 +324,7 @@ void ItemPreview::hideViewersBut(QWidget* kept) {
         wbClipboardItem->hide();
         wbClipboardItem->clear();
     }
+    if (kept != m_pagePrompt) m_pagePrompt->hide();
 }
 
 void ItemPreview::takeViewer(QWidget* viewer) {
@@ -407,20 +423,32 @@ void ItemPreview::showOfficeHtml(const QString& htmlFile) {
     ocOfficeViewer->show();
 }
 
-void ItemPreview::showLocalPage(const QUrl& url) {
+void ItemPreview::showLocalPage(const QUrl& url, const QList<QUrl>& files) {
     takeViewer(wbClipboardItem);
-    wbClipboardItem->showLocalPage(url);
+    wbClipboardItem->showLocalPage(url, files);
     wbClipboardItem->show();
     wbClipboardItem->raise();
 }
 
 void ItemPreview::showSite(const QUrl& url) {
+    if (m_shownId != 0 && m_shownId == m_pageAllowedId) {
+        loadSite(url);
+        return;
+    }
+    takeViewer(m_pagePrompt);
+    m_pagePrompt->setAddress(url);
+    m_pagePrompt->show();
+}
+
+void ItemPreview::loadSite(const QUrl& url) {
+    m_pagePrompt->hide();
     takeViewer(wbClipboardItem);
+    wbClipboardItem->show();
+    wbClipboardItem->raise();
+    if (wbClipboardItem->showsSite(url)) return; // shown already (a command rebuilt the item): not fetched again
     if (m_siteAlert) m_alerts.close(m_siteAlert);
     m_siteAlert = m_alerts.show(QStringLiteral("Brimora"), PreviewText::LoadingSite());
     wbClipboardItem->showSite(url);
-    wbClipboardItem->show();
-    wbClipboardItem->raise();
 }
 
 void ItemPreview::showEmail(const QString& address, const QString& content) {

@@ -14,6 +14,7 @@ class AlertWindowManager;
 class IniObject;
 class ItemGrid;
 class ItemTable;
+class PagePrompt;
 class PreviewImage;
 class PreviewWebView;
 class QTextBrowser;
@@ -26,6 +27,9 @@ class QUrl;
 // TempFolder, folders and archives listed, files read, pages written) and shown here as its results come;
 // a newer rebuild cancels an older one, whose late results are dropped. The rebuild guard
 // (fCurrentSelectedRow) turns away a second click on the row already shown.
+//
+// A web address is fetched only for the item the user chose (focusedByUser): any other rebuild of it (a
+// capture or the start focused it) shows the address and "Load page" instead.
 class ItemPreview : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +48,8 @@ public:
     PreviewImage* imageViewer() const { return imgClipboardItem; }
     QTextBrowser* officeViewer() const { return ocOfficeViewer; }
     PreviewWebView* webView() const { return wbClipboardItem; }
+    // Shown in the web view's place for a web address the user has not asked to load.
+    PagePrompt* pagePrompt() const { return m_pagePrompt; }
     // The e-mail address shown, until the e-mail composer takes its place.
     QString shownEmailAddress() const { return m_emailAddress; }
     // The LibreOffice program office documents are converted with (found on the PATH at start); empty
@@ -71,6 +77,9 @@ public slots:
     // The grid's focus moved: the focused item is shown (a group row, or nothing, empties the preview). An
     // item that only changed its row (a sort, a new row above it) stays as it is shown.
     void FollowFocus();
+    // The user's own hand chose the item (a click or a key in the grid, the hot-key menu, the sidebar): its
+    // web address may be fetched, now if its "Load page" shows, and at each rebuild while it stays focused.
+    void focusedByUser(qint32 id);
 
 signals:
     // The Protected or Reminder cell of an item was clicked; sent after the click was handled.
@@ -103,8 +112,9 @@ private:
     void showImage(const QImage& image);
     void showOfficeText(const QString& text);
     void showOfficeHtml(const QString& htmlFile);
-    void showLocalPage(const QUrl& url);
+    void showLocalPage(const QUrl& url, const QList<QUrl>& files);
     void showSite(const QUrl& url);
+    void loadSite(const QUrl& url);
     void showEmail(const QString& address, const QString& content);
     void finished(bool allowed);
     void openLink(const QUrl& url);
@@ -118,6 +128,7 @@ private:
     PreviewImage* imgClipboardItem = nullptr;
     QTextBrowser* ocOfficeViewer = nullptr;
     PreviewWebView* wbClipboardItem = nullptr;
+    PagePrompt* m_pagePrompt = nullptr;
     QPointer<AlertWindow> m_alert;     // the alert of the running step
     QPointer<AlertWindow> m_siteAlert; // "Loading site...", until the page completes
     QTimer m_alertDelay;               // a step that ends quickly shows no alert
@@ -129,6 +140,7 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_generation;
     int fCurrentSelectedRow = -1;
     qint32 m_shownId = 0;
+    qint32 m_pageAllowedId = 0; // the item whose web address the user chose to load
     bool m_busy = false;
     bool m_busyCursor = false;
     bool m_held = false;

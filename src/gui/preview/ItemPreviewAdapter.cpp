@@ -2,6 +2,7 @@
 
 #include "capture/RtfDocument.h"
 #include "preview/ItemPreview.h"
+#include "preview/PagePrompt.h"
 #include "preview/PreviewImage.h"
 #include "preview/PreviewWebView.h"
 #include "repository/ItemTable.h"
@@ -45,5 +46,6 @@ void ItemPreviewAdapter::showTextViewer() {
     m_preview.imageViewer()->hide();
     m_preview.officeViewer()->hide();
     m_preview.webView()->hide();
+    m_preview.pagePrompt()->hide();
     m_preview.textViewer()->show();
 }

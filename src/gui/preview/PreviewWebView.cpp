@@ -39,28 +39,31 @@ bool PreviewWebView::ensureEngine() {
     return false;
 }
 
-void PreviewWebView::load(const QUrl& url, bool local) {
+void PreviewWebView::showLocalPage(const QUrl& url, const QList<QUrl>& files) {
     m_url = url;
-    m_local = local;
-    if (!ensureEngine()) {
-        // Told as a page that failed, once the caller has returned, as the engine would.
-        QTimer::singleShot(0, this, [this] { emit loadFinished(false); });
-        return;
-    }
-    m_engine->load(url, local);
-}
-
-void PreviewWebView::showLocalPage(const QUrl& url) {
-    load(url, true);
+    m_local = true;
+    if (ensureEngine())
+        m_engine->loadLocalPage(url, files);
+    else
+        failLater();
 }
 
 void PreviewWebView::showSite(const QUrl& url) {
-    load(url, false);
+    m_url = url;
+    m_local = false;
+    if (ensureEngine())
+        m_engine->loadSite(url);
+    else
+        failLater();
+}
+
+void PreviewWebView::failLater() {
+    // Told as a page that failed, once the caller has returned, as the engine would.
+    QTimer::singleShot(0, this, [this] { emit loadFinished(false); });
 }
 
 void PreviewWebView::clear() {
-    if (!m_engine) return;
     m_url = QUrl(QStringLiteral("about:blank"));
     m_local = true;
-    m_engine->clear();
+    if (m_engine) m_engine->clear();
 }

@@ -9,8 +9,9 @@ class WebPreviewEngine;
 
 // The web view of the preview (wbClipboardItem). The engine (WebEngineModule) is loaded and made on the first
 // page shown, so start-up stays fast. Local pages (HTML items, .html/.xml files, the media page) are shown
-// with scripts and plug-ins off and every request other than file: and data: refused, so a copied fragment
-// cannot call home; a link clicked there opens in the desktop's browser. Sites (URL items) load normally.
+// with scripts and plug-ins off and every request refused but data: and the page's own files, so a copied
+// fragment can neither call home nor show another file of the computer; a link clicked there opens in the
+// desktop's browser. Sites (URL items) load normally.
 // New windows are always refused. When the engine cannot be loaded, the view says why.
 class PreviewWebView : public QWidget {
     Q_OBJECT
@@ -18,8 +19,11 @@ public:
     explicit PreviewWebView(QWidget* parent = nullptr);
     ~PreviewWebView() override;
 
-    void showLocalPage(const QUrl& url);
+    // files: the local files the page shows besides itself (the media page's file).
+    void showLocalPage(const QUrl& url, const QList<QUrl>& files = {});
     void showSite(const QUrl& url);
+    // Whether the view shows (or is loading) this site already.
+    bool showsSite(const QUrl& url) const { return !m_local && m_url == url; }
     // Stops loading and shows about:blank.
     void clear();
 
@@ -35,7 +39,7 @@ signals:
 
 private:
     bool ensureEngine();
-    void load(const QUrl& url, bool local);
+    void failLater();
 
     std::unique_ptr<WebPreviewEngine> m_engine;
     QLabel* m_unavailable = nullptr;

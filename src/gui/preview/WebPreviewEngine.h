@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QUrl>
 #include <functional>
 
@@ -14,8 +15,11 @@ public:
     virtual ~WebPreviewEngine() = default;
     // The view, a child of the parent given at creation.
     virtual QWidget* widget() = 0;
-    // A local page (scripts and plug-ins off, only file: and data: requests) or a site.
-    virtual void load(const QUrl& url, bool local) = 0;
+    // A local page: scripts and plug-ins off, and no request leaves the page but for data: and the local
+    // files named (the media file of the media page), so a copied page shows no other file of the computer.
+    virtual void loadLocalPage(const QUrl& page, const QList<QUrl>& files) = 0;
+    // A site, loaded as a browser would.
+    virtual void loadSite(const QUrl& url) = 0;
     // Stops loading and shows about:blank, in local mode.
     virtual void clear() = 0;
     // Requests of local pages refused since the engine was made.
