@@ -6,6 +6,7 @@
 #include "browse/StoredCopy.h"
 #include "capture/CaptureDispatcher.h"
 #include "capture/Classify.h"
+#include "capture/HtmlText.h"
 #include "capture/RtfDocument.h"
 #include "capture/TextLines.h"
 #include "common/SafeWrite.h"
@@ -28,7 +29,6 @@
 #include <QMimeDatabase>
 #include <QScopeGuard>
 #include <QStyle>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -182,7 +182,7 @@ CopyResult ItemCommands::CopyToClipboard(qint32 id, CopySender sender) {
         const QString inner = HtmlBodyInner(HtmlDocumentOf(record.TheContent));
         auto* data = new QMimeData;
         data->setHtml(inner);
-        data->setText(QTextDocumentFragment::fromHtml(inner).toPlainText());
+        data->setText(HtmlToText(inner));
         result = writeClipboard(data, true);
         break;
     }
