@@ -258,6 +258,17 @@ INSTANTIATE_TEST_SUITE_P(
              true},
         // A program that clears the clipboard offers an empty text: nothing was used.
         Case{"EmptyText", {}, [] { return Text(QString()); }, Stored{}, QString(), 0, false},
+        Case{"PictureWithEmptyText",
+             {},
+             [] {
+                 auto s = Picture();
+                 s.hasText = true;
+                 return s;
+             },
+             Stored{{QStringLiteral("image1.jpg"), 3}},
+             QStringLiteral("image1.jpg"),
+             1,
+             true},
         Case{"NothingOfInterest", {}, [] { return ClipboardSnapshot{}; }, Stored{}, QString(), 0, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 

@@ -160,8 +160,9 @@ void CaptureDispatcher::storeText() {
     // copied. The trimmed text only decides whether anything is there and what kind it is.
     const QString& text = m_current.text;
     if (IsBlank(text)) {
-        // A program cleared the clipboard (a password manager after its timeout): no item was used.
-        m_refused = true;
+        // A program cleared the clipboard (a password manager after its timeout): no item was used. A blank
+        // text beside other content leaves the decision to that content.
+        if (!m_current.hasHtml && !m_current.hasImage && !m_current.hasFiles) m_refused = true;
     } else if (!m_store.ContentExists(text) && !storedInLineForm(text)) {
         // Addresses are short: a text of megabytes is not looked at as one (nor copied to be).
         const QString trimmed = text.size() <= MaxAddressLength ? TrimBlanksAndControls(text) : QString();
