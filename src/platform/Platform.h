@@ -16,6 +16,9 @@ public:
     // The window that owns the clipboard now; 0 when there is none or it cannot be known. Reading a
     // change is consistent only when the owner is the same before and after the read.
     virtual quint64 ClipboardOwnerWindow() = 0;
+    // Whether the clipboard's last change of owner was its owner going away (its window or program ended),
+    // not a program that set new content or cleared the clipboard on purpose. True when it cannot be told.
+    virtual bool ClipboardOwnerLeft() { return true; }
     // Executable file name of the program whose window is in front; empty when unknown.
     virtual QString ForegroundExeName() = 0;
     // Whether the window in front is one of this program's own (the main window, the sidebar, a dialog).

@@ -33,6 +33,14 @@ ClipboardSnapshot RichText() {
     return s;
 }
 
+// What an office suite offers: HTML, rich text and their plain text.
+ClipboardSnapshot OfficeCopy() {
+    ClipboardSnapshot s = BrowserCopy();
+    s.hasRtf = true;
+    s.rtf = RichText().rtf;
+    return s;
+}
+
 ClipboardSnapshot Picture(QRgb colour = qRgb(200, 10, 10)) {
     ClipboardSnapshot s;
     s.hasImage = true;
@@ -120,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UrlStored",
              {},
              [] { return Text(QStringLiteral("https://example.org/a")); },
-             Stored{{QStringLiteral("https://example.org/a\r\n"), 4}},
+             Stored{{QStringLiteral("https://example.org/a"), 4}},
              QStringLiteral("https://example.org/a"),
              1,
              true},
@@ -134,14 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CapitalPrefixIsText",
              {{"CopyURLs", 0}},
              [] { return Text(QStringLiteral("HTTP://EXAMPLE.ORG")); },
-             Stored{{QStringLiteral("HTTP://EXAMPLE.ORG\r\n"), 0}},
+             Stored{{QStringLiteral("HTTP://EXAMPLE.ORG"), 0}},
              QStringLiteral("HTTP://EXAMPLE.ORG"),
              1,
              true},
         Case{"EmailWithBlanks",
              {},
              [] { return Text(QStringLiteral("  \tjane.doe@example.org \n")); },
-             Stored{{QStringLiteral("jane.doe@example.org\r\n"), 4}},
+             Stored{{QStringLiteral("  \tjane.doe@example.org \n"), 4}},
              QStringLiteral("jane.doe@example.org"),
              1,
              true},
@@ -152,10 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
              QString(),
              0,
              false},
-        Case{"TextAsLines",
+        // Stored as copied: blank lines, indentation and line breaks are part of the text.
+        Case{"TextAsOffered",
              {},
              [] { return Text(QStringLiteral("\n  first\nsecond\r\nthird  \n\n")); },
-             Stored{{QStringLiteral("first\r\nsecond\r\nthird\r\n"), 0}},
+             Stored{{QStringLiteral("\n  first\nsecond\r\nthird  \n\n"), 0}},
              QStringLiteral("first"),
              1,
              true},
@@ -166,11 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
              QString(),
              0,
              false},
-        Case{"HtmlStore0", {}, BrowserCopy, Stored{{Block, 5}}, Block.section(QStringLiteral("\r\n"), 0, 0), 1, true},
+        Case{"HtmlStore0", {}, BrowserCopy, Stored{{Block, 5}}, QStringLiteral("Hello world"), 1, true},
         Case{"HtmlStore2",
              {{"HTMLStore", 2}},
              BrowserCopy,
-             Stored{{Block, 5}, {QStringLiteral("Hello world\r\n"), 0}},
+             Stored{{Block, 5}, {QStringLiteral("Hello world"), 0}},
              QStringLiteral("Hello world"),
              1,
              true},
@@ -178,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HtmlStore1",
              {{"HTMLStore", 1}},
              BrowserCopy,
-             Stored{{QStringLiteral("Hello world\r\n"), 0}},
+             Stored{{QStringLiteral("Hello world"), 0}},
              QString(),
              0,
              false},
@@ -202,29 +211,103 @@ INSTANTIATE_TEST_SUITE_P(
                  s.text = QStringLiteral("t");
                  return s;
              },
-             Stored{{QStringLiteral("t\r\n"), 0}, {QStringLiteral("image1.jpg"), 3}},
+             Stored{{QStringLiteral("t"), 0}, {QStringLiteral("image1.jpg"), 3}},
+             QStringLiteral("image1.jpg"),
+             1,
+             true},
+        // An office suite offers one copy as HTML, rich text and a picture of it: one item, the HTML.
+        Case{"OfficeCopy", {}, OfficeCopy, Stored{{Block, 5}}, QStringLiteral("Hello world"), 1, true},
+        Case{"OfficeCopyWithPicture",
+             {},
+             [] {
+                 auto s = OfficeCopy();
+                 s.hasImage = true;
+                 s.image = Picture().image;
+                 return s;
+             },
+             Stored{{Block, 5}},
+             QStringLiteral("Hello world"),
+             1,
+             true},
+        // HTML without readable text stands for nothing: the rich text is the item.
+        Case{"OfficeCopyHtmlWithoutText",
+             {},
+             [] {
+                 auto s = OfficeCopy();
+                 s.htmlBlock =
+                     QStringLiteral("Version:0.9\r\n<html>\r\n<body><img src=\"x.png\"></body>\r\n</html>\r\n");
+                 return s;
+             },
+             Stored{{RtfLines, 6}},
+             QStringLiteral("Hello world"),
+             1,
+             true},
+        Case{"OfficeCopyHtmlOff", {{"CopyHTML", 0}}, OfficeCopy, Stored{{RtfLines, 6}}, QString(), 0, false},
+        // Rich text offered alone is captioned with the text it reads as.
+        Case{"RichTextWithoutPlainText",
+             {},
+             [] {
+                 auto s = RichText();
+                 s.hasText = false;
+                 s.text.clear();
+                 return s;
+             },
+             Stored{{RtfLines, 6}},
+             QStringLiteral("Bold text"),
+             1,
+             true},
+        // A program that clears the clipboard offers an empty text: nothing was used.
+        Case{"EmptyText", {}, [] { return Text(QString()); }, Stored{}, QString(), 0, false},
+        Case{"PictureWithEmptyText",
+             {},
+             [] {
+                 auto s = Picture();
+                 s.hasText = true;
+                 return s;
+             },
+             Stored{{QStringLiteral("image1.jpg"), 3}},
              QStringLiteral("image1.jpg"),
              1,
              true},
         Case{"NothingOfInterest", {}, [] { return ClipboardSnapshot{}; }, Stored{}, QString(), 0, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-TEST(CaptureDispatcher, SameTextTwiceIsOneItemUsedTwice) {
-    Fixture f;
-    f.dispatcher.enqueue(Text(QStringLiteral("again")));
-    f.dispatcher.enqueue(Text(QStringLiteral("  again\n")));
-    ASSERT_EQ(f.store.items.size(), 1u);
-    EXPECT_EQ(f.store.items[0].timesUsed, 2);
-    EXPECT_EQ(f.host.lastCopied, QStringLiteral("again"));
+// Texts are compared as copied: only the same text is the same item.
+TEST(CaptureDispatcher, OnlyTheSameTextIsTheSameItem) {
+    const struct {
+        const char* name;
+        QString first, second;
+        std::size_t items;
+    } cases[] = {
+        {"the same text", "again", "again", 1},
+        {"a blank more at the start", "again", " again", 2},
+        {"a line break more at the end", "again", "again\n", 2},
+        {"other line breaks", "a\nb", "a\r\nb", 2},
+        // Earlier versions stored every text as CR LF lines: the text they stored is that item.
+        {"an item in the earlier line form", "a\r\nb\r\n", "a\nb", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.dispatcher.enqueue(Text(c.first));
+        f.dispatcher.enqueue(Text(c.second));
+        ASSERT_EQ(f.store.items.size(), c.items);
+        EXPECT_EQ(f.store.items[0].timesUsed, c.items == 1 ? 2 : 1);
+        EXPECT_EQ(f.store.items[0].content, c.first);
+        EXPECT_EQ(f.store.items.back().content, c.items == 1 ? c.first : c.second);
+    }
 }
 
-TEST(CaptureDispatcher, ABlankTextMarksTheItemThatWasCurrentBefore) {
-    Fixture f;
-    f.dispatcher.enqueue(Text(QStringLiteral("kept")));
-    f.dispatcher.enqueue(Text(QStringLiteral(" \t\n")));
-    ASSERT_EQ(f.store.items.size(), 1u);
-    EXPECT_EQ(f.store.items[0].timesUsed, 2);
-    EXPECT_EQ(f.host.lastCopiedCleared, 0);
+// A program that clears the clipboard (a password manager after its timeout) used no item.
+TEST(CaptureDispatcher, AClearMarksNoItemAsUsed) {
+    for (const QString& cleared : {QString(), QStringLiteral(" \t\n")}) {
+        Fixture f;
+        f.dispatcher.enqueue(Text(QStringLiteral("kept")));
+        f.dispatcher.enqueue(Text(cleared));
+        ASSERT_EQ(f.store.items.size(), 1u);
+        EXPECT_EQ(f.store.items[0].timesUsed, 1);
+        EXPECT_EQ(f.host.lastCopied, QString());
+    }
 }
 
 TEST(CaptureDispatcher, SamePictureTwiceIsOneItem) {
@@ -393,9 +476,9 @@ TEST(CaptureDispatcher, ChangesArrivingDuringARetryWaitAreHandledAfterItInOrder)
     ASSERT_EQ(timers.size(), 1u);
     timers.front()();
     ASSERT_EQ(f.store.items.size(), 3u);
-    EXPECT_EQ(f.store.items[0].content, QStringLiteral("first\r\n"));
-    EXPECT_EQ(f.store.items[1].content, QStringLiteral("second\r\n"));
-    EXPECT_EQ(f.store.items[2].content, QStringLiteral("third\r\n"));
+    EXPECT_EQ(f.store.items[0].content, QStringLiteral("first"));
+    EXPECT_EQ(f.store.items[1].content, QStringLiteral("second"));
+    EXPECT_EQ(f.store.items[2].content, QStringLiteral("third"));
     EXPECT_FALSE(f.dispatcher.busy());
 }
 
@@ -419,7 +502,7 @@ TEST(CaptureDispatcher, ChangesWaitingBehindALongOneAreCappedOldestFirst) {
     EXPECT_LE(f.dispatcher.pending(), 3u);
     timers.front()();
     ASSERT_FALSE(f.store.items.empty());
-    EXPECT_EQ(f.store.items.front().content, QStringLiteral("first\r\n"));
+    EXPECT_EQ(f.store.items.front().content, QStringLiteral("first"));
     EXPECT_TRUE(f.store.items.back().content.startsWith(large + u'3')) << "the newest change is stored";
     EXPECT_EQ(f.dispatcher.pending(), 0u);
 }

@@ -49,7 +49,7 @@ TEST(CaptureIntoRepository, TextTwiceHtmlWithItsTextAndAPictureTwice) {
     RealRepository r;
     Write(r.settings, Keys::HTMLStore, 2);
     r.dispatcher.enqueue(Text(QStringLiteral("  hello\n")));
-    r.dispatcher.enqueue(Text(QStringLiteral("hello")));
+    r.dispatcher.enqueue(Text(QStringLiteral("  hello\n")));
 
     QMimeData browser;
     browser.setText(QStringLiteral("Bold words"));
@@ -70,7 +70,8 @@ TEST(CaptureIntoRepository, TextTwiceHtmlWithItsTextAndAPictureTwice) {
     EXPECT_EQ(rows[2], std::make_pair(0, qint64(1)));
     EXPECT_GE(rows[3].first, 7); // the picture with its thumbnail, used twice
     EXPECT_EQ(rows[3].second, 2);
-    EXPECT_EQ(r.repository.table().row(0).TheContent, QStringLiteral("hello\r\n"));
+    EXPECT_EQ(r.repository.table().row(0).TheContent, QStringLiteral("  hello\n")); // as copied
+    EXPECT_EQ(r.repository.table().row(0).Caption, QStringLiteral("hello"));
     EXPECT_EQ(r.repository.table().row(1).Caption, QStringLiteral("Bold words"));
     EXPECT_EQ(r.repository.table().row(3).Caption, QStringLiteral("image1.jpg"));
     EXPECT_EQ(r.host.lastCopied, QStringLiteral("image1.jpg"));

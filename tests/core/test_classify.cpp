@@ -79,29 +79,47 @@ TEST(Classify, FileKindsCompareExtensionsExactlyExceptOffice) {
     }
 }
 
-TEST(HtmlText, HtmlToTextDropsTagsAndDecodesFiveEntitiesOnce) {
+// The plain text that goes with HTML reads as the text browsers give beside the HTML they copy.
+TEST(HtmlText, HtmlToTextReadsAsBrowsersGiveIt) {
     const ConversionCase cases[] = {
         {"", ""},
         {"<b>word</b>", "word"},
         {"  <p> padded </p>\r\n", "padded"},
-        {"x > y", "y"},                 // a stray ">" discards what came before it
-        {"<b>&gt;</b> kept", "> kept"}, // a decoded ">" does not
+        // Source line breaks and runs of blanks are one blank.
+        {"<p>a long line\r\n   that wraps\tin the source</p>", "a long line that wraps in the source"},
+        {"x > y", "x > y"},
         {"a<unterminated tag", "a"},
-        {"&amp;amp;", "&amp;"},
-        {"&amp;lt;", "&lt;"},
-        {"&quot;q&quot; &apos;a&apos; &lt;t&gt;", "\"q\" 'a' <t>"},
-        {"&nbsp;&#39;&AMP;", "&nbsp;&#39;&AMP;"},
-        {"one<br>two<br/>three<br />four", "one\r\ntwo\r\nthree\r\nfour"},
-        {"one<BR>two", "onetwo"},
-        {"a\tb", "a\tb"},
-        {"a\t<i>b</i>", "ab"},
-        {"a\t\tb", "a\tb"},
+        {"a < b", "a < b"},
+        {"&amp;amp; &amp;lt;", "&amp; &lt;"},
+        {"&quot;q&quot; &apos;a&apos; &lt;t&gt; &#39;&#x41;&eacute;&hellip; &unknown; &",
+         "\"q\" 'a' <t> 'A\u00e9\u2026 &unknown; &"},
+        {"a&nbsp;b&nbsp;", "a b"},
+        {"one<br>two<BR/>three<br />four", "one\ntwo\nthree\nfour"},
+        // Blocks on lines of their own; one blank line around paragraphs and headings, never more.
+        {"<h1>Heading here</h1><p>Some <b>bold</b> paragraph</p>", "Heading here\n\nSome bold paragraph"},
+        {"<div>one</div><div>two</div>", "one\ntwo"},
+        {"<p>a</p>\n\n<p></p><p></p>\n<p>b</p>", "a\n\nb"},
+        {"<ul><li>first</li>\n<li>second</li></ul>after", "first\nsecond\nafter"},
+        // Cells separated by tabs, rows on lines of their own.
+        {"<table><tr><th>Name</th><th>Qty</th></tr>\n<tr><td>Apple</td> <td><p>3</p></td></tr></table>",
+         "Name\tQty\nApple\t3"},
+        {"<table><tr><td>a</td><td><table><tr><td>x</td><td>y</td></tr></table></td><td>c</td></tr></table>",
+         "a\tx\ty\tc"},
+        // A picture reads as its alt text, or as nothing.
+        {"<p>Logo: <img src=\"l.png\" alt=\"Fish &amp; chips\"> <img src=\"x.png\"></p>", "Logo: Fish & chips"},
+        // No blanks at the ends of lines.
+        {"<p>trailing   </p><p>  leading</p>", "trailing\n\nleading"},
+        {"<pre>\n  indented\n\n    code  \n</pre><p>x</p>", "  indented\n\n    code\n\nx"},
+        {"<head><title>T</title><style>p{}</style></head><script>var a = '<p>';</script><!-- <p>c</p> -->"
+         "<body>Body</body>",
+         "Body"},
         {"Grüße <b>東京</b>", "Grüße 東京"},
     };
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(HtmlToText(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
     }
+    EXPECT_EQ(HtmlToText(QStringLiteral("a <img alt=\"pic\"> b"), HtmlPictures::LeftOut), QStringLiteral("a b"));
 }
 
 TEST(HtmlText, HtmlCaptionTakesTheFirstTextLineAfterTheHtmlLine) {
@@ -115,6 +133,13 @@ TEST(HtmlText, HtmlCaptionTakesTheFirstTextLineAfterTheHtmlLine) {
          "First"},
         {{"<html>", "<p>no body tag</p>", "</html>"}, "no body tag"},
         {{"<html><body>one<br>two</body></html>"}, "one"},
+        // Words of separate blocks are not run together; a source line break does not cut the caption.
+        {{"<html><body><h1>Heading here</h1><p>Some bold paragraph</p></body></html>"}, "Heading here"},
+        {{"<html><body><div>Cell</div><div>Next</div></body></html>"}, "Cell"},
+        {{"<html>", "<body>", "<p>A paragraph that the office suite", "wrote on two lines</p>", "</body></html>"},
+         "A paragraph that the office suite wrote on two lines"},
+        {{"<html><body><table><tr><td>a</td><td>b</td></tr></table></body></html>"}, "a\tb"},
+        {{"<html><body><img src=\"a.png\" alt=\"only a picture\"></body></html>"}, ""},
         {{"<html><body>" + longWord + "</body></html>"}, longWord.left(255)},
         {{"Version:0.9", "x<html><body>after other text</body></html>"}, ""},
         {{"<html><body><img src=\"a.png\"></body></html>"}, ""},

@@ -69,6 +69,20 @@ TEST(CopyBackTest, TextToCopy) {
     const QString folder = QDir::tempPath();
     EXPECT_EQ(TextToCopy(folder, folder + QStringLiteral("\r\n")), folder);
     EXPECT_EQ(TextToCopy(QStringLiteral("tmp"), QStringLiteral("tmp\r\nmore\r\n")), QStringLiteral("tmp\nmore"));
+    // A text goes back as it was copied: its blank lines, indentation and last line breaks included.
+    const struct {
+        const char* caption;
+        const char* content;
+    } asCopied[] = {
+        {"indented();", "    indented();\n    next();"},
+        {"first", "\nfirst\n\nlast\n\n"},
+        {"https://example.org/", " https://example.org/\n"},
+        {"ann@example.org", "ann@example.org\t"},
+        {"a", "a\r\nb"}, // CR LF ends but no last break: not the earlier line form
+    };
+    for (const auto& c : asCopied)
+        EXPECT_EQ(TextToCopy(QString::fromUtf8(c.caption), QString::fromUtf8(c.content)), QString::fromUtf8(c.content))
+            << c.content;
 }
 
 TEST(CopyBackTest, PictureChoice) {

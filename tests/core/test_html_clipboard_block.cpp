@@ -1,6 +1,7 @@
 #include "capture/HtmlClipboardBlock.h"
 #include "capture/HtmlText.h"
 #include "capture/TextLines.h"
+#include "preview/PreviewPages.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -132,30 +133,71 @@ TEST(HtmlClipboardBlock, HtmlSourceUrlReadsOnlyTheHeader) {
     }
 }
 
-TEST(HtmlClipboardBlock, OfferedBlockWithItsHeaderIsKeptAsItIs) {
-    // Built like a browser's block: the offsets must stay those the offer counted.
+// A block the offering program built itself, with the offsets it counted for its bytes (its line breaks as it
+// wrote them): "Version:1.0", the four offsets of ten digits, then the HTML.
+QByteArray OfferedBlock(const QByteArray& lineBreak, const QByteArray& before, const QByteArray& fragment,
+                        const QByteArray& after) {
+    const auto header = [&lineBreak](qsizetype sh, qsizetype eh, qsizetype sf, qsizetype ef) {
+        const auto n = [](qsizetype v) { return QByteArray::number(v).rightJustified(10, '0'); };
+        return "Version:1.0" + lineBreak + "StartHTML:" + n(sh) + lineBreak + "EndHTML:" + n(eh) + lineBreak +
+               "StartFragment:" + n(sf) + lineBreak + "EndFragment:" + n(ef) + lineBreak +
+               "SourceURL:https://source.example/page" + lineBreak;
+    };
+    const qsizetype start = header(0, 0, 0, 0).size();
+    const qsizetype fragmentStart = start + before.size(), fragmentEnd = fragmentStart + fragment.size();
+    return header(start, fragmentEnd + after.size(), fragmentStart, fragmentEnd) + before + fragment + after;
+}
+
+// A block offered ready-made keeps its HTML, fragment and source address, and its offsets match the stored
+// block's bytes (line breaks CR LF), so the preview shows the whole page.
+TEST(HtmlClipboardBlock, OfferedBlockKeepsItsHtmlWithOffsetsCountedAnew) {
+    const QByteArray lines = "<html>\n<body>\n<p>First line</p>\n<!--StartFragment--><p>Fragment\none</p>"
+                             "\n<!--EndFragment-->\n<p>Last paragraph</p>\n</body>\n</html>";
+    const QString crlf = QString::fromUtf8(lines).replace("\n", "\r\n");
     const QString windowsBlock = BuildHtmlClipboardBlock("<b>already wrapped</b>", "https://source.example/page");
-    const QByteArray lfOnly =
-        "Version:1.0\nStartHTML:0000000071\nEndHTML:0000000110\nStartFragment:0000000097\n"
-        "EndFragment:0000000104\n<html><body><!--StartFragment-->x<!--EndFragment--></body></html>";
     const struct {
         const char* name;
         QByteArray offered;
-        QString expected;
+        QString html;     // between StartHTML and EndHTML
+        QString fragment; // between StartFragment and EndFragment
     } cases[] = {
-        {"browser block", windowsBlock.toUtf8(), windowsBlock},
-        {"UTF-16 block", Utf16WithMark(windowsBlock, false), windowsBlock},
-        {"block with bare line feeds", lfOnly, QString::fromUtf8(lfOnly)},
+        {"line feeds",
+         OfferedBlock("\n", lines.left(lines.indexOf("<p>Fragment")), "<p>Fragment\none</p>",
+                      lines.mid(lines.indexOf("\n<!--End"))),
+         crlf, "<p>Fragment\r\none</p>"},
+        {"bare carriage returns",
+         OfferedBlock("\r", QByteArray(lines.left(lines.indexOf("<p>Fragment"))).replace('\n', '\r'),
+                      "<p>Fragment\rone</p>", QByteArray(lines.mid(lines.indexOf("\n<!--End"))).replace('\n', '\r')),
+         crlf, "<p>Fragment\r\none</p>"},
+        {"a fragment without the document", OfferedBlock("\n", "", "<i>only\nthis</i>", ""),
+         "<html>\r\n<body>\r\n<!--StartFragment--><i>only\r\nthis</i><!--EndFragment-->\r\n</body>\r\n</html>",
+         "<i>only\r\nthis</i>"},
+        {"offsets that do not fit",
+         "Version:1.0\nStartHTML:0000000071\nEndHTML:0000999110\n"
+         "SourceURL:https://source.example/page\n" +
+             lines,
+         crlf,
+         "\r\n<p>First line</p>\r\n<!--StartFragment--><p>Fragment\r\none</p>\r\n<!--EndFragment-->\r\n"
+         "<p>Last paragraph</p>\r\n"},
+        {"our own block", windowsBlock.toUtf8(), "", "<b>already wrapped</b>"},
+        {"our own block as UTF-16", Utf16WithMark(windowsBlock, false), "", "<b>already wrapped</b>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString block = BuildHtmlClipboardBlock(c.offered, "https://other.example/");
-        EXPECT_EQ(block, c.expected);
+        const QString block = NormaliseToLines(BuildHtmlClipboardBlock(c.offered, "https://other.example/"));
+        const QByteArray utf8 = block.toUtf8();
+        const Offsets offsets = ReadOffsets(block);
         EXPECT_EQ(block.count("Version:"), 1);
+        EXPECT_EQ(Slice(utf8, offsets.startFragment, offsets.endFragment), c.fragment);
+        if (!c.html.isEmpty()) {
+            EXPECT_EQ(Slice(utf8, offsets.startHtml, offsets.endHtml), c.html);
+        }
+        const QStringList stored = SplitLines(block);
+        EXPECT_EQ(HtmlSourceUrl(stored), "https://source.example/page");
+        const QString page = QString::fromUtf8(BuildHtmlPreviewPage(block));
+        EXPECT_TRUE(page.endsWith("</html>")) << page.toStdString();
     }
-    const QStringList lines = SplitLines(BuildHtmlClipboardBlock(windowsBlock.toUtf8(), {}));
-    EXPECT_EQ(HtmlSourceUrl(lines), "https://source.example/page");
-    EXPECT_EQ(HtmlCaption(lines), "already wrapped");
+    EXPECT_EQ(BuildHtmlClipboardBlock(windowsBlock.toUtf8(), {}), windowsBlock) << "a block of our own stays as it is";
 
     // Text that merely starts with the word is still HTML to wrap.
     const QString notABlock = BuildHtmlClipboardBlock("Version: 2 of <b>the plan</b>", {});

@@ -83,15 +83,14 @@ TEST(Repository, AddItemFillsTheRowAndItReachesTheDisk) {
     EXPECT_EQ(r.table().row(0), expected);
 }
 
-TEST(Repository, ContentsWithoutReadableFirstLineAreNotStored) {
+TEST(Repository, BlankContentsAndHtmlWithoutTextAreNotStored) {
     Repo r;
     r.add("kept");
     struct Case {
         const char* content;
         qint32 kind;
     } cases[] = {{"", ContentKind::Text},
-                 {"\r\nsecond line", ContentKind::Text},
-                 {" \t\x01\r\nsecond", ContentKind::UrlOrEmail},
+                 {" \t\x01\r\n\r\n", ContentKind::UrlOrEmail},
                  {"Version:0.9\r\n<p>no html line</p>\r\n", ContentKind::Html},
                  {"Version:0.9\r\n<html><body><b> </b></body></html>\r\n", ContentKind::Html}};
     for (const Case& c : cases) {
@@ -99,6 +98,26 @@ TEST(Repository, ContentsWithoutReadableFirstLineAreNotStored) {
         EXPECT_EQ(added.id, 0) << c.content;
     }
     EXPECT_EQ(r.captions(), QStringList{"kept"});
+}
+
+// A text is stored as it was copied; its caption is its first line of text.
+TEST(Repository, ATextIsStoredAsCopiedAndCaptionedByItsFirstLineOfText) {
+    const struct {
+        const char* content;
+        const char* caption;
+    } cases[] = {
+        {"\nfirst line after an empty one\nsecond\n\n", "first line after an empty one"},
+        {"    indented();\n    next();", "indented();"},
+        {" \t\r\n  padded \t\r\nmore", "padded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        Repo r;
+        const auto added = r.repo->AddItem(QString::fromUtf8(c.content), ContentKind::Text);
+        ASSERT_NE(added.id, 0);
+        EXPECT_EQ(r.repo->table().findById(added.id)->TheContent, QString::fromUtf8(c.content));
+        EXPECT_EQ(r.captions(), QStringList{QString::fromUtf8(c.caption)});
+    }
 }
 
 TEST(Repository, HtmlSourceAddressGivesCopiedFrom) {

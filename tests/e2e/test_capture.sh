@@ -25,27 +25,33 @@ restart_with() {
     start_brimora "$app"
 }
 
-# Copies a text with xclip and waits until it is stored, as given (trimmed, CR LF lines).
+# Copies a text with xclip (stored exactly as given).
 N=0
 copy_text() { printf '%s' "$1" >"$WORK/text$((++N))"; clip_set UTF8_STRING "$WORK/text$N"; }
 # A change handled after the ones before it: once it is stored, everything before it was handled.
 sentinel() {
     local text="sentinel $((++N))"
     copy_text "$text"
-    wait_for 20 has_item "$text"$'\r\n'
+    wait_for 20 has_item "$text"
 }
 
 start_brimora "$app"
 wait_for 20 test -d "$data/BrimoraSettings"
 
-# Plain text: trimmed and stored as CR LF lines, used once.
-copy_text $'  \tfirst line\nsecond line  \n\n'
-wait_for 20 has_item $'first line\r\nsecond line\r\n'
-[[ $(field_of $'first line\r\nsecond line\r\n' ContentType) == 0 ]] || fail "plain text is not kind 0"
-[[ $(field_of $'first line\r\nsecond line\r\n' Caption) == 'first line' ]] || fail "caption of plain text"
-wait_for 20 times_used_is $'first line\r\nsecond line\r\n' 1
-[[ $(field_of $'first line\r\nsecond line\r\n' ApplicationName) == xclip ]] ||
-    fail "the program that owned the clipboard: $(field_of $'first line\r\nsecond line\r\n' ApplicationName)"
+# Plain text: stored exactly as copied (indentation, blank lines, last line breaks), captioned by its first line
+# of text, used once.
+plain=$'\n  \tfirst line\nsecond line  \n\n'
+copy_text "$plain"
+wait_for 20 has_item "$plain"
+[[ $(field_of "$plain" ContentType) == 0 ]] || fail "plain text is not kind 0"
+[[ $(field_of "$plain" Caption) == 'first line' ]] || fail "caption of plain text"
+wait_for 20 times_used_is "$plain" 1
+[[ $(field_of "$plain" ApplicationName) == xclip ]] ||
+    fail "the program that owned the clipboard: $(field_of "$plain" ApplicationName)"
+# The same text without its surrounding blanks is another text.
+copy_text $'first line\nsecond line'
+wait_for 20 has_item $'first line\nsecond line'
+times_used_is "$plain" 1 || fail "a text differing in its surrounding blanks counted as the same item"
 
 # The title of the window the window manager calls active is where a text was copied from.
 title='notes.txt — Editor'
@@ -57,33 +63,34 @@ xdotool windowactivate --sync "$front" 2>/dev/null || true
 active_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
 wait_for 10 active_is "$front"
 copy_text 'copied in the active window'
-wait_for 20 has_item $'copied in the active window\r\n'
-[[ $(field_of $'copied in the active window\r\n' CopiedFrom) == "$title" ]] ||
-    fail "copied from: $(field_of $'copied in the active window\r\n' CopiedFrom), not $title"
+wait_for 20 has_item 'copied in the active window'
+[[ $(field_of 'copied in the active window' CopiedFrom) == "$title" ]] ||
+    fail "copied from: $(field_of 'copied in the active window' CopiedFrom), not $title"
 # A copy made by a command-line tool (xclip has no window) while Brimora's own window is in front: Brimora is
 # never the source, Copied From stays empty.
 wait_for 20 find_main_window
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 wait_for 10 active_is "$WIN"
 copy_text 'copied by a tool while Brimora was in front'
-wait_for 20 has_item $'copied by a tool while Brimora was in front\r\n'
-[[ -z $(field_of $'copied by a tool while Brimora was in front\r\n' CopiedFrom) ]] ||
-    fail "Brimora's window was credited: $(field_of $'copied by a tool while Brimora was in front\r\n' CopiedFrom)"
+wait_for 20 has_item 'copied by a tool while Brimora was in front'
+[[ -z $(field_of 'copied by a tool while Brimora was in front' CopiedFrom) ]] ||
+    fail "Brimora's window was credited: $(field_of 'copied by a tool while Brimora was in front' CopiedFrom)"
 
 # A URL and an e-mail address padded with blanks are kind 4.
 copy_text 'https://example.org/page?q=1'
-wait_for 20 has_item $'https://example.org/page?q=1\r\n'
-[[ $(field_of $'https://example.org/page?q=1\r\n' ContentType) == 4 ]] || fail "a URL is not kind 4"
+wait_for 20 has_item 'https://example.org/page?q=1'
+[[ $(field_of 'https://example.org/page?q=1' ContentType) == 4 ]] || fail "a URL is not kind 4"
 copy_text $'   jane.doe@example.org \t '
-wait_for 20 has_item $'jane.doe@example.org\r\n'
-[[ $(field_of $'jane.doe@example.org\r\n' ContentType) == 4 ]] || fail "an e-mail address is not kind 4"
+wait_for 20 has_item $'   jane.doe@example.org \t '
+[[ $(field_of $'   jane.doe@example.org \t ' ContentType) == 4 ]] || fail "an e-mail address is not kind 4"
+[[ $(field_of $'   jane.doe@example.org \t ' Caption) == jane.doe@example.org ]] || fail "caption of an address"
 
 # The same text twice: one item, used twice.
 copy_text 'twice'
-wait_for 20 has_item $'twice\r\n'
+wait_for 20 has_item 'twice'
 copy_text 'twice'
-wait_for 20 times_used_is $'twice\r\n' 2
-[[ $(query "sum(i['TheContent'] == 'twice\r\n' for i in items)") == 1 ]] || fail "the same text was stored twice"
+wait_for 20 times_used_is 'twice' 2
+[[ $(query "sum(i['TheContent'] == 'twice' for i in items)") == 1 ]] || fail "the same text was stored twice"
 
 # A picture offered as PNG becomes image1.jpg; the same picture again is still one item.
 base64 -d >"$WORK/picture.png" <<<'iVBORw0KGgoAAAANSUhEUgAAACgAAAAeCAIAAADRv8uKAAAANUlEQVR42u3NMQ0AMAgAMG6UTCISJ2Ji5gEejib9G/dUWw6EWCwWi8Ub49eWA2KxWCwW74s/BlPE3Hoy14kAAAAASUVORK5CYII='
@@ -98,14 +105,14 @@ wait_for 20 times_used_is image1.jpg 2
 
 # The owner exits: the content stays on the clipboard (Brimora owns it now) and is not stored again.
 copy_text 'kept after exit'
-wait_for 20 has_item $'kept after exit\r\n'
+wait_for 20 has_item 'kept after exit'
 count_before=$(item_count)
 clip_stop
 wait_for 20 owner_is "$BRIMORA_PID"
 [[ $(xclip -o -selection clipboard) == 'kept after exit' ]] || fail "the content was not put back"
 sentinel
 [[ $(item_count) == $((count_before + 1)) ]] || fail "putting the content back stored something"
-times_used_is $'kept after exit\r\n' 1 || fail "putting the content back marked the item used"
+times_used_is 'kept after exit' 1 || fail "putting the content back marked the item used"
 
 # A password manager's secret is never stored, and not put back when its owner exits.
 printf 'hunter2' >"$WORK/secret"
@@ -117,7 +124,7 @@ wait_for 20 clip_served x-kde-passwordManagerHint
 clip_stop
 wait_for 20 owner_is 0
 sentinel
-has_item $'hunter2\r\n' && fail "the secret was stored"
+has_item hunter2 && fail "the secret was stored"
 
 # Browser HTML with its text, under each HTMLStore.
 html_case() {
@@ -146,17 +153,17 @@ sentinel
 
 restart_with 'HTMLStore=2'
 html_case 2
-wait_for 20 has_item $'Bold words 2\r\n'
+wait_for 20 has_item 'Bold words 2'
 [[ $(query "[i['ContentType'] for i in items if i['Caption'] == 'Bold words 2']") == '[5, 0]' ]] ||
     fail "HTMLStore 2 did not store the HTML, then the text: $(dump)"
-wait_for 20 times_used_is $'Bold words 2\r\n' 1
+wait_for 20 times_used_is 'Bold words 2' 1
 
 restart_with 'HTMLStore=1'
 html_case 1
 sentinel
 [[ $(query "[i['ContentType'] for i in items if i['Caption'] == 'Bold words 1']") == '[0]' ]] ||
     fail "HTMLStore 1 did not store the text alone"
-times_used_is $'Bold words 1\r\n' 0 || fail "HTMLStore 1: the HTML part counts as refused, the text is not used"
+times_used_is 'Bold words 1' 0 || fail "HTMLStore 1: the HTML part counts as refused, the text is not used"
 
 # Rich text with CopyRTF on and off; its plain text is never stored.
 rtf_case() {
@@ -170,7 +177,7 @@ rtf_case on
 wait_for 20 has_item $'{\\rtf1\\ansi {\\b Rich on}\\par}\r\n'
 [[ $(field_of $'{\\rtf1\\ansi {\\b Rich on}\\par}\r\n' ContentType) == 6 ]] || fail "rich text is not kind 6"
 [[ $(field_of $'{\\rtf1\\ansi {\\b Rich on}\\par}\r\n' Caption) == 'Rich on' ]] || fail "rich text caption"
-has_item $'Rich on\r\nmore\r\n' && fail "the plain text of rich text was stored"
+has_item $'Rich on\nmore' && fail "the plain text of rich text was stored"
 restart_with 'CopyRTF=0'
 rtf_case off
 sentinel

@@ -37,6 +37,10 @@ start_brimora "$app"
 # --- Items of every kind, captured from other programs ---------------------------------------------------
 copy_text $'first line\nsecond line'
 wait_for 20 has_caption 'first line'
+# A snippet with an empty first line, indentation and line breaks at its end.
+printf '\n    indented();\n\n    next();\n\n' >"$WORK/snippet"
+clip_set UTF8_STRING "$WORK/snippet"
+wait_for 20 has_caption 'indented();'
 copy_text 'https://www.example.org/docs/page'
 wait_for 20 has_caption 'https://www.example.org/docs/page'
 copy_text 'Ann Lee <ann@example.org>'
@@ -79,6 +83,11 @@ text_used=$(field_of 'first line' TimesUsed)
 copy_back 'first line'
 wait_for 10 clip_is UTF8_STRING $'first line\nsecond line'
 wait_for 10 field_is 'first line' TimesUsed $((text_used + 1))
+
+# A text goes back exactly as it was copied (compared byte for byte: $(...) would drop its last line breaks).
+clip_bytes_are() { xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null | cmp -s - "$1"; }
+copy_back 'indented();'
+wait_for 10 clip_bytes_are "$WORK/snippet"
 
 copy_back 'https://www.example.org/docs/page'
 wait_for 10 clip_is UTF8_STRING 'https://www.example.org/docs/page'

@@ -25,7 +25,7 @@ N=0
 copy_text() {
     printf '%s' "$1" >"$WORK/text$((++N))"
     clip_set UTF8_STRING "$WORK/text$N"
-    wait_for 20 has_item "$1"$'\r\n'
+    wait_for 20 has_item "$1"
 }
 
 # The pop-up menus Brimora has on screen (the menu and its open submenus): its mapped windows that the
@@ -85,7 +85,7 @@ screenshot hotkey_menu
 xdotool key Return
 wait_for 10 said "Text Target" "text: beta"
 wait_for 10 popups_are 0
-wait_for 20 times_used_is $'beta\r\n' 2 # the paste's clipboard change marked the item used
+wait_for 20 times_used_is beta 2 # the paste's clipboard change marked the item used
 
 # "Most Used" is there too: beta (used twice) comes first.
 hot_key_menu
@@ -116,12 +116,12 @@ start_target "Cli Target" text
 wait_for 10 popups_are 1
 xdotool key Escape
 wait_for 10 popups_are 0
-"$BRIMORA_CLI" paste "$data" "$(id_of $'gamma\r\n')" || fail "brimora-cli paste failed"
+"$BRIMORA_CLI" paste "$data" "$(id_of gamma)" || fail "brimora-cli paste failed"
 wait_for 10 said "Cli Target" "text: gamma"
 # An item that is not there (deleted meanwhile): nothing is pasted, the program says so and goes on.
 ! "$BRIMORA_CLI" paste "$data" 9999 2>"$WORK/cli.err" || fail "brimora-cli paste of a missing item succeeded"
 grep -q "There is no item 9999" "$WORK/cli.err" || fail "brimora-cli paste of a missing item: $(cat "$WORK/cli.err")"
-"$BRIMORA_CLI" paste "$data" "$(id_of $'alpha\r\n')"
+"$BRIMORA_CLI" paste "$data" "$(id_of alpha)"
 wait_for 10 said "Cli Target" "text: gammaalpha"
 [[ $(grep -c '^text:' "$WORK/Cli Target.out") == 2 ]] || fail "the missing item pasted something"
 

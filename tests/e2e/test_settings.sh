@@ -72,7 +72,7 @@ clip_offer text/html="$WORK/second.html" UTF8_STRING="$WORK/second.txt"
 wait_for 20 clip_served text/html
 printf 'plain after' >"$WORK/after.txt"
 clip_set UTF8_STRING "$WORK/after.txt"
-wait_for 20 has_item $'plain after\r\n'
+wait_for 20 has_item 'plain after'
 html_count_is 1 || fail "HTML was stored after CopyHTML was turned off"
 
 stop_brimora

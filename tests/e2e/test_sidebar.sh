@@ -45,7 +45,7 @@ top=$(geometry Y)
 # A capture joins the lists.
 printf 'fresh three' >"$WORK/fresh"
 clip_set UTF8_STRING "$WORK/fresh"
-wait_for 20 has_item $'fresh three\r\n'
+wait_for 20 has_item 'fresh three'
 
 # The button on the tab slides it open, fully.
 xdotool mousemove $((screen_width - 8)) $((top + 12)) click 1
@@ -67,6 +67,6 @@ sidebar_gone() { ! xdotool search --onlyvisible --name '^Sidebar$' >/dev/null; }
 wait_for 10 sidebar_gone
 printf 'after the sidebar' >"$WORK/after"
 clip_set UTF8_STRING "$WORK/after"
-wait_for 20 has_item $'after the sidebar\r\n'
+wait_for 20 has_item 'after the sidebar'
 kill -0 "$BRIMORA_PID" || fail "brimora ended after its sidebar was closed"
 echo "sidebar tests passed"

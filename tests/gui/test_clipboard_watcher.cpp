@@ -31,7 +31,7 @@ TEST(ClipboardWatcher, AReadDuringAnOwnerChangeIsDroppedAndAStableOneIsHandled) 
     watcher.readNow();
     EXPECT_EQ(watcher.droppedReads(), 1);
     ASSERT_EQ(store.items.size(), 1u);
-    EXPECT_EQ(store.items[0].content, QStringLiteral("copied while another copy followed\r\n"));
+    EXPECT_EQ(store.items[0].content, QStringLiteral("copied while another copy followed"));
 }
 
 // Putting the content back after its owner left can lose to another program taking the clipboard at the
@@ -64,10 +64,53 @@ TEST(ClipboardWatcher, APutBackLostToAnotherProgramIsRecoveredFrom) {
     EXPECT_EQ(watcher.lostRestores(), 1);
     EXPECT_EQ(watcher.restoredCount(), 0);
     ASSERT_EQ(store.items.size(), 2u);
-    EXPECT_EQ(store.items[1].content, QStringLiteral("taken at the same moment\r\n"));
+    EXPECT_EQ(store.items[1].content, QStringLiteral("taken at the same moment"));
 
     clipboard->setMimeData(new QMimeData); // the other program left too
     EXPECT_EQ(watcher.restoredCount(), 1);
     EXPECT_EQ(clipboard->text(), QStringLiteral("taken at the same moment"));
     EXPECT_EQ(store.items.size(), 2u) << "our own put-back is not a new item";
+}
+
+// A program that clears the clipboard on purpose (a password manager after its timeout, by setting no owner or
+// an empty text) finds it empty afterwards, and no item counts as used; only an owner that went away has its
+// content put back.
+TEST(ClipboardWatcher, AClearOnPurposeStaysEmptyAndAnOwnerLeavingIsMadeGood) {
+    const struct {
+        const char* name;
+        bool ownerLeft;
+        bool emptyText; // the clear is an empty text rather than no owner
+        bool putBack;
+    } cases[] = {
+        {"owner went away", true, false, true},
+        {"no owner set on purpose", false, false, false},
+        {"an empty text set", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniObject settings;
+        FakeCaptureStore store;
+        FakeCaptureHost host;
+        CaptureDispatcher dispatcher(settings, QStringLiteral("/nonexistent/"), store, host);
+        QClipboard* clipboard = QApplication::clipboard();
+        auto* secret = new QMimeData;
+        secret->setText(QStringLiteral("correct horse"));
+        clipboard->setMimeData(secret);
+        ClipboardWatcher watcher(clipboard, dispatcher);
+        watcher.setOwnerLeftProbe([&c] { return c.ownerLeft; });
+        watcher.readNow();
+        ASSERT_EQ(store.items.size(), 1u);
+
+        auto* cleared = new QMimeData;
+        if (c.emptyText) cleared->setText(QString());
+        clipboard->setMimeData(cleared);
+        EXPECT_EQ(watcher.restoredCount(), c.putBack ? 1 : 0);
+        EXPECT_EQ(clipboard->text(), c.putBack ? QStringLiteral("correct horse") : QString());
+        EXPECT_EQ(store.items[0].timesUsed, 1) << "the clear used no item";
+        EXPECT_EQ(store.items.size(), 1u);
+
+        clipboard->setMimeData(new QMimeData); // the one that cleared it leaves as well
+        EXPECT_EQ(clipboard->text(), c.putBack ? QStringLiteral("correct horse") : QString());
+        clipboard->clear();
+    }
 }

@@ -313,6 +313,19 @@ TEST_F(ItemCommandsTest, AddTextItemPutsTheTypedTextOnTheClipboardForCapture) {
     EXPECT_GT(preview->rebuilds, rebuilds);
 }
 
+// The plain text beside a copied-back HTML item is the text a browser gives for that HTML: cells separated by
+// tabs, a picture as its alt text, one blank line between paragraphs, no blanks at the ends of lines.
+TEST_F(ItemCommandsTest, CopiedBackHtmlOffersTheTextABrowserGives) {
+    const QString block =
+        QStringLiteral("Version:0.9\r\n<html><body><!--StartFragment--><h2>Prices</h2><table><tr><td>Apple "
+                       "</td><td>3</td></tr><tr><td><img src=\"p.png\" alt=\"Pear\"></td><td>5</td></tr></table>"
+                       "<p>Fresh\r\ntoday <img src=\"x.png\"></p><!--EndFragment--></body></html>\r\n");
+    const qint32 html = add(block, ContentKind::Html, QStringLiteral("Prices"));
+    ASSERT_TRUE(commands->CopyToClipboard(html, CopySender::CopyButton).ok());
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("Prices\n\nApple\t3\nPear\t5\n\nFresh today"));
+    dispatcher->clearCopyFromWithin();
+}
+
 TEST_F(ItemCommandsTest, CopyPutsEachKindInItsFormatsAndMarksTheProgramsOwnCopies) {
     const qint32 text = add(QStringLiteral("line one\r\nline two\r\n"), ContentKind::Text);
     CopyResult r = commands->CopyToClipboard(text, CopySender::CopyButton);

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 
 CopyWay CopyWayFor(qint32 contentType, const QString& caption) {
     switch (contentType) {
@@ -25,27 +26,49 @@ CopyWay CopyWayFor(qint32 contentType, const QString& caption) {
     return !suffix.isEmpty() && IsImageFile(QLatin1Char('.') + suffix) ? CopyWay::ImageOrFile : CopyWay::FileOrFolder;
 }
 
+namespace {
+// Whether the text holds the caption alone, between blanks.
+bool HoldsOnly(const QString& content, const QString& caption) {
+    if (caption.isEmpty() || FirstTextLine(content) != caption) return false;
+    // Only blanks stand before the first text line, so the caption's first occurrence is that line.
+    const auto rest = QStringView(content).sliced(content.indexOf(caption) + caption.size());
+    return std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.unicode() <= 0x20; });
+}
+
+// The form every text had in earlier versions, and typed texts have: lines each ended by CR LF.
+bool IsCrLfLines(const QString& content) {
+    if (!content.endsWith(QLatin1String("\r\n"))) return false;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        if (content.at(i) == u'\n' && (i == 0 || content.at(i - 1) != u'\r')) return false;
+        if (content.at(i) == u'\r' && (i + 1 == content.size() || content.at(i + 1) != u'\n')) return false;
+    }
+    return true;
+}
+} // namespace
+
 QString TextToCopy(const QString& caption, const QString& content) {
     const bool captionStands = IsUrl(caption.toLower()) || IsEmailAddress(caption) ||
                                (QFileInfo(caption).isAbsolute() && QFileInfo(caption).isDir());
-    return SplitLines(captionStands ? caption : content).join(QLatin1Char('\n'));
+    if (captionStands && !HoldsOnly(content, caption)) return caption;
+    if (IsCrLfLines(content)) return SplitLines(content).join(QLatin1Char('\n'));
+    // What was copied goes back as it was copied, blanks and line breaks included.
+    return content;
 }
 
 PictureCopy PictureCopyFor(bool fromQuickLists, const QString& foregroundExe, const QString& foregroundClass,
                            qint64 graphicsStore) {
     if (fromQuickLists)
         return !foregroundExe.isEmpty() && !IsFileManager(foregroundExe, foregroundClass) ? PictureCopy::Image
-                                                                                         : PictureCopy::File;
+                                                                                          : PictureCopy::File;
     if (graphicsStore == 1) return PictureCopy::Image;
     if (graphicsStore == 2) return PictureCopy::File;
     return PictureCopy::Ask;
 }
 
 bool IsFileManager(const QString& exeName, const QString& windowClass) {
-    static const QStringList Known = {QStringLiteral("nautilus"), QStringLiteral("dolphin"),
-                                      QStringLiteral("thunar"),   QStringLiteral("pcmanfm"),
-                                      QStringLiteral("pcmanfm-qt"), QStringLiteral("nemo"),
-                                      QStringLiteral("caja"),     QStringLiteral("konqueror")};
+    static const QStringList Known = {
+        QStringLiteral("nautilus"),   QStringLiteral("dolphin"), QStringLiteral("thunar"), QStringLiteral("pcmanfm"),
+        QStringLiteral("pcmanfm-qt"), QStringLiteral("nemo"),    QStringLiteral("caja"),   QStringLiteral("konqueror")};
     if (Known.contains(exeName.toLower())) return true;
     // A class such as "org.gnome.Nautilus" or "Thunar", or one that calls itself a file manager.
     const QString cls = windowClass.toLower();

@@ -15,8 +15,9 @@ enum class CopyWay {
 CopyWay CopyWayFor(qint32 contentType, const QString& caption);
 
 // The plain text a text, URL or e-mail item puts on the clipboard: the caption when it is a URL, an
-// e-mail address or an existing folder (absolute path), else the stored content. Lines end with LF and
-// the last line has no break, as X11 programs offer text.
+// e-mail address or an existing folder (absolute path) with further lines after it, else the stored content
+// as it was copied. A content in lines each ended by CR LF (as earlier versions stored every text, and typed
+// texts are stored) goes back with LF ends and no break after the last line, as X11 programs offer text.
 QString TextToCopy(const QString& caption, const QString& content);
 
 // How a picture is copied.

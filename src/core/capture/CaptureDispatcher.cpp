@@ -3,11 +3,14 @@
 #include "capture/CaptureHost.h"
 #include "capture/CaptureStore.h"
 #include "capture/Classify.h"
+#include "capture/RtfDocument.h"
 #include "capture/TextLines.h"
 #include "repository/ItemRecord.h"
 #include "settings/SettingsKeys.h"
 
+#include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -103,8 +106,14 @@ void CaptureDispatcher::attempt() {
         m_refused = true;
         return;
     }
-    if (s.hasHtml) storeHtml();
+    const bool htmlStands = s.hasHtml && storeHtml();
     if (s.hasText && !s.hasRtf) storeText();
+    // An office suite offers one copy as HTML, rich text and often a picture of it: one copy is one item, and
+    // the HTML, first in the order, stands for the others.
+    if (htmlStands && s.hasRtf) {
+        playSoundUnlessRefused();
+        return;
+    }
     if (s.hasImage)
         storePicture();
     else if (s.hasFiles)
@@ -113,27 +122,48 @@ void CaptureDispatcher::attempt() {
         storeRichText();
 }
 
-void CaptureDispatcher::storeHtml() {
+bool CaptureDispatcher::storeHtml() {
     const qint64 htmlStore = Read(m_settings, Keys::HTMLStore);
     if (!Read(m_settings, Keys::CopyHTML) || (htmlStore != 0 && htmlStore != 2)) {
         m_refused = true;
-        return;
+        return false;
     }
     const QString& html = m_current.htmlBlock;
-    if (!html.isEmpty() && !m_store.ContentExists(html) && !m_current.copyFromWithin)
-        m_store.AddItem(html, ContentKind::Html);
+    if (html.isEmpty()) return false;
+    if (m_store.ContentExists(html)) return true;
+    return !m_current.copyFromWithin && m_store.AddItem(html, ContentKind::Html);
 }
 
 namespace {
 constexpr qsizetype MaxAddressLength = 1 << 16;
+
+// The first line of the plain text offered with the rich text; of the text the rich text itself reads as
+// when no plain text is offered (or a picture's mark when it holds nothing else), so the item can be seen.
+QString RichTextCaption(const QString& offeredText, const QByteArray& rtf) {
+    QString caption = FirstTextLine(offeredText);
+    if (caption.isEmpty()) caption = FirstTextLine(RtfDocument::PlainText(rtf));
+    if (caption.isEmpty()) {
+        QTextDocument document;
+        RtfDocument::Read(rtf, &document, RtfDocument::Pictures::Marked);
+        caption = FirstTextLine(document.toPlainText());
+    }
+    return caption;
+}
+
+bool IsBlank(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0x20; });
+}
 } // namespace
 
 void CaptureDispatcher::storeText() {
-    // The change's text is replaced by its stored form (a retry reads it again unchanged), so a large text
-    // is held once, not once as offered and once as stored.
-    m_current.text = NormaliseToLines(TrimBlanksAndControls(std::move(m_current.text)));
+    // The text is stored exactly as offered: its indentation, blank lines and line breaks are part of what was
+    // copied. The trimmed text only decides whether anything is there and what kind it is.
     const QString& text = m_current.text;
-    if (!text.isEmpty() && !m_store.ContentExists(text)) {
+    if (IsBlank(text)) {
+        // A program cleared the clipboard (a password manager after its timeout): no item was used. A blank
+        // text beside other content leaves the decision to that content.
+        if (!m_current.hasHtml && !m_current.hasImage && !m_current.hasFiles) m_refused = true;
+    } else if (!m_store.ContentExists(text) && !storedInLineForm(text)) {
         // Addresses are short: a text of megabytes is not looked at as one (nor copied to be).
         const QString trimmed = text.size() <= MaxAddressLength ? TrimBlanksAndControls(text) : QString();
         const auto storeIf = [this, &text](bool allowed, qint32 kind) {
@@ -157,6 +187,14 @@ void CaptureDispatcher::storeText() {
         }
     }
     playSoundUnlessRefused();
+}
+
+bool CaptureDispatcher::storedInLineForm(const QString& text) {
+    // Earlier versions stored every text as lines each ended by CR LF, and typed items are stored so; such an
+    // item goes back to the clipboard with LF ends and no last break. The same text offered again is that
+    // item, not a new one.
+    const QString lines = NormaliseToLines(text);
+    return lines != text && m_store.ContentExists(lines);
 }
 
 void CaptureDispatcher::storePicture() {
@@ -218,8 +256,7 @@ void CaptureDispatcher::storeRichText() {
     if (rtf.isEmpty()) {
         m_refused = false;
     } else if (!m_store.ContentExists(rtf) && !m_current.copyFromWithin) {
-        const QString caption = SplitLines(TrimBlanksAndControls(m_current.text)).value(0);
-        m_store.AddItem(rtf, ContentKind::RichText, caption);
+        m_store.AddItem(rtf, ContentKind::RichText, RichTextCaption(m_current.text, m_current.rtf));
     }
     playSoundUnlessRefused();
 }

@@ -65,8 +65,9 @@ private:
     void startChange();
     void runAttempt();
     void attempt();
-    void storeHtml();
+    bool storeHtml(); // whether an HTML item stands for the change
     void storeText();
+    bool storedInLineForm(const QString& text);
     void storePicture();
     void storeFiles();
     void storeRichText();

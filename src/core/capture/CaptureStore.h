@@ -17,9 +17,9 @@ public:
 
     // Whether an item holds exactly this content; when one does, it becomes the current item.
     virtual bool ContentExists(const QString& content) = 0;
-    // Stores a new item, which becomes the current item (a content whose first line is blank, or an HTML
-    // block without readable text, stores nothing).
-    virtual void AddItem(const QString& content, qint32 kind, const QString& caption = {}) = 0;
+    // Stores a new item, which becomes the current item; false when nothing was stored (a blank content, or
+    // an HTML block without readable text).
+    virtual bool AddItem(const QString& content, qint32 kind, const QString& caption = {}) = 0;
     // Stores a picture, or makes the stored item of the same picture current.
     virtual void AddImageItem(const QImage& picture) = 0;
     // Stores a copied file or folder; false when a setting, limit or exclusion refused it.

@@ -115,19 +115,78 @@ bool IsClipboardBlock(const QString& html) {
            header.contains(QLatin1String("EndHTML:"), Qt::CaseInsensitive);
 }
 
+// The HTML of an offered HTML text: a whole document, or a fragment to wrap.
+HtmlData OfferedHtmlData(const QString& offered) {
+    const QString html = LineBreaksToCrLf(offered);
+    const std::optional<QString> document = AsWholeDocument(html);
+    return document ? DocumentData(*document) : FragmentData(html);
+}
+
+// The number after "name" on a line of the header; -1 when there is none.
+qint64 HeaderNumber(const QStringList& header, QLatin1String name) {
+    for (const QString& line : header) {
+        if (!line.startsWith(name, Qt::CaseInsensitive)) continue;
+        bool ok = false;
+        const qint64 value = line.mid(name.size()).trimmed().toLongLong(&ok);
+        return ok ? value : -1;
+    }
+    return -1;
+}
+
+bool IsCharacterStart(const QByteArray& utf8, qint64 offset) {
+    return offset == utf8.size() || (static_cast<unsigned char>(utf8.at(offset)) & 0xC0) != 0x80;
+}
+
+// The HTML of a block that the offering program built itself. Its offsets count the bytes it offered; the
+// line breaks of the stored block are CR LF, so the parts they mark are taken out here and measured anew.
+HtmlData OfferedBlockData(const QString& block, QString* sourceUrl) {
+    const qsizetype firstTag = block.indexOf(u'<');
+    const QStringList header = SplitLines(firstTag < 0 ? block : block.left(firstTag));
+    for (const QString& line : header)
+        if (line.startsWith(QLatin1String("SourceURL:"), Qt::CaseInsensitive)) *sourceUrl = line.mid(10);
+    if (firstTag < 0) return FragmentData({});
+
+    const QByteArray utf8 = block.toUtf8();
+    const qint64 size = utf8.size();
+    const qint64 startHtml = HeaderNumber(header, QLatin1String("StartHTML:"));
+    const qint64 endHtml = HeaderNumber(header, QLatin1String("EndHTML:"));
+    qint64 startFragment = HeaderNumber(header, QLatin1String("StartFragment:"));
+    qint64 endFragment = HeaderNumber(header, QLatin1String("EndFragment:"));
+    const qint64 headerBytes = block.left(firstTag).toUtf8().size();
+    const bool htmlKnown = headerBytes <= startHtml && startHtml <= endHtml && endHtml <= size &&
+                           IsCharacterStart(utf8, startHtml) && IsCharacterStart(utf8, endHtml);
+    // Offsets that do not fit the bytes: the HTML is what follows the header.
+    if (!htmlKnown) return OfferedHtmlData(block.mid(firstTag));
+    const bool fragmentKnown = startHtml <= startFragment && startFragment <= endFragment && endFragment <= endHtml &&
+                               IsCharacterStart(utf8, startFragment) && IsCharacterStart(utf8, endFragment);
+    if (!fragmentKnown) return OfferedHtmlData(QString::fromUtf8(utf8.mid(startHtml, endHtml - startHtml)));
+
+    const auto part = [&utf8](qint64 from, qint64 to) {
+        return LineBreaksToCrLf(QString::fromUtf8(utf8.mid(from, to - from)));
+    };
+    QString before = part(startHtml, startFragment);
+    const QString fragment = part(startFragment, endFragment);
+    QString after = part(endFragment, endHtml);
+    if (const std::optional<QString> document = AsWholeDocument(before)) {
+        before = *document;
+    } else if (!AsWholeDocument(before + fragment)) {
+        const HtmlData wrapped = FragmentData(before);
+        before = wrapped.text.left(wrapped.fragmentEnd);
+        after += wrapped.text.mid(wrapped.fragmentEnd);
+    }
+    return {before + fragment + after, before.size(), before.size() + fragment.size()};
+}
+
 } // namespace
 
 QString BuildHtmlClipboardBlock(const QByteArray& offeredHtml, const QString& sourceUrl) {
     const QString decoded = DecodeOfferedHtml(offeredHtml);
     if (TrimBlanksAndControls(decoded).isEmpty()) return {};
-    // Kept byte for byte: its offsets count the bytes as they were offered.
-    if (IsClipboardBlock(decoded)) return decoded;
-    const QString html = LineBreaksToCrLf(decoded);
-    const std::optional<QString> document = AsWholeDocument(html);
-    const HtmlData data = document ? DocumentData(*document) : FragmentData(html);
+    QString address = sourceUrl;
+    const HtmlData data = IsClipboardBlock(decoded) ? OfferedBlockData(decoded, &address) : OfferedHtmlData(decoded);
 
     // A line break in the address would end the header line early: keep its first line only.
-    const QString url = SplitLines(TrimBlanksAndControls(sourceUrl)).value(0);
+    const QString url = SplitLines(TrimBlanksAndControls(address)).value(0);
     // The offsets have a fixed width, so the header's length does not depend on their values.
     const qsizetype startHtml = Utf8Length(Header(url, 0, 0, 0, 0));
     const QStringView text(data.text);

@@ -11,9 +11,10 @@ bool RepositoryCaptureStore::ContentExists(const QString& content) {
     return m_repository.ContentExists(content);
 }
 
-void RepositoryCaptureStore::AddItem(const QString& content, qint32 kind, const QString& caption) {
+bool RepositoryCaptureStore::AddItem(const QString& content, qint32 kind, const QString& caption) {
     const Repository::AddResult result = m_repository.AddItem(content, kind, caption);
     if (!result.error.isEmpty()) throw std::runtime_error(result.error.toStdString());
+    return result.id != 0;
 }
 
 void RepositoryCaptureStore::AddImageItem(const QImage& picture) {

@@ -15,7 +15,7 @@ public:
     RepositoryCaptureStore(Repository& repository, const IniObject& settings);
 
     bool ContentExists(const QString& content) override;
-    void AddItem(const QString& content, qint32 kind, const QString& caption) override;
+    bool AddItem(const QString& content, qint32 kind, const QString& caption) override;
     void AddImageItem(const QImage& picture) override;
     // Copied files and folders go to the handler (the window's file copy job); without one the change
     // counts as refused.

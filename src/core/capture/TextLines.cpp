@@ -51,6 +51,19 @@ QString FirstLine(const QString& text) {
     return text.first(end);
 }
 
+QString FirstTextLine(const QString& text) {
+    // Only the start of the text is looked at: a large text is not copied to find its caption.
+    qsizetype first = 0;
+    while (first < text.size() && IsBlankOrControl(text.at(first)))
+        ++first;
+    qsizetype end = first;
+    while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
+        ++end;
+    while (end > first && IsBlankOrControl(text.at(end - 1)))
+        --end;
+    return text.mid(first, end - first);
+}
+
 QStringList SplitLines(const QString& text) {
     QStringList lines;
     qsizetype pos = 0;

@@ -12,6 +12,9 @@ QString TrimBlanksAndControls(QString&& text);
 
 // The text up to its first line break (all of it when it has none).
 QString FirstLine(const QString& text);
+// The first line of the text trimmed at both ends (blanks and control characters): what a caption shows.
+// Empty only when the text holds nothing else.
+QString FirstTextLine(const QString& text);
 
 // Splits at CR LF, LF or CR. A break at the very end does not start another line, so "a\n" is one
 // line and "" is none.

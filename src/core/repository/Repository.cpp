@@ -141,7 +141,8 @@ bool Repository::LoadRepository(bool reload, QString* error) {
 void Repository::loadSettingsFile() {
     // A damaged file has been set aside and reads as defaults: say so rather than start silently reset.
     const SettingsReadResult read = LoadSettings(m_folders.SettingsFile(), m_settings);
-    if (!read.error.isEmpty()) emit problem(read.error);
+    if (!read.error.isEmpty())
+        emit problem(read.error);
     else if (read.skippedLines > 0)
         emit problem(QStringLiteral("%1 damaged line(s) of the settings file %2 were skipped; those settings have "
                                     "their defaults.")
@@ -271,8 +272,10 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
     if (!ApplyLimits(&result.error)) return result;
 
     // Only the first line is looked at (an HTML item's caption reads its lines): a large text is not split.
+    // A text is stored as copied, blank lines and indentation included; its caption is its first line of text.
     const QString firstLine = FirstLine(content);
-    if (content.isEmpty() || TrimBlanksAndControls(firstLine).isEmpty()) return result;
+    const QString captionLine = FirstTextLine(content);
+    if (captionLine.isEmpty()) return result;
 
     ItemRecord record;
     record.LastUsed = m_clock.now();
@@ -282,7 +285,7 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
     switch (kind) {
     case ContentKind::Text:
     case ContentKind::UrlOrEmail:
-        record.Caption = CutToLength(firstLine, 255);
+        record.Caption = CutToLength(captionLine, 255);
         record.CopiedFrom = foregroundTitle();
         record.ItemSize = textSizeKB;
         break;

@@ -22,9 +22,10 @@ ClipboardCapture::ClipboardCapture(Repository& repository, IniObject& settings, 
 
 ClipboardCapture::~ClipboardCapture() = default;
 
-void ClipboardCapture::start(ClipboardWatcher::OwnerProbe ownerProbe) {
+void ClipboardCapture::start(ClipboardWatcher::OwnerProbe ownerProbe, ClipboardWatcher::OwnerLeftProbe ownerLeftProbe) {
     if (m_watcher) return;
     m_watcher = new ClipboardWatcher(QApplication::clipboard(), *m_dispatcher, this);
     m_watcher->setOwnerProbe(std::move(ownerProbe));
+    m_watcher->setOwnerLeftProbe(std::move(ownerLeftProbe));
     m_watcher->readNow();
 }

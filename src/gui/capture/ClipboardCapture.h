@@ -26,7 +26,7 @@ public:
     ~ClipboardCapture() override;
 
     // Starts watching and handles the clipboard's present content like a change.
-    void start(ClipboardWatcher::OwnerProbe ownerProbe = {});
+    void start(ClipboardWatcher::OwnerProbe ownerProbe = {}, ClipboardWatcher::OwnerLeftProbe ownerLeftProbe = {});
 
     CaptureDispatcher& dispatcher() { return *m_dispatcher; }
     CaptureUi& ui() { return *m_ui; }

@@ -42,6 +42,12 @@ void ClipboardWatcher::handleChange(bool atStart) {
     // The offered formats are asked for once: each question about them is a request to the owner.
     const QStringList offered = mime ? mime->formats() : QStringList{};
     if (!m_last.isEmpty() && std::all_of(offered.begin(), offered.end(), IsProtocolTarget)) {
+        if (m_ownerLeftProbe && !m_ownerLeftProbe()) {
+            // Cleared on purpose (a password manager after its timeout): it stays empty, and no item was used.
+            m_last.clear();
+            m_dispatcher.enqueue({});
+            return;
+        }
         if (restoreLastContent() || m_rereading) return;
         // Another program took the clipboard at the same moment: its content is what is there now, and its
         // own notification may have come while ours was being handled. Read it now, once.
@@ -64,7 +70,9 @@ void ClipboardWatcher::handleChange(bool atStart) {
         m_startContent.clear();
         if (sameAsStart) return;
     }
-    if (snapshot.isSecret)
+    // An empty text alone is a clear too: there is nothing to put back when its owner leaves.
+    const bool cleared = snapshot.hasText && snapshot.text.isEmpty() && snapshot.formats.size() == 1;
+    if (snapshot.isSecret || cleared)
         m_last.clear();
     else if (!snapshot.formats.isEmpty())
         m_last = snapshot.formats;

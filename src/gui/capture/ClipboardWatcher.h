@@ -17,7 +17,8 @@ class QMimeData;
 // content back, taking ownership, and that change is not handled as a new one. Whether the put-back really
 // made us the owner is checked: when another program won, its content is read instead, and later empty
 // clipboards are put back as before. Nothing is kept after a password manager's secret, nor while capture
-// is off.
+// is off, nor after a program cleared the clipboard on purpose (set no owner, or an empty text): it stays
+// empty.
 class ClipboardWatcher : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +33,11 @@ public:
     using OwnerProbe = std::function<quint64()>;
     void setOwnerProbe(OwnerProbe probe) { m_ownerProbe = std::move(probe); }
     int droppedReads() const { return m_droppedReads; }
+
+    // Tells whether an empty clipboard lost its owner (its program ended) rather than being cleared by a
+    // program on purpose. Only the first is put back; without a probe every empty clipboard is.
+    using OwnerLeftProbe = std::function<bool()>;
+    void setOwnerLeftProbe(OwnerLeftProbe probe) { m_ownerLeftProbe = std::move(probe); }
 
     // How many times the content was put back after its owner left.
     int restoredCount() const { return m_restoredCount; }
@@ -58,5 +64,6 @@ private:
     int m_lostRestores = 0;
     bool m_rereading = false;
     OwnerProbe m_ownerProbe;
+    OwnerLeftProbe m_ownerLeftProbe;
     int m_droppedReads = 0;
 };

@@ -8,6 +8,7 @@
 #include "capture/CaptureDispatcher.h"
 #include "capture/Classify.h"
 #include "capture/ClipboardSnapshot.h"
+#include "capture/HtmlText.h"
 #include "capture/RtfDocument.h"
 #include "capture/TextLines.h"
 #include "common/SafeWrite.h"
@@ -31,7 +32,6 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -185,7 +185,7 @@ CopyResult ItemCommands::CopyToClipboard(qint32 id, CopySender sender) {
         const QString inner = HtmlBodyInner(HtmlDocumentOf(record.TheContent));
         auto* data = new QMimeData;
         data->setHtml(inner);
-        data->setText(QTextDocumentFragment::fromHtml(inner).toPlainText());
+        data->setText(HtmlToText(inner));
         result = writeClipboard(data, true);
         break;
     }

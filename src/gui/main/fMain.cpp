@@ -254,7 +254,8 @@ void TfrmMain::startUp() {
     startFileSources();
     // Watching starts once every kind has its way in: a file list on the clipboard at start needs the
     // file sources' handler, or it is dropped.
-    m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); });
+    m_capture->start([this] { return m_ctx.platform->ClipboardOwnerWindow(); },
+                     [this] { return m_ctx.platform->ClipboardOwnerLeft(); });
     FillLangs();                   // step 22
     ApplyHotKey();                 // step 24
     LoadSecureConnectionSupport(); // step 25: secure connections are the system's, nothing to load

@@ -2,6 +2,7 @@
 
 #include "platform/x11/AutostartFile.h"
 #include "platform/x11/ProcessExeName.h"
+#include "platform/x11/X11ClipboardOwnerEvents.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/XcbKeyboard.h"
 #include "platform/x11/XcbReply.h"
@@ -151,6 +152,17 @@ xcb_window_t SelectionOwner(xcb_connection_t* connection, const char* selection)
     return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
 }
 } // namespace
+
+X11Platform::X11Platform() {
+    if (xcb_connection_t* connection = QtXcbConnection())
+        m_ownerEvents = std::make_unique<X11ClipboardOwnerEvents>(connection);
+}
+
+X11Platform::~X11Platform() = default;
+
+bool X11Platform::ClipboardOwnerLeft() {
+    return !m_ownerEvents || m_ownerEvents->ownerLeft();
+}
 
 QString X11Platform::ForegroundWindowTitle() {
     Display* display = CurrentDisplay();

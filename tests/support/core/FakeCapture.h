@@ -2,6 +2,8 @@
 
 #include "capture/CaptureHost.h"
 #include "capture/CaptureStore.h"
+#include "capture/HtmlText.h"
+#include "capture/TextLines.h"
 
 #include <QImage>
 #include <QString>
@@ -28,10 +30,16 @@ public:
             }
         return false;
     }
-    void AddItem(const QString& content, qint32 kind, const QString& caption) override {
+    bool AddItem(const QString& content, qint32 kind, const QString& caption) override {
         failIfAsked();
-        items.push_back({content, kind, caption.isEmpty() ? content.section(QStringLiteral("\r\n"), 0, 0) : caption});
+        // As the repository does: a blank text, and an HTML block without readable text, are not stored.
+        const QString shown = kind == 5           ? HtmlCaption(SplitLines(content))
+                              : caption.isEmpty() ? FirstTextLine(content)
+                                                  : caption;
+        if (FirstTextLine(content).isEmpty() || (kind == 5 && shown.isEmpty())) return false;
+        items.push_back({content, kind, shown});
         current = int(items.size()) - 1;
+        return true;
     }
     void AddImageItem(const QImage& picture) override {
         failIfAsked();
