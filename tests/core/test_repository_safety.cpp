@@ -290,7 +290,14 @@ TEST(RepositorySafety, LeftoversOfAStoppedCopyOrWriteAreRemovedAtStart) {
     TempWorkingFolder::WriteFile(f.WorkingFolder + ".brimora-staging-q1", 10);
     TempWorkingFolder::WriteFile(f.SettingsFolder + "BrimoraSettings.stm.brimora-tmp-AbC123", 10);
     TempWorkingFolder::WriteFile(f.WorkingFolder + "kept.txt", 10);
+    // The zip library's own temporary files: the archive's name, a dot and six random letters or digits.
+    TempWorkingFolder::WriteFile(f.WorkingFolder + "a.txt-File.zip.AbC123", 10);
+    TempWorkingFolder::WriteFile(f.WorkingFolder + "Docs-Folder.zip.x9Y8z7", 10);
+    TempWorkingFolder::WriteFile(f.WorkingFolder + "notes.zip.AbC123", 10); // an item's name, not ours
     r.reopen();
+    EXPECT_FALSE(QFileInfo::exists(f.WorkingFolder + "a.txt-File.zip.AbC123"));
+    EXPECT_FALSE(QFileInfo::exists(f.WorkingFolder + "Docs-Folder.zip.x9Y8z7"));
+    EXPECT_TRUE(QFileInfo::exists(f.WorkingFolder + "notes.zip.AbC123"));
     EXPECT_FALSE(QFileInfo::exists(f.WorkingFolder + ".brimora-staging-k3j"));
     EXPECT_FALSE(QFileInfo::exists(f.WorkingFolder + ".brimora-staging-q1"));
     EXPECT_FALSE(QFileInfo::exists(f.SettingsFolder + "BrimoraSettings.stm.brimora-tmp-AbC123"));

@@ -39,6 +39,19 @@ public:
     // Whether an earlier conversion of this working folder was stopped before it ended.
     static bool Pending(const Folders& folders);
 
+    // Whether a name is that of an item's archive ("name-File.zip", "name-Folder.zip").
+    static bool IsItemArchiveName(const QString& name);
+    // Whether a file is an item's archive: named like one, readable, and (for a file) holding the one file
+    // named like the item.
+    static bool IsItemArchive(const QString& path);
+    // What the working folder holds: items' archives and items kept plain (leftovers and the settings
+    // folder are not counted). The form of the folder lives there, not only in the settings file.
+    struct FolderForm {
+        int archives = 0;
+        int plain = 0;
+    };
+    static FolderForm FormOf(const Folders& folders);
+
     // Converts every item of the working folder to the zipped (zip) or plain form.
     Result Convert(bool zip, const Progress& progress = {});
     // Finishes the conversion the journal names, in the direction it was going (on to the new form, or
@@ -76,6 +89,10 @@ private:
     bool Unpack(int index, const Entry& entry, const std::function<bool()>& stop, QString* error);
 
     QString Staged(const QString& name) const { return m_staging + name; }
+    // Room kept back on the disk while items are converted, freed when the conversion ends or turns back.
+    static QString ReserveName() { return QStringLiteral("reserve"); }
+    static constexpr qint64 ReserveBytes = 256 * 1024;
+    bool WriteReserve(QString* error) const;
     void Step(const QString& name);
 
     Folders m_folders;
