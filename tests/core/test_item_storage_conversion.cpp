@@ -439,4 +439,34 @@ TEST(ItemStorageConversionOnASmallDisk, AFullDiskLeavesEveryItemInOneForm) {
     }
 }
 
+// The start trusts what the folder holds: a folder wholly in the other form changes the setting and offers
+// the conversion back to the form the setting named; a folder with both forms offers the setting's form.
+TEST(ItemStorageFormNotice, TheFolderIsTrustedOverTheSetting) {
+    const struct {
+        const char* name;
+        int archives, plain;
+        bool setting;
+        bool notice, changeSetting, zippedNow, offerZip;
+    } cases[] = {
+        {"empty folder", 0, 0, false, false, false, false, false},
+        {"plain as set", 0, 5, false, false, false, false, false},
+        {"zipped as set", 5, 0, true, false, false, false, false},
+        {"zipped, setting off", 50, 0, false, true, true, true, false},
+        {"plain, setting on", 0, 3, true, true, true, false, true},
+        {"mixed, setting on", 2, 3, true, true, false, false, true},
+        {"mixed, setting off", 2, 3, false, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto notice = NoticeItemStorageForm({c.archives, c.plain}, c.setting);
+        ASSERT_EQ(notice.has_value(), c.notice) << c.name;
+        if (!notice) continue;
+        EXPECT_EQ(notice->changeSetting, c.changeSetting) << c.name;
+        if (c.changeSetting) {
+            EXPECT_EQ(notice->zippedNow, c.zippedNow) << c.name;
+        }
+        EXPECT_EQ(notice->offerZip, c.offerZip) << c.name;
+        EXPECT_TRUE(notice->question.endsWith('?')) << c.name;
+    }
+}
+
 } // namespace

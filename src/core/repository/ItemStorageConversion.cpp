@@ -571,6 +571,35 @@ bool ItemStorageConversion::Unpack(int index, const Entry& entry, const std::fun
     return true;
 }
 
+std::optional<ItemStorageFormNotice> NoticeItemStorageForm(const ItemStorageConversion::FolderForm& form,
+                                                           bool zipFolderSetting) {
+    const bool mixed = form.archives > 0 && form.plain > 0;
+    const bool wrong = zipFolderSetting ? form.archives == 0 && form.plain > 0 : form.archives > 0 && form.plain == 0;
+    if (!mixed && !wrong) return std::nullopt;
+    ItemStorageFormNotice notice;
+    if (mixed) {
+        notice.offerZip = zipFolderSetting;
+        notice.question = QStringLiteral("The data folder holds %1 zipped and %2 plain items side by side; each can "
+                                         "still be reached. %3 the other items now, as \"Zip items\" says?")
+                              .arg(form.archives)
+                              .arg(form.plain)
+                              .arg(zipFolderSetting ? QStringLiteral("Zip") : QStringLiteral("Unzip"));
+        return notice;
+    }
+    notice.changeSetting = true;
+    notice.zippedNow = !zipFolderSetting;
+    notice.offerZip = zipFolderSetting;
+    notice.question =
+        QStringLiteral("The items of the data folder are stored %1, although \"Zip items\" was %2 (the settings "
+                       "file may have been reset). \"Zip items\" is now %3, so that every item can be reached. %4 "
+                       "the items now?")
+            .arg(notice.zippedNow ? QStringLiteral("zipped") : QStringLiteral("plain"),
+                 zipFolderSetting ? QStringLiteral("on") : QStringLiteral("off"),
+                 notice.zippedNow ? QStringLiteral("on") : QStringLiteral("off"),
+                 notice.offerZip ? QStringLiteral("Zip") : QStringLiteral("Unzip"));
+    return notice;
+}
+
 bool WriteZipFolderSetting(const Folders& folders, bool zipped, QString* error) {
     IniObject settings;
     const SettingsReadResult read = ReadSettingsFile(folders.SettingsFile(), false);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // Converts the item files and folders of a working folder between plain and zipped storage (ZipFolder)
 // without ever losing one. Each item is packed into, or unpacked from, a staging area in the settings
@@ -99,6 +100,19 @@ private:
     QString m_staging;
     StepHook m_hook;
 };
+
+// What the start says when the working folder's items are not in the form ZipFolder names (the settings
+// file was reset or replaced, or an earlier version stored items in the other form): the folder is
+// trusted over the setting, and the conversion that matches is offered.
+struct ItemStorageFormNotice {
+    bool changeSetting = false; // ZipFolder must become zippedNow: the folder is wholly in that form
+    bool zippedNow = false;
+    bool offerZip = false; // the conversion offered: to zipped (true) or to plain
+    QString question;      // the message, ending with the offer
+};
+// Nothing when the folder is empty or in the form the setting names.
+std::optional<ItemStorageFormNotice> NoticeItemStorageForm(const ItemStorageConversion::FolderForm& form,
+                                                           bool zipFolderSetting);
 
 // Writes ZipFolder into the settings file of a working folder, keeping every other key.
 bool WriteZipFolderSetting(const Folders& folders, bool zipped, QString* error);
