@@ -1,4 +1,7 @@
+#include "SmallDisk.h"
 #include "TempWorkingFolder.h"
+#include "common/AppFolders.h"
+#include "common/SafeWrite.h"
 #include "repository/ItemStorageConversion.h"
 #include "repository/ZipArchive.h"
 #include "settings/SettingsFile.h"
@@ -6,7 +9,9 @@
 #include "test_file_items_fixture.h"
 
 #include <QProcess>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 using namespace filetest;
@@ -65,7 +70,7 @@ QMap<QString, QByteArray> Items(const QString& workingFolder) {
 QString Form(const QString& workingFolder) {
     int zipped = 0, plain = 0;
     for (const QFileInfo& info : QDir(workingFolder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        if (info.fileName() == QLatin1String("BrimoraSettings")) continue;
+        if (info.fileName() == QLatin1String("BrimoraSettings") || IsLeftoverName(info.fileName())) continue;
         const bool archive = info.isFile() && info.fileName().endsWith(".zip");
         (archive ? zipped : plain)++;
     }
@@ -228,7 +233,6 @@ TEST_F(ItemStorageConversionTest, RefusesFoldersItCannotConvertWithoutChangingTh
         const char* inError;
     };
     const Case cases[] = {
-        {"a plain file while unzipping", false, "notes.txt", "not an archive", "is not a zip archive"},
         {"a file named like an archive that is not one", false, "b.txt-File.zip", "PK but no", "is not a zip archive"},
         {"an item and an archive of the same name", true, "a.txt-File.zip", "old", "would take the same name"},
     };
@@ -250,6 +254,218 @@ TEST_F(ItemStorageConversionTest, RefusesFoldersItCannotConvertWithoutChangingTh
             ASSERT_EQ(ItemStorageConversion(m_temp.folders).Convert(false).outcome,
                       ItemStorageConversion::Outcome::Done);
         }
+    }
+}
+
+// The form of a folder is read from the folder itself: a folder whose settings file was reset (ZipFolder
+// reads as off) is never zipped twice, and one that holds both forms (items stored while an older version
+// converted it) ends wholly in the form asked for. Leftovers of a killed write are never taken for items.
+TEST_F(ItemStorageConversionTest, TheFolderSaysWhichFormItsItemsAreIn) {
+    ASSERT_EQ(ItemStorageConversion(m_temp.folders).Convert(true).outcome, ItemStorageConversion::Outcome::Done);
+    const QStringList zippedNames = QDir(wf()).entryList(QDir::Files, QDir::Name);
+    WriteFile(wf() + "a.txt-File.zip.AbC123", "the zip library's temporary file");
+    WriteFile(wf() + ".brimora-staging-q1.zip", "a staged archive");
+
+    struct Case {
+        const char* name;
+        bool zip;
+        std::function<void()> arrange;
+        const char* form;
+    } cases[] = {
+        {"zipping a zipped folder", true, [] {}, "zipped"},
+        {"zipping a folder that holds both forms", true,
+         [&] {
+             QFile::remove(wf() + "a.txt-File.zip");
+             WriteFile(wf() + "a.txt", "alpha text");
+         },
+         "zipped"},
+        {"unzipping a folder that holds both forms", false,
+         [&] {
+             ASSERT_TRUE(ZipArchive::ExtractAll(wf() + "Docs-Folder.zip", wf() + "Docs", nullptr));
+             QFile::remove(wf() + "Docs-Folder.zip");
+         },
+         "plain"},
+        {"unzipping a plain folder", false, [] {}, "plain"},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        const auto result = ItemStorageConversion(m_temp.folders).Convert(c.zip);
+        EXPECT_EQ(result.outcome, ItemStorageConversion::Outcome::Done) << c.name << ": " << result.error.toStdString();
+        EXPECT_EQ(result.zipped, c.zip) << c.name;
+        EXPECT_EQ(Form(wf()), c.form) << c.name;
+        QMap<QString, QByteArray> items = Items(wf());
+        items.remove("a.txt-File.zip.AbC123");
+        items.remove(".brimora-staging-q1.zip");
+        EXPECT_EQ(items, m_original) << c.name;
+        if (c.zip) {
+            QStringList names = QDir(wf()).entryList(QDir::Files, QDir::Name);
+            names.removeAll("a.txt-File.zip.AbC123");
+            EXPECT_EQ(names, zippedNames) << c.name; // nothing wrapped again
+        }
+        const auto form = ItemStorageConversion::FormOf(m_temp.folders);
+        EXPECT_EQ(form.archives, c.zip ? 4 : 0) << c.name;
+        EXPECT_EQ(form.plain, c.zip ? 0 : 4) << c.name;
+    }
+}
+
+// The journal goes only once ZipFolder is on the disk: when the settings file cannot be written at the end,
+// the next start writes it, so the settings never name a form the folder is not in.
+TEST_F(ItemStorageConversionTest, TheJournalStaysUntilTheSettingIsSaved) {
+    SafeWriteCalls refusing = SystemSafeWriteCalls();
+    refusing.rename = [](const char* from, const char* to) {
+        if (QByteArray(to).endsWith("BrimoraSettings.stm")) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return SystemSafeWriteCalls().rename(from, to);
+    };
+    SetSafeWriteCallsForTest(&refusing);
+    const auto result = ItemStorageConversion(m_temp.folders).Convert(true);
+    SetSafeWriteCallsForTest(nullptr);
+    EXPECT_EQ(result.outcome, ItemStorageConversion::Outcome::Done);
+    EXPECT_TRUE(result.zipped);
+    EXPECT_TRUE(result.error.contains("Zip items")) << result.error.toStdString();
+    EXPECT_FALSE(ZipFolderSetting(m_temp.folders));
+    EXPECT_TRUE(ItemStorageConversion::Pending(m_temp.folders));
+
+    const auto resumed = ItemStorageConversion(m_temp.folders).Resume();
+    EXPECT_EQ(resumed.outcome, ItemStorageConversion::Outcome::Done);
+    EXPECT_TRUE(resumed.zipped);
+    EXPECT_TRUE(ZipFolderSetting(m_temp.folders));
+    ExpectConsistent("zipped");
+}
+
+// Everything a conversion makes is its owner's only: its folders 0700, its staged archives 0600.
+TEST_F(ItemStorageConversionTest, WhatTheConversionWritesIsItsOwnersOnly) {
+    const mode_t before = umask(022);
+    QStringList wrong;
+    const auto check = [&](const QString&) {
+        const QString staging = ItemStorageConversion::StagingFolder(m_temp.folders);
+        QDirIterator it(staging, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        QStringList paths{staging};
+        while (it.hasNext()) {
+            const QString path = it.next();
+            // The originals set aside keep the modes they had.
+            if (!path.contains("/packed-") && !path.contains("/replaced-")) paths << path;
+        }
+        for (const QString& path : paths) {
+            struct stat st {};
+            if (lstat(QFile::encodeName(path).constData(), &st) != 0) continue;
+            const mode_t want = S_ISDIR(st.st_mode) ? 0700 : 0600;
+            if ((st.st_mode & 0777) != want && !S_ISLNK(st.st_mode))
+                wrong << QStringLiteral("%1 %2").arg(path).arg(st.st_mode & 0777, 0, 8);
+        }
+    };
+    for (const bool zip : {true, false}) {
+        ItemStorageConversion conversion(m_temp.folders);
+        conversion.setStepHook(check);
+        EXPECT_EQ(conversion.Convert(zip).outcome, ItemStorageConversion::Outcome::Done);
+    }
+    umask(before);
+    wrong.removeDuplicates();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
+}
+
+// A disk that fills during a conversion, or during its rollback, leaves every item whole in one form (never
+// both, never neither); ZipFolder says the form once the folder is in one, and the journal finishes the
+// rest at the next start, when there is room again.
+TEST(ItemStorageConversionOnASmallDisk, AFullDiskLeavesEveryItemInOneForm) {
+    struct Case {
+        const char* name;
+        const char* fillAt; // the step at which the disk is filled up; "" for a progress report
+        int fillAtProgress; // fill up when this many items are done
+        ItemStorageConversion::Outcome outcome;
+    } cases[] = {
+        {"fills while zipping", "", 2, ItemStorageConversion::Outcome::Failed},
+        {"fills during the rollback", "rollback", -1, ItemStorageConversion::Outcome::Unfinished},
+        {"fills at the end", "", 3, ItemStorageConversion::Outcome::Done},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk(1024);
+        if (!disk.isMounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+        const Folders folders = Folders::ForAppFolder(disk.path());
+        QString error;
+        ASSERT_TRUE(CreateDataFolders(folders, &error)) << error.toStdString();
+        ASSERT_TRUE(WriteZipFolderSetting(folders, false, &error)) << error.toStdString();
+        const QString wf = folders.WorkingFolder;
+        // Noise: an archive takes as much room as its file.
+        WriteFile(wf + "a.bin", NoiseBytes(120 * 1024, 1));
+        WriteFile(wf + "b.bin", NoiseBytes(120 * 1024, 2));
+        WriteFile(wf + "Docs/c.bin", NoiseBytes(120 * 1024, 3));
+        const QMap<QString, QByteArray> original = Items(wf);
+
+        ItemStorageConversion conversion(folders);
+        bool filled = false;
+        const auto fill = [&] {
+            if (filled) return;
+            filled = true;
+            disk.fill();
+        };
+        int packed = 0;
+        conversion.setStepHook([&](const QString& step) {
+            if (step == QLatin1String(c.fillAt)) disk.fill();
+            // A rollback needs a failure first: the third item finds the disk full.
+            if (std::string(c.fillAt) == "rollback" && step == "pack:cleaned" && ++packed == 2) disk.fill();
+        });
+        const auto result = conversion.Convert(true, [&](int done, int, const QString&) {
+            if (done == c.fillAtProgress) fill();
+            return true;
+        });
+        EXPECT_EQ(result.outcome, c.outcome) << result.error.toStdString();
+        EXPECT_EQ(Items(wf), original);
+        // Each item in one form: its plain copy or its archive.
+        for (const QString& item : {QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("Docs")}) {
+            const bool plain = QFileInfo::exists(wf + item);
+            const bool zipped = QFileInfo::exists(wf + item + (item == "Docs" ? "-Folder.zip" : "-File.zip"));
+            EXPECT_NE(plain, zipped) << item.toStdString();
+        }
+        const auto form = ItemStorageConversion::FormOf(folders);
+        if (!ItemStorageConversion::Pending(folders)) {
+            EXPECT_TRUE(form.archives == 0 || form.plain == 0);
+            EXPECT_EQ(ZipFolderSetting(folders), form.archives > 0);
+        }
+
+        disk.makeRoom();
+        const auto resumed = ItemStorageConversion(folders).Resume();
+        EXPECT_NE(resumed.outcome, ItemStorageConversion::Outcome::Unfinished) << resumed.error.toStdString();
+        EXPECT_FALSE(ItemStorageConversion::Pending(folders));
+        EXPECT_EQ(Items(wf), original);
+        const auto after = ItemStorageConversion::FormOf(folders);
+        EXPECT_TRUE(after.archives == 0 || after.plain == 0);
+        EXPECT_EQ(ZipFolderSetting(folders), after.archives > 0);
+        EXPECT_EQ(ZipFolderSetting(folders), resumed.zipped);
+    }
+}
+
+// The start trusts what the folder holds: a folder wholly in the other form changes the setting and offers
+// the conversion back to the form the setting named; a folder with both forms offers the setting's form.
+TEST(ItemStorageFormNotice, TheFolderIsTrustedOverTheSetting) {
+    const struct {
+        const char* name;
+        int archives, plain;
+        bool setting;
+        bool notice, changeSetting, zippedNow, offerZip;
+    } cases[] = {
+        {"empty folder", 0, 0, false, false, false, false, false},
+        {"plain as set", 0, 5, false, false, false, false, false},
+        {"zipped as set", 5, 0, true, false, false, false, false},
+        {"zipped, setting off", 50, 0, false, true, true, true, false},
+        {"plain, setting on", 0, 3, true, true, true, false, true},
+        {"mixed, setting on", 2, 3, true, true, false, false, true},
+        {"mixed, setting off", 2, 3, false, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto notice = NoticeItemStorageForm({c.archives, c.plain}, c.setting);
+        ASSERT_EQ(notice.has_value(), c.notice) << c.name;
+        if (!notice) continue;
+        EXPECT_EQ(notice->changeSetting, c.changeSetting) << c.name;
+        if (c.changeSetting) {
+            EXPECT_EQ(notice->zippedNow, c.zippedNow) << c.name;
+        }
+        EXPECT_EQ(notice->offerZip, c.offerZip) << c.name;
+        EXPECT_TRUE(notice->question.endsWith('?')) << c.name;
     }
 }
 

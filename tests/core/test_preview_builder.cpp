@@ -396,6 +396,12 @@ TEST_F(PreviewFixture, ZippedCopiesAreExtractedIntoTheTempFolder) {
     r = request("gone.txt", ContentKind::File);
     r.zipFolder = true;
     EXPECT_EQ(run(r).viewerCalls(), QStringList{"finished"});
+
+    // ZipFolder reads as off (a settings file that was reset): the archive is still the item's copy.
+    r = request("notes.txt", ContentKind::File);
+    EXPECT_EQ(run(r).text, "File Content:\nzipped words");
+    r = request("Tree", ContentKind::Folder);
+    EXPECT_EQ(run(r).text, "Folder Content:\n" + f.TempFolder + "Tree/inner/x.txt");
 }
 
 // The page of an HTML item: the document between StartHTML and EndHTML, which count bytes of UTF-8.

@@ -4,11 +4,13 @@
 #include "ItemFixtures.h"
 #include "SmallDisk.h"
 #include "TempWorkingFolder.h"
+#include "browse/StoredCopy.h"
 #include "common/AppFolders.h"
 #include "common/FileSizes.h"
 #include "repository/ContainerFile.h"
 #include "repository/ImageItems.h"
 #include "repository/Repository.h"
+#include "repository/ZipArchive.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
@@ -290,7 +292,14 @@ TEST(RepositorySafety, LeftoversOfAStoppedCopyOrWriteAreRemovedAtStart) {
     TempWorkingFolder::WriteFile(f.WorkingFolder + ".brimora-staging-q1", 10);
     TempWorkingFolder::WriteFile(f.SettingsFolder + "BrimoraSettings.stm.brimora-tmp-AbC123", 10);
     TempWorkingFolder::WriteFile(f.WorkingFolder + "kept.txt", 10);
+    // The zip library's own temporary files: the archive's name, a dot and six random letters or digits.
+    TempWorkingFolder::WriteFile(f.WorkingFolder + "a.txt-File.zip.AbC123", 10);
+    TempWorkingFolder::WriteFile(f.WorkingFolder + "Docs-Folder.zip.x9Y8z7", 10);
+    TempWorkingFolder::WriteFile(f.WorkingFolder + "notes.zip.AbC123", 10); // an item's name, not ours
     r.reopen();
+    EXPECT_FALSE(QFileInfo::exists(f.WorkingFolder + "a.txt-File.zip.AbC123"));
+    EXPECT_FALSE(QFileInfo::exists(f.WorkingFolder + "Docs-Folder.zip.x9Y8z7"));
+    EXPECT_TRUE(QFileInfo::exists(f.WorkingFolder + "notes.zip.AbC123"));
     EXPECT_FALSE(QFileInfo::exists(f.WorkingFolder + ".brimora-staging-k3j"));
     EXPECT_FALSE(QFileInfo::exists(f.WorkingFolder + ".brimora-staging-q1"));
     EXPECT_FALSE(QFileInfo::exists(f.SettingsFolder + "BrimoraSettings.stm.brimora-tmp-AbC123"));
@@ -348,4 +357,55 @@ TEST(RepositorySafety, APictureCopiedWhileTheDiskIsFullMakesNoItemAndNoEmptyFile
     ASSERT_TRUE(images.AddImageItem(picture, &error)) << error.toStdString();
     EXPECT_EQ(r.captionsOnDisk(), QStringList{"image1.jpg"});
     EXPECT_GT(QFileInfo(folders.WorkingFolder + "image1.jpg").size(), 0);
+}
+
+// ZipFolder may say another form than the one an item's copy is in (a settings file that was reset, a
+// conversion that stopped half-way): copy back finds the copy in whichever form it is, and deleting the
+// item deletes it, leaving no archive behind.
+TEST(RepositorySafety, AnItemsCopyIsFoundInWhicheverFormItIsOnDisk) {
+    const struct {
+        const char* name;
+        bool settingZipped;
+        bool storedZipped;
+        bool folder;
+    } cases[] = {
+        {"file zipped, setting off", false, true, false}, {"folder zipped, setting off", false, true, true},
+        {"file plain, setting on", true, false, false},   {"folder plain, setting on", true, false, true},
+        {"file zipped, setting on", true, true, false},   {"file plain, setting off", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkingFolder t;
+        Repo r(t.folders);
+        Write(r.settings, Keys::ZipFolder, c.settingZipped);
+        const QString wf = t.folders.WorkingFolder;
+        const QString source = t.appFolder() + (c.folder ? "src/Docs" : "src/a.txt");
+        if (c.folder)
+            TempWorkingFolder::WriteBytes(source + "/inner.txt", "inside");
+        else
+            TempWorkingFolder::WriteBytes(source, "alpha");
+        const QString caption = c.folder ? "Docs" : "a.txt";
+        QString error;
+        if (c.storedZipped) {
+            ASSERT_TRUE(c.folder ? ZipArchive::ZipFolderContents(source, wf + "Docs-Folder.zip", &error)
+                                 : ZipArchive::ZipFile(source, wf + "a.txt-File.zip", "a.txt", &error))
+                << error.toStdString();
+        } else {
+            ASSERT_TRUE(QFile::rename(source, wf + caption));
+        }
+        const qint32 kind = c.folder ? ContentKind::Folder : 1;
+        const auto added = r.repo->AddItem(t.appFolder() + "src/" + caption + "\r\n", kind);
+        ASSERT_GT(added.id, 0) << added.error.toStdString();
+
+        const StoredCopyResult copy =
+            MaterialiseStoredCopy(t.folders, c.settingZipped, c.folder, caption, t.folders.TempFolder, false);
+        ASSERT_TRUE(copy.ok()) << copy.error.toStdString();
+        EXPECT_EQ(TempWorkingFolder::ReadBytes(c.folder ? copy.path + "/inner.txt" : copy.path),
+                  c.folder ? "inside" : "alpha");
+
+        const Repository::DeleteOutcome deleted = r.repo->DeleteItems({added.id});
+        EXPECT_EQ(deleted.deleted, 1) << deleted.error.toStdString();
+        EXPECT_EQ(QDir(wf).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"BrimoraSettings"});
+    }
 }

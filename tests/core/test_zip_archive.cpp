@@ -1,8 +1,12 @@
+#include "common/Folders.h"
+#include "common/SafeWrite.h"
 #include "repository/ZipArchive.h"
 #include "repository/ZipItemFile.h"
 #include "test_file_items_fixture.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,18 +64,66 @@ TEST(ZipArchive, FileRoundTripUnderItsEntryNameWithDeflate) {
     EXPECT_EQ(ReadFile(dir.filePath("out.bin")), ReadFile(source));
 }
 
-TEST(ZipArchive, FolderContentsRoundTrip) {
+// What a tree holds, links and modes included: "<dir 700>", "<link -> target>", or the bytes with the mode.
+static QMap<QString, QByteArray> TreeWithLinks(const QString& root) {
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString relative = QDir(root).relativeFilePath(it.filePath());
+        struct stat st {};
+        lstat(QFile::encodeName(it.filePath()).constData(), &st);
+        const QByteArray mode = QByteArray::number(st.st_mode & 0777, 8);
+        if (S_ISLNK(st.st_mode))
+            tree[relative] = "<link -> " + QFile::encodeName(it.fileInfo().symLinkTarget()) + ">";
+        else if (S_ISDIR(st.st_mode))
+            tree[relative] = "<dir " + mode + ">";
+        else
+            tree[relative] = ReadFile(it.filePath()) + " " + mode;
+    }
+    return tree;
+}
+
+static mode_t Mode(const QString& path) {
+    struct stat st {};
+    lstat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+static time_t ModificationTime(const QString& path) {
+    struct stat st {};
+    lstat(QFile::encodeName(path).constData(), &st);
+    return st.st_mtime;
+}
+
+static void SetModificationTime(const QString& path, time_t when) {
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// A folder's tree comes back as it was: links stay links (also one that points nowhere or at the folder
+// itself), each file keeps its owner's mode and its modification time to the second, folders their
+// times; pipes are left out.
+TEST(ZipArchive, FolderContentsRoundTripKeepsLinksModesAndTimes) {
     QTemporaryDir dir;
     const QString folder = dir.filePath("Project");
     WriteFile(folder + "/readme.txt", "top");
+    WriteFile(folder + "/run.sh", "#!/bin/sh");
     WriteFile(folder + "/src/main.cpp", "int main() {}");
     WriteFile(folder + "/src/.hidden", "hidden");
     WriteFile(folder + "/été/naïve.txt", "non-ASCII names");
     QDir().mkpath(folder + "/empty");
-    ASSERT_EQ(symlink((folder + "/readme.txt").toUtf8().constData(), (folder + "/link.txt").toUtf8().constData()), 0);
+    for (const char* name : {"/readme.txt", "/src/main.cpp", "/src/.hidden", "/été/naïve.txt"})
+        chmod(QFile::encodeName(folder + name).constData(), 0600);
+    chmod(QFile::encodeName(folder + "/run.sh").constData(), 0700);
+    ASSERT_EQ(symlink("readme.txt", (folder + "/link.txt").toUtf8().constData()), 0);
     ASSERT_EQ(symlink("/nowhere", (folder + "/dangling").toUtf8().constData()), 0);
-    ASSERT_EQ(symlink(folder.toUtf8().constData(), (folder + "/loop").toUtf8().constData()), 0);
+    ASSERT_EQ(symlink("..", (folder + "/src/up").toUtf8().constData()), 0);
     ASSERT_EQ(mkfifo((folder + "/pipe").toUtf8().constData(), 0600), 0);
+    const time_t past = 1500000001; // an odd second, which the DOS time of an entry cannot hold
+    for (const char* name : {"/readme.txt", "/run.sh", "/src/main.cpp", "/link.txt", "/src", "/empty"})
+        SetModificationTime(folder + name, past);
 
     const QString archive = dir.filePath("Project-Folder.zip");
     QString error;
@@ -79,24 +131,94 @@ TEST(ZipArchive, FolderContentsRoundTrip) {
     QStringList names;
     ASSERT_TRUE(ZipArchive::EntryNames(archive, &names, &error));
     names.sort();
-    EXPECT_EQ(names, (QStringList{"empty/", "link.txt", "readme.txt", "src/", "src/.hidden", "src/main.cpp", "été/",
-                                  "été/naïve.txt"}));
+    EXPECT_EQ(names, (QStringList{"dangling", "empty/", "link.txt", "readme.txt", "run.sh", "src/", "src/.hidden",
+                                  "src/main.cpp", "src/up", "été/", "été/naïve.txt"}));
     for (auto [name, method] : Methods(archive).asKeyValueRange()) {
-        if (!name.endsWith('/')) {
+        if (!name.endsWith('/') && !QFileInfo(folder + '/' + name).isSymLink()) {
             EXPECT_EQ(method, ZIP_CM_DEFLATE) << name.toStdString();
         }
     }
+    EXPECT_TRUE(ZipArchive::SameContent(archive, folder, {}, &error)) << error.toStdString();
 
     const QString out = dir.filePath("out");
     ASSERT_TRUE(ZipArchive::ExtractAll(archive, out, &error)) << error.toStdString();
-    EXPECT_EQ(Snapshot(out), (QMap<QString, QByteArray>{{"empty", "<dir>"},
-                                                        {"link.txt", "top"},
-                                                        {"readme.txt", "top"},
-                                                        {"src", "<dir>"},
-                                                        {"src/.hidden", "hidden"},
-                                                        {"src/main.cpp", "int main() {}"},
-                                                        {"été", "<dir>"},
-                                                        {"été/naïve.txt", "non-ASCII names"}}));
+    QFile::remove(folder + "/pipe");
+    QMap<QString, QByteArray> expected = TreeWithLinks(folder);
+    expected["src/up"] = "<link -> " + QFile::encodeName(QFileInfo(out + "/src/up").symLinkTarget()) + ">";
+    expected["link.txt"] = "<link -> " + QFile::encodeName(out) + "/readme.txt>";
+    for (const char* folderName : {"empty", "src", "été"})
+        expected[folderName] = "<dir 700>"; // every folder Brimora makes is its owner's
+    EXPECT_EQ(TreeWithLinks(out), expected);
+    EXPECT_EQ(QFileInfo(out + "/dangling").symLinkTarget(), "/nowhere");
+    for (const char* name : {"/readme.txt", "/run.sh", "/src/main.cpp", "/link.txt", "/src", "/empty"})
+        EXPECT_EQ(ModificationTime(out + name), past) << name;
+    EXPECT_TRUE(ZipArchive::SameContent(archive, out, {}, &error)) << error.toStdString();
+}
+
+// A link in an archive never leads the extraction out of the target folder: an entry below a link is
+// refused before anything is written, and a link already in the target is replaced, not written through.
+TEST(ZipArchive, ExtractionNeverWritesThroughALink) {
+    QTemporaryDir dir;
+    const QString outside = dir.filePath("outside/");
+    QDir().mkpath(outside);
+    const QString source = dir.filePath("src");
+    QDir().mkpath(source);
+    ASSERT_EQ(symlink(outside.toUtf8().constData(), (source + "/escape").toUtf8().constData()), 0);
+    const QString archive = dir.filePath("evil-Folder.zip");
+    QString error;
+    ASSERT_TRUE(ZipArchive::ZipFolderContents(source, archive, &error)) << error.toStdString();
+    // The archive grows an entry below the link, as a crafted one would have.
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), 0, nullptr);
+    ASSERT_NE(za, nullptr);
+    zip_source_t* src = zip_source_buffer(za, "escaped", 7, 0);
+    ASSERT_GE(zip_file_add(za, "escape/x.txt", src, 0), 0);
+    ASSERT_EQ(zip_close(za), 0);
+
+    const QString target = dir.filePath("target/");
+    EXPECT_FALSE(ZipArchive::ExtractAll(archive, target, &error));
+    EXPECT_TRUE(error.contains("escape/x.txt")) << error.toStdString();
+    EXPECT_TRUE(FilesIn(outside).isEmpty());
+    EXPECT_TRUE(FilesIn(target).isEmpty());
+
+    // A file entry whose path is a link in the target folder replaces the link.
+    WriteRawArchive(archive, {{"a.txt", "inside"}});
+    WriteFile(outside + "victim.txt", "untouched");
+    QDir().mkpath(target);
+    ASSERT_EQ(symlink((outside + "victim.txt").toUtf8().constData(), (target + "a.txt").toUtf8().constData()), 0);
+    ASSERT_TRUE(ZipArchive::ExtractAll(archive, target, &error)) << error.toStdString();
+    EXPECT_EQ(ReadFile(outside + "victim.txt"), "untouched");
+    EXPECT_FALSE(QFileInfo(target + "a.txt").isSymLink());
+    EXPECT_EQ(ReadFile(target + "a.txt"), "inside");
+}
+
+// While an archive is being written, every file beside it (the library's temporary one included) is its
+// owner's only, and none of them takes a name a kill could leave behind as an item.
+TEST(ZipArchive, FilesWrittenMeanwhileAreOwnerOnlyAndHidden) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Data");
+    WriteFile(folder + "/a.txt", NoiseBytes(600000));
+    const QString out = dir.filePath("out/");
+    QDir().mkpath(out);
+    const mode_t before = umask(022);
+    QStringList seen;
+    const ByteProgress watch = [&](qint64, QString*) {
+        for (const QFileInfo& info : QDir(out).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (info.fileName() == "Data-Folder.zip") continue; // written before
+            seen << info.fileName();
+            EXPECT_EQ(Mode(info.absoluteFilePath()), 0600) << info.fileName().toStdString();
+            EXPECT_TRUE(IsLeftoverName(info.fileName())) << info.fileName().toStdString();
+        }
+        return true;
+    };
+    QString error;
+    EXPECT_TRUE(ZipArchive::ZipFolderContents(folder, out + "Data-Folder.zip", &error, watch)) << error.toStdString();
+    EXPECT_TRUE(ZipArchive::ZipFile(folder + "/a.txt", out + "a.txt-File.zip", "a.txt", &error, watch));
+    umask(before);
+    EXPECT_FALSE(seen.isEmpty());
+    QStringList files = FilesIn(out);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"Data-Folder.zip", "a.txt-File.zip"}));
+    EXPECT_EQ(Mode(out + "Data-Folder.zip"), 0600);
 }
 
 TEST(ZipArchive, EmptyFolderGivesAnEmptyArchive) {
@@ -143,9 +265,11 @@ TEST(ZipArchive, FailedWriteLeavesTheEarlierArchive) {
         ByteProgress progress;
         const char* expected;
     } cases[] = {
-        {"unreadable file",
-         [&] { EXPECT_EQ(symlink("/proc/self/mem", (folder + "/mem").toUtf8().constData()), 0); },
-         {},
+        {"unreadable file", [&] { EXPECT_EQ(link("/proc/self/mem", (folder + "/mem").toUtf8().constData()), -1); },
+         [&](qint64, QString* why) {
+             *why = "Cannot read " + folder + "/a.txt";
+             return false;
+         },
          "Cannot read"},
         {"file vanishes during the write", [] {},
          [&](qint64, QString*) {
@@ -159,11 +283,21 @@ TEST(ZipArchive, FailedWriteLeavesTheEarlierArchive) {
              return done < 100000;
          },
          "No space left on device"},
+        // The archive is flushed to the disk before it takes the archive's name.
+        {"the disk refuses the flush", [] {}, {}, "Cannot flush"},
     };
     for (const Case& c : cases) {
         c.arrange();
         QString error;
+        const bool refuseFlush = std::string(c.name) == "the disk refuses the flush";
+        SafeWriteCalls calls = SystemSafeWriteCalls();
+        calls.fsync = [](int) {
+            errno = EIO;
+            return -1;
+        };
+        if (refuseFlush) SetSafeWriteCallsForTest(&calls);
         EXPECT_FALSE(ZipArchive::ZipFolderContents(folder, archive, &error, c.progress)) << c.name;
+        SetSafeWriteCallsForTest(nullptr);
         EXPECT_TRUE(error.contains(c.expected)) << c.name << ": " << error.toStdString();
         EXPECT_TRUE(error.contains(archive)) << c.name << ": " << error.toStdString();
         EXPECT_EQ(ReadFile(archive), "the earlier archive") << c.name;

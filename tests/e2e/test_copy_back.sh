@@ -172,6 +172,13 @@ if "$BRIMORA_CLI" copy "$data" 1 2>"$WORK/err"; then fail "copy succeeded with n
 grep -q 'No Brimora is running' "$WORK/err" || fail "no instance message: $(cat "$WORK/err")"
 printf '[General Settings]\nZipFolder=1\n' | write_settings "$settings"
 start_brimora "$app"
+# The data folder's items are plain while the settings now say zipped: Brimora trusts the folder (Zip
+# items reads as off) and offers to zip them; Yes zips them, and Zip items is on again.
+zip_offer_shown() { xdotool search --name '^Brimora$' >/dev/null; }
+wait_for 30 zip_offer_shown
+xdotool windowactivate --sync "$(xdotool search --name '^Brimora$' | head -n 1)" key --clearmodifiers alt+y
+all_zipped() { ! ls "$data" | grep -v -e '\.zip$' -e '^BrimoraSettings$' -q; }
+wait_for 60 all_zipped
 printf 'zipped body' >"$WORK/files/zipped.txt"
 offer_files "$WORK/files/zipped.txt"
 zip_stored() { [[ -f "$data/zipped.txt-File.zip" ]] && has_caption zipped.txt; }

@@ -105,6 +105,13 @@ grep -qx 'FolderSize=1024' <<<"$text" || fail "FolderSize was not set: $text"
 # Zipped mode: a file and a folder become archives holding them, deflated; no plain copy is left.
 printf '[General Settings]\nZipFolder=1\nFileVersionsToKeep=2\n' | write_settings "$settings"
 start_brimora "$app"
+# The data folder's items are plain while the settings now say zipped: Brimora trusts the folder (Zip
+# items reads as off) and offers to zip them; Yes zips them, and Zip items is on again.
+zip_offer_shown() { xdotool search --name '^Brimora$' >/dev/null; }
+wait_for 30 zip_offer_shown
+xdotool windowactivate --sync "$(xdotool search --name '^Brimora$' | head -n 1)" key --clearmodifiers alt+y
+all_zipped() { ! ls "$data" | grep -v -e '\.zip$' -e '^BrimoraSettings$' -q; }
+wait_for 60 all_zipped
 mkdir -p "$WORK/Z/Zipped Folder/sub"
 echo "zipped text" >"$WORK/Z/zipped.txt"
 echo "inside" >"$WORK/Z/Zipped Folder/sub/inside.txt"

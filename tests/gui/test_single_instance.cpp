@@ -118,3 +118,16 @@ TEST(SingleInstance, AChannelThatCannotListenSaysWhy) {
 }
 
 } // namespace
+
+// The lock file is its owner's only, whatever the process's umask, like every file Brimora makes.
+TEST(SingleInstance, TheLockFileIsItsOwnersOnly) {
+    QTemporaryDir dir;
+    const mode_t before = ::umask(022);
+    SingleInstance running;
+    const auto result = running.acquire(dir.path());
+    ::umask(before);
+    ASSERT_EQ(result, SingleInstance::Result::Acquired);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(dir.filePath(SingleInstance::LockFileName())).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode_t(0600));
+}

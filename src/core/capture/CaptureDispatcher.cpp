@@ -38,10 +38,16 @@ void CaptureDispatcher::enqueue(ClipboardSnapshot snapshot) {
     pump();
 }
 
+void CaptureDispatcher::setHeld(bool held) {
+    m_held = held;
+    // Released: the waiting changes are handled from the event loop, after the caller's own work.
+    if (!held) QTimer::singleShot(0, this, &CaptureDispatcher::pump);
+}
+
 void CaptureDispatcher::pump() {
     // A change handled now may let events run (file copies, the failure message): a change arriving then
     // only joins the queue.
-    while (!m_busy && !m_queue.empty()) {
+    while (!m_busy && !m_held && !m_queue.empty()) {
         m_queuedBytes -= m_queue.front().heldBytes();
         m_current = std::move(m_queue.front());
         m_queue.pop_front();

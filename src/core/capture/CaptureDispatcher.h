@@ -44,6 +44,10 @@ public:
     void enqueue(ClipboardSnapshot snapshot);
 
     bool busy() const { return m_busy; }
+    // While held (the item storage is being converted), changes wait in the queue as during any busy time
+    // and are handled once released.
+    void setHeld(bool held);
+    bool held() const { return m_held; }
     std::size_t pending() const { return m_queue.size(); }
 
     // Changes dropped because too many, or too large ones, waited.
@@ -88,6 +92,7 @@ private:
     int m_droppedChanges = 0;
     ClipboardSnapshot m_current;
     bool m_busy = false;
+    bool m_held = false;
     bool m_copyFromWithin = false;
     int m_attempts = 0;
     QHash<QString, bool> m_filesDone; // the files of the current change handled so far, and if stored

@@ -1,6 +1,18 @@
 #include "common/Folders.h"
 
-QString WithSlash(const QString& folder) { return folder.endsWith('/') ? folder : folder + '/'; }
+#include "common/SafeWrite.h"
+
+#include <QRegularExpression>
+
+bool IsLeftoverName(const QString& name) {
+    static const QRegularExpression archiveTemp(QStringLiteral("-(File|Folder)\\.zip\\.[A-Za-z0-9]{6}$"));
+    return name.startsWith(QLatin1String(StagingMark)) || name.contains(QLatin1String(SafeWriteTempMark)) ||
+           archiveTemp.match(name).hasMatch();
+}
+
+QString WithSlash(const QString& folder) {
+    return folder.endsWith('/') ? folder : folder + '/';
+}
 
 Folders Folders::ForAppFolder(const QString& appFolder) {
     Folders f;

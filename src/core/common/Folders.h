@@ -22,5 +22,10 @@ struct Folders {
 // The start of the hidden name under which a copy is written before it is moved into place.
 inline constexpr const char* StagingMark = ".brimora-staging-";
 
+// Whether a name in the working folder is a leftover of a write that was stopped (the program was killed):
+// a staging entry, a temporary file of the atomic write, or one of the zip library's temporary files
+// (the archive's name, a dot and six random letters or digits). Never an item.
+bool IsLeftoverName(const QString& name);
+
 // Ends a folder path with "/".
 QString WithSlash(const QString& folder);

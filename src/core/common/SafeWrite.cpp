@@ -133,6 +133,20 @@ void SafeWriteStream::abandon() {
     m_temp.clear();
 }
 
+bool SyncPath(const QString& path, QString* errorText) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        const int code = errno;
+        if (errorText) *errorText = QStringLiteral("Cannot flush %1 to the disk: %2").arg(path, SystemError(code));
+        return false;
+    }
+    const bool ok = g_calls->fsync(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    if (!ok && errorText) *errorText = QStringLiteral("Cannot flush %1 to the disk: %2").arg(path, SystemError(code));
+    return ok;
+}
+
 bool SafeWrite(const QString& path, const QByteArray& bytes, QString* errorText) {
     SafeWriteStream stream(path);
     if (!stream.open(errorText)) return false;

@@ -46,6 +46,10 @@ private:
     int m_writeError = 0;
 };
 
+// Flushes a file, or a folder's entries, to the disk (through the calls below, so tests can make it fail).
+// False with the reason in errorText when it cannot be opened or the disk refused.
+bool SyncPath(const QString& path, QString* errorText = nullptr);
+
 // The system calls SafeWrite makes, so that tests can make one of them fail as a full or failing disk would.
 struct SafeWriteCalls {
     long (*write)(int fd, const void* data, unsigned long size);

@@ -6,6 +6,7 @@
 #include "common/SafeWrite.h"
 #include "preview/OfficeText.h"
 #include "preview/PreviewPages.h"
+#include "repository/ItemCopyPath.h"
 #include "repository/ItemRecord.h"
 #include "repository/ZipArchive.h"
 
@@ -277,11 +278,17 @@ QString CutTextForPreview(const QString& text, qint64 limitChars) {
 }
 
 namespace {
-// The archive that holds the item's file or folder in a zipped working folder; empty when the working folder is
-// not zipped or the caption names no item file. The archive itself may be missing.
+// The archive that holds the item's file or folder; empty when the caption names no item file or the copy
+// is plain. A file or folder item's copy is looked for in whichever form it is on disk; otherwise, in a
+// zipped working folder, the archive is named whether it is there or not.
 QString ItemArchive(const PreviewRequest& request) {
-    if (!request.zipFolder || !IsItemFileName(request.caption)) return {};
+    if (!IsItemFileName(request.caption)) return {};
     const bool folder = request.contentType == ContentKind::Folder;
+    if (ContentKind::IsFileKind(request.contentType) || folder) {
+        const ItemCopyPath copy = FindItemCopy(request.workingFolder, request.caption, folder, request.zipFolder);
+        if (copy.found()) return copy.zipped ? copy.path : QString();
+    }
+    if (!request.zipFolder) return {};
     return request.workingFolder + request.caption +
            (folder ? QStringLiteral("-Folder.zip") : QStringLiteral("-File.zip"));
 }

@@ -1,5 +1,6 @@
 #include "repository/ItemStorageConversion.h"
 
+#include "common/AppFolders.h"
 #include "common/SafeWrite.h"
 #include "repository/ZipArchive.h"
 #include "settings/SettingsFile.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -53,7 +55,50 @@ QString Cancelled() {
     return QStringLiteral("Cancelled");
 }
 
+// Writes a tree's folders (their entries) to the disk; its files were flushed as they were written.
+bool SyncTree(const QString& path, QString* error) {
+    const QFileInfo info(Unslashed(path));
+    if (!info.isDir() || info.isSymLink()) return true;
+    for (const FolderTreeEntry& entry : ListFolderTree(path))
+        if (entry.isFolder && !SyncPath(WithSlash(path) + entry.relativePath, error)) return false;
+    return SyncPath(Unslashed(path), error);
+}
+
+bool MakeFolder(const QString& folder, QString* error) {
+    if (MakeOwnerOnlyFolder(folder)) return true;
+    if (error) *error = QStringLiteral("Cannot create the folder %1").arg(folder);
+    return false;
+}
+
 } // namespace
+
+bool ItemStorageConversion::IsItemArchiveName(const QString& name) {
+    return (name.endsWith(FileSuffix) && name.size() > FileSuffix.size()) ||
+           (name.endsWith(FolderSuffix) && name.size() > FolderSuffix.size());
+}
+
+bool ItemStorageConversion::IsItemArchive(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (!IsItemArchiveName(name) || !QFileInfo(path).isFile()) return false;
+    QStringList entries;
+    if (!ZipArchive::EntryNames(path, &entries, nullptr)) return false;
+    // A file item's archive holds the one file named like the item.
+    return name.endsWith(FolderSuffix) || entries == QStringList{name.chopped(FileSuffix.size())};
+}
+
+ItemStorageConversion::FolderForm ItemStorageConversion::FormOf(const Folders& folders) {
+    FolderForm form;
+    const QDir dir(folders.WorkingFolder);
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (IsLeftoverName(info.fileName()) || WithSlash(info.absoluteFilePath()) == folders.SettingsFolder) continue;
+        if (info.isFile() && IsItemArchive(info.absoluteFilePath()))
+            ++form.archives;
+        else
+            ++form.plain;
+    }
+    return form;
+}
 
 ItemStorageConversion::ItemStorageConversion(const Folders& folders)
     : m_folders(folders), m_staging(StagingFolder(folders)) {}
@@ -70,25 +115,56 @@ bool ItemStorageConversion::Pending(const Folders& folders) {
     return QFileInfo::exists(JournalPath(folders));
 }
 
+bool ItemStorageConversion::WriteReserve(QString* error) const {
+    QFile reserve(Staged(ReserveName()));
+    const QByteArray block(64 * 1024, '\0');
+    bool ok = reserve.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (qint64 written = 0; ok && written < ReserveBytes; written += block.size())
+        ok = reserve.write(block) == block.size();
+    ok = ok && reserve.flush();
+    reserve.close();
+    if (!ok)
+        *error = QStringLiteral("There is not enough room on the disk of %1 to convert the items safely. Nothing was "
+                                "changed.")
+                     .arg(m_folders.WorkingFolder);
+    return ok;
+}
+
 void ItemStorageConversion::Step(const QString& name) {
     if (m_hook) m_hook(name);
 }
 
 bool ItemStorageConversion::Plan(bool zip, QList<Entry>* entries, QString* error) const {
     const QDir dir(m_folders.WorkingFolder);
-    const QFileInfoList files =
-        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QFileInfoList files;
+    for (const QFileInfo& f :
+         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        if (!IsLeftoverName(f.fileName())) files.append(f);
+    QStringList kept; // names left as they are, which no converted item may take
     if (zip) {
-        for (const QFileInfo& f : files)
+        for (const QFileInfo& f : files) {
+            // An archive of ours is zipped already: never wrapped again.
+            if (IsItemArchive(f.absoluteFilePath())) {
+                kept.append(f.fileName());
+                continue;
+            }
             entries->append({f.fileName() + FileSuffix, false, {f.fileName()}});
+        }
         const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo& d : folders) {
             if (d.isSymLink() || WithSlash(d.absoluteFilePath()) == m_folders.SettingsFolder) continue;
+            if (IsLeftoverName(d.fileName())) continue;
             entries->append({d.fileName() + FolderSuffix, true, {d.fileName()}});
         }
     } else {
-        // Every archive is read before anything changes: a file that is not one stops the conversion here.
+        // Every archive is read before anything changes: one that cannot be read stops the conversion here.
+        // A file not named like an archive of ours is an item kept plain already.
         for (const QFileInfo& f : files) {
+            const QString name = f.fileName();
+            if (!IsItemArchiveName(name)) {
+                kept.append(name);
+                continue;
+            }
             QStringList names;
             QString why;
             if (!ZipArchive::EntryNames(f.absoluteFilePath(), &names, &why)) {
@@ -97,8 +173,7 @@ bool ItemStorageConversion::Plan(bool zip, QList<Entry>* entries, QString* error
                              .arg(f.absoluteFilePath(), why);
                 return false;
             }
-            const QString name = f.fileName();
-            if (name.endsWith(FolderSuffix) && name.size() > FolderSuffix.size()) {
+            if (name.endsWith(FolderSuffix)) {
                 entries->append({name, true, {name.chopped(FolderSuffix.size())}});
                 continue;
             }
@@ -118,6 +193,8 @@ bool ItemStorageConversion::Plan(bool zip, QList<Entry>* entries, QString* error
     }
     // Two items that would take the same name would overwrite one another: refuse before anything changes.
     QHash<QString, int> owner;
+    for (const QString& name : kept)
+        owner.insert(name, -1);
     for (int i = 0; i < entries->size(); ++i) {
         const Entry& e = entries->at(i);
         QStringList names = e.plain;
@@ -125,9 +202,10 @@ bool ItemStorageConversion::Plan(bool zip, QList<Entry>* entries, QString* error
         for (const QString& n : names) {
             const auto found = owner.constFind(n);
             if (found != owner.constEnd() && found.value() != i) {
+                const QString other = found.value() < 0 ? n : entries->at(found.value()).archive;
                 *error = QStringLiteral("The data folder holds both \"%1\" and \"%2\", which would take the same name "
                                         "\"%3\". Rename or remove one of them. Nothing was changed.")
-                             .arg(entries->at(found.value()).archive, e.archive, n);
+                             .arg(other, e.archive, n);
                 return false;
             }
             owner.insert(n, i);
@@ -198,12 +276,13 @@ ItemStorageConversion::Result ItemStorageConversion::Convert(bool zip, const Pro
         return result;
     }
     RemovePath(m_staging); // leftovers of an earlier run that ended
-    if (!QDir().mkpath(m_staging)) {
+    if (!MakeFolder(m_staging, &result.error)) {
         result.outcome = Outcome::Failed;
-        result.error = QStringLiteral("Cannot create the folder %1").arg(m_staging);
         return result;
     }
-    if (!WriteJournal(journal, &result.error)) {
+    if (!WriteReserve(&result.error) || !WriteJournal(journal, &result.error)) {
+        RemovePath(m_staging);
+        QFile::remove(JournalPath(m_folders));
         result.outcome = Outcome::Failed;
         return result;
     }
@@ -227,7 +306,7 @@ ItemStorageConversion::Result ItemStorageConversion::Resume(const Progress& prog
         result.outcome = Outcome::Unfinished;
         return result;
     }
-    QDir().mkpath(m_staging);
+    MakeOwnerOnlyFolder(m_staging);
     // A resumed conversion cannot be cancelled: it ends in one form or the other.
     const Progress report = [&progress](int done, int total, const QString& name) {
         if (progress) progress(done, total, name);
@@ -240,6 +319,8 @@ ItemStorageConversion::Result ItemStorageConversion::Resume(const Progress& prog
 
 ItemStorageConversion::Result ItemStorageConversion::Finish(Journal journal, const Progress& progress, bool cancelled,
                                                             QString error) {
+    // The room kept back lets the journal of a rollback and the setting be written on a disk that filled.
+    QFile::remove(Staged(ReserveName()));
     Result result;
     if (error.isEmpty() && journal.forward) {
         result.zipped = journal.zip;
@@ -277,10 +358,16 @@ ItemStorageConversion::Result ItemStorageConversion::Finish(Journal journal, con
         result.outcome = cancelled || journal.error.isEmpty() ? Outcome::Cancelled : Outcome::Failed;
         result.error = journal.error;
     }
-    // The settings file says what the folder holds before the journal goes.
+    // The settings file says what the folder holds before the journal goes: while it cannot be written, the
+    // journal stays, and the next start writes it.
     QString why;
-    if (!WriteZipFolderSetting(m_folders, result.zipped, &why))
-        result.error = result.error.isEmpty() ? why : result.error + QLatin1Char(' ') + why;
+    if (!WriteZipFolderSetting(m_folders, result.zipped, &why)) {
+        const QString kept = QStringLiteral("The setting \"Zip items\" could not be saved (%1); Brimora saves it at "
+                                            "the next start.")
+                                 .arg(why);
+        result.error = result.error.isEmpty() ? kept : result.error + QLatin1Char(' ') + kept;
+        return result;
+    }
     Step(QStringLiteral("setting"));
     if (!RemovePath(m_staging)) {
         const QString left = QStringLiteral("Some files that the conversion replaced could not be deleted; they are "
@@ -364,9 +451,8 @@ bool ItemStorageConversion::Pack(int index, const Entry& entry, const std::funct
     // Read back and compared with the originals before any of them is touched.
     if (!ZipArchive::SameContent(staged, root, top, &why, bytes)) return failed();
     Step(QStringLiteral("pack:verified"));
-    if (!QDir().mkpath(packed)) {
+    if (!MakeFolder(packed, error)) {
         RemovePath(staged);
-        *error = QStringLiteral("Cannot create the folder %1").arg(packed);
         return false;
     }
     for (int k = 0; k < present.size(); ++k) {
@@ -379,7 +465,14 @@ bool ItemStorageConversion::Pack(int index, const Entry& entry, const std::funct
         }
         Step(QStringLiteral("pack:set-aside"));
     }
-    if (!MoveTo(staged, wf + entry.archive, error)) {
+    // The archive's name is on the disk before the originals go: a power cut leaves one or the other.
+    QString unsynced;
+    const bool placed = MoveTo(staged, wf + entry.archive, error);
+    if (!placed || !SyncPath(Unslashed(wf), &unsynced)) {
+        if (placed) {
+            *error = QStringLiteral("Cannot zip %1: %2").arg(wf + entry.plain.first(), unsynced);
+            MoveTo(wf + entry.archive, staged, nullptr);
+        }
         for (const QString& n : present)
             MoveTo(packed + n, wf + n, nullptr);
         RemovePath(packed);
@@ -426,13 +519,15 @@ bool ItemStorageConversion::Unpack(int index, const Entry& entry, const std::fun
         return false;
     };
     if (!ZipArchive::ExtractAll(source, unpacked, &why)) return failed();
-    QDir().mkpath(unpacked); // an archive without entries still gives its (empty) folder
+    // An archive without entries still gives its (empty) folder; what was extracted is on the disk before
+    // the archive is set aside.
+    if (!MakeFolder(unpacked, &why) || !SyncTree(unpacked, &why)) return failed();
     Step(QStringLiteral("unpack:staged"));
     // Read back and compared with the archive before the archive is touched.
     if (!ZipArchive::SameContent(source, unpacked, {}, &why, bytes)) return failed();
     Step(QStringLiteral("unpack:verified"));
     if (inPlace) {
-        if (!QDir().mkpath(archiveDir) || !MoveTo(source, archiveDir + entry.archive, error)) {
+        if (!MakeOwnerOnlyFolder(archiveDir) || !MoveTo(source, archiveDir + entry.archive, error)) {
             if (error->isEmpty()) *error = QStringLiteral("Cannot create the folder %1").arg(archiveDir);
             RemovePath(unpacked);
             return false;
@@ -452,7 +547,7 @@ bool ItemStorageConversion::Unpack(int index, const Entry& entry, const std::fun
     for (const QString& n : names) {
         if (Exists(wf + n)) {
             // What lies there already is an older copy of the same item: set aside, deleted at the end.
-            if (!QDir().mkpath(replaced)) return undo();
+            if (!MakeOwnerOnlyFolder(replaced)) return undo();
             if (Exists(replaced + n) ? !RemovePath(wf + n) : !MoveTo(wf + n, replaced + n, error)) {
                 if (error->isEmpty()) *error = QStringLiteral("Cannot replace %1").arg(wf + n);
                 return undo();
@@ -461,12 +556,48 @@ bool ItemStorageConversion::Unpack(int index, const Entry& entry, const std::fun
         if (!MoveTo(entry.folder ? unpacked : unpacked + n, wf + n, error)) return undo();
         Step(QStringLiteral("unpack:placed-one"));
     }
+    // The unpacked names are on the disk before the archive goes.
+    if (!SyncPath(Unslashed(wf), &why)) {
+        *error = QStringLiteral("Cannot unzip %1: %2").arg(source, why);
+        for (const QString& n : names)
+            RemovePath(wf + n);
+        return undo();
+    }
     RemovePath(archiveDir);
     Step(QStringLiteral("unpack:archive-deleted"));
     RemovePath(replaced);
     RemovePath(unpacked);
     RemovePath(Staged(QStringLiteral("packed-%1/").arg(index)));
     return true;
+}
+
+std::optional<ItemStorageFormNotice> NoticeItemStorageForm(const ItemStorageConversion::FolderForm& form,
+                                                           bool zipFolderSetting) {
+    const bool mixed = form.archives > 0 && form.plain > 0;
+    const bool wrong = zipFolderSetting ? form.archives == 0 && form.plain > 0 : form.archives > 0 && form.plain == 0;
+    if (!mixed && !wrong) return std::nullopt;
+    ItemStorageFormNotice notice;
+    if (mixed) {
+        notice.offerZip = zipFolderSetting;
+        notice.question = QStringLiteral("The data folder holds %1 zipped and %2 plain items side by side; each can "
+                                         "still be reached. %3 the other items now, as \"Zip items\" says?")
+                              .arg(form.archives)
+                              .arg(form.plain)
+                              .arg(zipFolderSetting ? QStringLiteral("Zip") : QStringLiteral("Unzip"));
+        return notice;
+    }
+    notice.changeSetting = true;
+    notice.zippedNow = !zipFolderSetting;
+    notice.offerZip = zipFolderSetting;
+    notice.question =
+        QStringLiteral("The items of the data folder are stored %1, although \"Zip items\" was %2 (the settings "
+                       "file may have been reset). \"Zip items\" is now %3, so that every item can be reached. %4 "
+                       "the items now?")
+            .arg(notice.zippedNow ? QStringLiteral("zipped") : QStringLiteral("plain"),
+                 zipFolderSetting ? QStringLiteral("on") : QStringLiteral("off"),
+                 notice.zippedNow ? QStringLiteral("on") : QStringLiteral("off"),
+                 notice.offerZip ? QStringLiteral("Zip") : QStringLiteral("Unzip"));
+    return notice;
 }
 
 bool WriteZipFolderSetting(const Folders& folders, bool zipped, QString* error) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // Converts the item files and folders of a working folder between plain and zipped storage (ZipFolder)
 // without ever losing one. Each item is packed into, or unpacked from, a staging area in the settings
@@ -38,6 +39,19 @@ public:
     static QString StagingFolder(const Folders& folders);
     // Whether an earlier conversion of this working folder was stopped before it ended.
     static bool Pending(const Folders& folders);
+
+    // Whether a name is that of an item's archive ("name-File.zip", "name-Folder.zip").
+    static bool IsItemArchiveName(const QString& name);
+    // Whether a file is an item's archive: named like one, readable, and (for a file) holding the one file
+    // named like the item.
+    static bool IsItemArchive(const QString& path);
+    // What the working folder holds: items' archives and items kept plain (leftovers and the settings
+    // folder are not counted). The form of the folder lives there, not only in the settings file.
+    struct FolderForm {
+        int archives = 0;
+        int plain = 0;
+    };
+    static FolderForm FormOf(const Folders& folders);
 
     // Converts every item of the working folder to the zipped (zip) or plain form.
     Result Convert(bool zip, const Progress& progress = {});
@@ -76,12 +90,29 @@ private:
     bool Unpack(int index, const Entry& entry, const std::function<bool()>& stop, QString* error);
 
     QString Staged(const QString& name) const { return m_staging + name; }
+    // Room kept back on the disk while items are converted, freed when the conversion ends or turns back.
+    static QString ReserveName() { return QStringLiteral("reserve"); }
+    static constexpr qint64 ReserveBytes = 256 * 1024;
+    bool WriteReserve(QString* error) const;
     void Step(const QString& name);
 
     Folders m_folders;
     QString m_staging;
     StepHook m_hook;
 };
+
+// What the start says when the working folder's items are not in the form ZipFolder names (the settings
+// file was reset or replaced, or an earlier version stored items in the other form): the folder is
+// trusted over the setting, and the conversion that matches is offered.
+struct ItemStorageFormNotice {
+    bool changeSetting = false; // ZipFolder must become zippedNow: the folder is wholly in that form
+    bool zippedNow = false;
+    bool offerZip = false; // the conversion offered: to zipped (true) or to plain
+    QString question;      // the message, ending with the offer
+};
+// Nothing when the folder is empty or in the form the setting names.
+std::optional<ItemStorageFormNotice> NoticeItemStorageForm(const ItemStorageConversion::FolderForm& form,
+                                                           bool zipFolderSetting);
 
 // Writes ZipFolder into the settings file of a working folder, keeping every other key.
 bool WriteZipFolderSetting(const Folders& folders, bool zipped, QString* error);

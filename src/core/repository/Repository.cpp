@@ -8,6 +8,7 @@
 #include "common/FileSizes.h"
 #include "common/SafeWrite.h"
 #include "repository/FileIconRebuild.h"
+#include "repository/ItemCopyPath.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
@@ -81,15 +82,15 @@ void Repository::watchWorkingFolder() {
 }
 
 void Repository::removeLeftovers() {
-    // A copy or a write stopped half-way (the program was killed) leaves its staging or temporary entry; it is
-    // never an item and would count against the size limit.
+    // A copy or a write stopped half-way (the program was killed) leaves its staging or temporary entry (also
+    // the zip library's temporary file beside an archive); it is never an item, would count against the size
+    // limit, and a conversion would take it for one.
     for (const QString& folder : {m_folders.WorkingFolder, m_folders.SettingsFolder, m_folders.VersionsFolder}) {
         const QDir dir(folder);
         for (const QFileInfo& entry :
              dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             const QString name = entry.fileName();
-            if (!name.startsWith(QLatin1String(StagingMark)) && !name.contains(QLatin1String(SafeWriteTempMark)))
-                continue;
+            if (!IsLeftoverName(name)) continue;
             if (entry.isDir() && !entry.isSymLink())
                 EmptyFolder(entry.absoluteFilePath(), true);
             else
@@ -337,11 +338,8 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
 QString Repository::OwnedPath(qint32 kind, const QString& caption) const {
     const bool fileKind = ContentKind::IsFileKind(kind), folderKind = ContentKind::IsFolderKind(kind);
     if ((!fileKind && !folderKind) || !IsItemFileName(caption)) return {};
-    const QString path = m_folders.WorkingFolder + caption;
-    const QString zip = path + (fileKind ? QStringLiteral("-File.zip") : QStringLiteral("-Folder.zip"));
-    if (Read(m_settings, Keys::ZipFolder) && QFileInfo::exists(zip)) return zip;
-    if (fileKind ? QFileInfo(path).isFile() || QFileInfo(path).isSymLink() : QFileInfo(path).isDir()) return path;
-    return {};
+    // Whichever form the copy is in: a purge or a delete never leaves an archive behind.
+    return FindItemCopy(m_folders.WorkingFolder, caption, folderKind, Read(m_settings, Keys::ZipFolder)).path;
 }
 
 bool Repository::DeleteItemFiles(qint32 kind, const QString& caption, QString* error) {

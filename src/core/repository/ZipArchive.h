@@ -11,19 +11,25 @@ using ByteProgress = std::function<bool(qint64 bytesDone, QString* error)>;
 
 // One entry of a folder tree that a stored copy holds: regular files (also through a link) and real
 // folders. Links to folders, dangling links, sockets, pipes and devices are not part of it: a copy never
-// follows a link into another tree, and reading a pipe would wait for ever.
+// follows a link into another tree, and reading a pipe would wait for ever. An archive keeps every link
+// inside a folder as a link (withLinks).
 struct FolderTreeEntry {
     QString relativePath; // with "/" separators
     bool isFolder = false;
-    qint64 size = 0; // bytes of a file
+    qint64 size = 0;     // bytes of a file
+    bool isLink = false; // withLinks: a symbolic link, not followed
+    QString linkTarget;  // what the link says, as written
 };
 
-// The entries below folder, parents before their contents, in name order.
-QList<FolderTreeEntry> ListFolderTree(const QString& folder);
+// The entries below folder, parents before their contents, in name order. With withLinks every symbolic
+// link is an entry of its own (isLink) instead of the file it points to.
+QList<FolderTreeEntry> ListFolderTree(const QString& folder, bool withLinks = false);
 
-// ZIP archives of stored items, deflate method, written through libzip. libzip writes a new archive to a
-// temporary file beside it and renames it over the old one only when everything was written, so a failed
-// write leaves the earlier archive as it was.
+// ZIP archives of stored items, deflate method, written through libzip. An archive is written under a
+// hidden staging name beside it (readable by its owner only), flushed to the disk and renamed over the old
+// one only when everything was written, and the folder is flushed too: a failed write leaves the earlier
+// archive as it was, and once a write returns the archive survives a power cut. Links inside a folder are
+// kept as links; each entry keeps its mode (the owner's part) and modification time.
 namespace ZipArchive {
 
 // Writes archive holding the one entry entryName with the content of sourceFile, replacing any archive
@@ -32,8 +38,8 @@ bool ZipFile(const QString& sourceFile, const QString& archive, const QString& e
              const ByteProgress& progress = {});
 
 // Writes archive with the contents of folder, paths relative to it ("sub/file.txt", folders as "sub/"),
-// replacing any archive of that name. Links to files are stored as the files they point to; links to
-// folders and other entries that ListFolderTree leaves out are not stored.
+// replacing any archive of that name. Symbolic links are stored as links; sockets, pipes and devices are
+// not stored.
 bool ZipFolderContents(const QString& folder, const QString& archive, QString* error,
                        const ByteProgress& progress = {});
 
@@ -65,7 +71,9 @@ bool IsSafeEntryName(const QString& name);
 bool EntryNames(const QString& archive, QStringList* names, QString* error);
 
 // Extracts every entry into targetFolder, creating folders as needed and replacing files of the same
-// path. The whole archive is refused, before anything is written, when one entry name is not safe.
+// path, with their modes (the owner's part) and modification times; links come back as links. The whole
+// archive is refused, before anything is written, when one entry name is not safe, and nothing is ever
+// written through a link.
 bool ExtractAll(const QString& archive, const QString& targetFolder, QString* error);
 
 // Writes the content of the archive's first file entry to targetFile (atomically).

@@ -69,8 +69,13 @@ void FileCopyJob::cancelAll() {
         if (request.done) request.done({false, StoppedText()});
 }
 
+void FileCopyJob::setHeld(bool held) {
+    m_held = held;
+    if (!held) QMetaObject::invokeMethod(this, &FileCopyJob::pump, Qt::QueuedConnection);
+}
+
 void FileCopyJob::pump() {
-    if (m_running || m_queue.empty()) return;
+    if (m_running || m_held || m_queue.empty()) return;
     m_running = true;
     m_cancel = false;
     if (m_queue.front().alert == Alert::Always)

@@ -51,6 +51,10 @@ public:
 
     // A request is running or waiting.
     bool busy() const { return m_running || !m_queue.empty(); }
+    // A request is being worked on now.
+    bool running() const { return m_running; }
+    // While held (the item storage is being converted), new requests wait; the one at work goes on.
+    void setHeld(bool held);
     // Stops the work in progress at its next block and drops the queued requests (closing).
     void cancelAll();
 
@@ -92,6 +96,7 @@ private:
 
     std::deque<Request> m_queue;
     bool m_running = false;
+    bool m_held = false;
     quint64 m_generation = 0; // results of cancelled work are dropped
 
     QThreadPool m_pool; // one worker: the work of one path at a time

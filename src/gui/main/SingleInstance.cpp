@@ -3,6 +3,7 @@
 #include "common/InstanceName.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QPointer>
 
@@ -30,6 +31,8 @@ SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
         }
         return Result::OtherRunning;
     }
+    // QLockFile creates the file with the umask's permissions; like every file of ours it is the owner's.
+    QFile::setPermissions(lockPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_lock = std::move(lock);
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

@@ -9,6 +9,7 @@ enum class StatusTopic {
     DataLayout,    // the stored data layout could not be read
     ShellWatch,    // watching for changed files ran into a limit
     WorkingFolder, // the data folder could not be loaded
+    CapturePaused, // capture waits while the items are converted
 };
 
 // The first panel of the status bar (StatusPanel0): the program's message line. A message about a topic is

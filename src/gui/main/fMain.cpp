@@ -3,6 +3,7 @@
 #include "browse/GridColumns.h"
 #include "capture/AlertWindowManager.h"
 #include "capture/CaptureDispatcher.h"
+#include "capture/CaptureHold.h"
 #include "capture/CaptureUi.h"
 #include "capture/ClipboardCapture.h"
 #include "capture/FileCopyJob.h"
@@ -230,6 +231,7 @@ void TfrmMain::startUp() {
     // Step 12: the repository of the settled working folder (settings were read before the lock).
     FinishItemStorageConversion(m_ctx.folders);
     LoadRepositoryTable();
+    CheckItemStorageForm();
     updateEmptyLabel();
     EmptyFolder(m_ctx.folders.TempFolder, false); // step 13
     restorePlacement();                           // step 14
@@ -316,6 +318,7 @@ void TfrmMain::formActivateOnce() {
         m_startProblems.clear();
         QMessageBox::warning(this, QStringLiteral("Brimora"), text);
     }
+    OfferItemStorageConversion();
     // Runs off the window's thread; its status text shows meanwhile and is cleared in every outcome.
     if (m_updates && Read(m_ctx.settings, Keys::CheckVersionStartup)) m_updates->CheckVersionAtStart();
 }
@@ -686,12 +689,61 @@ void TfrmMain::StartShellWatcher() {
 
 void TfrmMain::FinishItemStorageConversion(const Folders& folders) {
     if (!ItemStorageConversion::Pending(folders)) return;
-    const auto result = ConversionRunner::Run(folders, std::nullopt, nullptr);
+    const bool inUse = folders.WorkingFolder == m_ctx.folders.WorkingFolder;
+    const auto run = [&] { return ConversionRunner::Run(folders, std::nullopt, nullptr); };
+    const auto result = inUse ? ConvertItemStorageHeld(run) : run();
     if (!result.error.isEmpty()) m_startProblems << result.error;
+}
+
+ItemStorageConversion::Result
+TfrmMain::ConvertItemStorageHeld(const std::function<ItemStorageConversion::Result()>& convert) {
+    std::optional<CaptureHold> hold;
+    if (m_capture && m_fileCopyJob) {
+        hold.emplace(m_capture->dispatcher(), *m_fileCopyJob, [this](bool paused) {
+            if (paused)
+                m_statusPanel0->showAbout(StatusTopic::CapturePaused,
+                                          QStringLiteral("Capture is paused while the items are converted; what is "
+                                                         "copied meanwhile is stored when the conversion ends."));
+            else
+                m_statusPanel0->withdraw(StatusTopic::CapturePaused);
+        });
+        hold->begin();
+    }
+    const ItemStorageConversion::Result result = convert();
+    // What waited is stored in the form the folder is in now.
+    Write(m_ctx.settings, Keys::ZipFolder, result.zipped);
+    return result;
+}
+
+void TfrmMain::CheckItemStorageForm() {
+    m_formNotice =
+        NoticeItemStorageForm(ItemStorageConversion::FormOf(m_ctx.folders), Read(m_ctx.settings, Keys::ZipFolder));
+    if (!m_formNotice || !m_formNotice->changeSetting) return;
+    Write(m_ctx.settings, Keys::ZipFolder, m_formNotice->zippedNow);
+    saveSettings();
+}
+
+void TfrmMain::OfferItemStorageConversion() {
+    if (!m_formNotice) return;
+    const ItemStorageFormNotice notice = *std::exchange(m_formNotice, std::nullopt);
+    // Not modal for the thread: capture goes on while the question waits.
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Brimora"), notice.question,
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(QStringLiteral("msgItemStorageForm"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box, zip = notice.offerZip] {
+        if (box->standardButton(box->clickedButton()) != QMessageBox::Yes) return;
+        const auto result = ConvertItemStorageHeld([&] { return ConversionRunner::Run(m_ctx.folders, zip, this); });
+        if (!result.error.isEmpty()) QMessageBox::warning(this, QStringLiteral("Brimora"), result.error);
+    });
+    box->open();
 }
 
 void TfrmMain::btnSettingsClick() {
     auto* dialog = new TfrmSettings(m_ctx.settings, m_ctx.folders, *m_ctx.platform, m_ctx.executablePath, this);
+    dialog->convertItemStorage = [this, dialog](bool zip) {
+        return ConvertItemStorageHeld([&] { return ConversionRunner::Run(m_ctx.folders, zip, dialog); });
+    };
     dialog->playSound = [this](const QString& path) { PlaySoundFile(path, this); };
     if (!m_ctx.config.ProductServerUrl.isEmpty()) {
         dialog->setUpdateCommands(m_updates);

@@ -2,13 +2,16 @@
 
 #include "common/Clock.h"
 #include "main/AppContext.h"
+#include "repository/ItemStorageConversion.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class AlertWindowManager;
 class ClipboardCapture;
@@ -75,6 +78,9 @@ public:
     static QString TrayTip(bool active);
     // The settings dialog, then what changed in it is applied.
     void btnSettingsClick();
+    // Runs a conversion of the item storage of the working folder in use with capture and the file jobs
+    // held (the status bar says so); what waited is stored afterwards, in the form convert left.
+    ItemStorageConversion::Result ConvertItemStorageHeld(const std::function<ItemStorageConversion::Result()>& convert);
 
 signals:
     // The preview's text size (ClippedTextSize) after the settings dialog closed.
@@ -111,6 +117,10 @@ private:
     void LoadRepositoryTable();
     // Finishes a zip conversion of the data folder that an earlier run left half done.
     void FinishItemStorageConversion(const Folders& folders);
+    // Compares the form the items are stored in with ZipFolder; the folder wins, and the matching
+    // conversion is offered once the window is up.
+    void CheckItemStorageForm();
+    void OfferItemStorageConversion();
     void RebuildSidebar();
     // The language box in the status bar with the installed languages; translates the window.
     void FillLangs();
@@ -178,7 +188,8 @@ private:
     QSplitter* m_mainSplitter = nullptr;
     QWidget* Panel1 = nullptr;
     QLabel* lblNoItems1 = nullptr;
-    StatusLine* m_statusPanel0 = nullptr; // the status bar's message line
+    StatusLine* m_statusPanel0 = nullptr;              // the status bar's message line
+    std::optional<ItemStorageFormNotice> m_formNotice; // asked at the first activation
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* pmMain = nullptr;
     QTimer Timer2;
