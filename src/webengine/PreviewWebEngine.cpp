@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QQuickWindow>
+#include <QSslCertificate>
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -93,6 +95,13 @@ public:
         m_view->setObjectName(QStringLiteral("wbClipboardItemEngine"));
         m_view->setPage(m_page);
         QObject::connect(m_page, &QWebEnginePage::loadFinished, m_view, std::move(loadFinished));
+        QObject::connect(m_page, &QWebEnginePage::certificateError, m_view, [this](QWebEngineCertificateError error) {
+            const QList<QSslCertificate> chain = error.certificateChain();
+            if (!chain.isEmpty() && m_trusted.contains(chain.first()))
+                error.acceptCertificate();
+            else
+                error.rejectCertificate();
+        });
     }
     ~PreviewWebEngine() override {
         // The view and the page go before their profile.
@@ -103,6 +112,8 @@ public:
 
     QWidget* widget() override { return m_view; }
     int refusedRequests() const override { return m_filter->m_refused.load(); }
+    QUrl currentUrl() const override { return m_page->url(); }
+    void trustCertificates(const QByteArray& pem) override { m_trusted = QSslCertificate::fromData(pem, QSsl::Pem); }
 
     void loadLocalPage(const QUrl& page, const QList<QUrl>& files) override {
         m_filter->m_files.set(page, files);
@@ -138,6 +149,7 @@ private:
     PreviewRequestFilter* m_filter = nullptr;
     PreviewWebPage* m_page = nullptr;
     QWebEngineView* m_view = nullptr;
+    QList<QSslCertificate> m_trusted;
 };
 } // namespace
 

@@ -135,6 +135,7 @@ ItemPreview::ItemPreview(ItemTable& table, ItemGrid& grid, IniObject& settings, 
     // The document-complete event closes the "Loading site..." alert.
     connect(wbClipboardItem, &PreviewWebView::loadFinished, this, [this] {
         if (m_siteAlert) m_alerts.close(m_siteAlert);
+        emit pageLoaded(wbClipboardItem->currentUrl());
     });
     // A rebuild that ends quickly (most do) never changes the cursor: that would repaint every window.
     m_busyCursorDelay.setSingleShot(true);
@@ -448,6 +449,14 @@ void ItemPreview::loadSite(const QUrl& url) {
     if (wbClipboardItem->showsSite(url)) return; // shown already (a command rebuilt the item): not fetched again
     if (m_siteAlert) m_alerts.close(m_siteAlert);
     m_siteAlert = m_alerts.show(QStringLiteral("Brimora"), PreviewText::LoadingSite());
+    wbClipboardItem->showSite(url);
+}
+
+void ItemPreview::showSignInPage(const QUrl& url) {
+    ClearPreview();
+    takeViewer(wbClipboardItem);
+    wbClipboardItem->show();
+    wbClipboardItem->raise();
     wbClipboardItem->showSite(url);
 }
 

@@ -66,6 +66,9 @@ public slots:
     void ShowFocusedItem();
     // Empties the preview: every viewer hidden, the web view blank, a pending rebuild cancelled.
     void ClearPreview();
+    // The sharing service's sign-in page in the web view, in place of the item: a share waits for it. The
+    // next rebuild (another item focused) replaces it.
+    void showSignInPage(const QUrl& url);
     // While an item is edited in place or a new text is typed, the viewers keep what the user types: rebuilds
     // and clearing (a capture focusing its new item) wait until the hold ends, which shows the focused item.
     // A rebuild still running when the hold starts stops; the item focused then is the one shown.
@@ -82,6 +85,8 @@ public slots:
     void focusedByUser(qint32 id);
 
 signals:
+    // A page of the web view finished loading (the document-complete event), at this address.
+    void pageLoaded(const QUrl& url);
     // The Protected or Reminder cell of an item was clicked; sent after the click was handled.
     void protectToggleRequested(qint32 id);
     void reminderRequested(qint32 id);

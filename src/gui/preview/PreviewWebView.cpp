@@ -19,10 +19,20 @@ int PreviewWebView::refusedRequests() const {
     return m_engine ? m_engine->refusedRequests() : 0;
 }
 
+QUrl PreviewWebView::currentUrl() const {
+    return m_engine ? m_engine->currentUrl() : QUrl();
+}
+
+void PreviewWebView::trustCertificates(const QByteArray& pem) {
+    m_trusted = pem;
+    if (m_engine) m_engine->trustCertificates(pem);
+}
+
 bool PreviewWebView::ensureEngine() {
     if (m_engine) return true;
     m_engine = WebEngineModule::Create(this, [this](bool ok) { emit loadFinished(ok); });
     if (m_engine) {
+        if (!m_trusted.isEmpty()) m_engine->trustCertificates(m_trusted);
         layout()->addWidget(m_engine->widget());
         return true;
     }

@@ -32,6 +32,10 @@ public:
     bool localMode() const { return m_local; }
     // Requests refused since the engine was created (remote loads of local pages).
     int refusedRequests() const;
+    // The address of the page shown now, after its redirects, with its fragment.
+    QUrl currentUrl() const;
+    // Certificates (PEM) a site may present although no authority of the system vouches for them.
+    void trustCertificates(const QByteArray& pem);
 
 signals:
     // A page finished loading (the document-complete event).
@@ -45,4 +49,5 @@ private:
     QLabel* m_unavailable = nullptr;
     QUrl m_url;
     bool m_local = true;
+    QByteArray m_trusted;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QByteArray>
 #include <QUrl>
 #include <functional>
 
@@ -24,6 +25,11 @@ public:
     virtual void clear() = 0;
     // Requests of local pages refused since the engine was made.
     virtual int refusedRequests() const = 0;
+    // The address of the page shown now, after its redirects, with its fragment.
+    virtual QUrl currentUrl() const = 0;
+    // Certificates (PEM) that a site may present although no authority of the system vouches for them: the
+    // installation's TrustedCertificates. Every other certificate error refuses the page.
+    virtual void trustCertificates(const QByteArray& pem) = 0;
 };
 
 using CreateWebPreviewEngineFn = WebPreviewEngine* (*)(QWidget* parent, std::function<void(bool ok)> loadFinished);
