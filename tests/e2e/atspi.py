@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Finds Brimora's controls through the desktop's accessibility interface (AT-SPI), by accessible name and
+role, as a screen reader does, so that the end-to-end tests never depend on where a control is drawn.
+
+    atspi.py --pid PID [--role ROLE] [--in WINDOW] COMMAND NAME [ARGS]
+
+COMMAND is one of
+    find NAME                 exits 0 when a showing object of that name is there
+    click NAME [BUTTON [N]]   clicks the middle of it with the mouse (xdotool): BUTTON 1 (3: the menu), N times
+    press NAME                does its first action (press, toggle) through the interface
+    state NAME STATE          exits 0 when it has the state (checked, enabled, focused, selected...)
+    text NAME                 prints its text (an edit field's content)
+    tree                      prints the tree of the program's windows (name, role), for a failing test's log
+ROLE is AT-SPI's role name ("push button", "check box", "table cell", "column header"...); WINDOW the name of
+the top-level window to look in (its title). It exits 1 when nothing matches, so a test polls it with a deadline.
+"""
+
+import argparse
+import subprocess
+import sys
+
+import pyatspi
+
+# The children of these are rows of data: they are searched only for a cell or a header.
+DATA_ROLES = {"table", "tree table", "tree", "list"}
+CELL_ROLES = {"table cell", "column header", "row header", "list item", "tree item", "table row"}
+
+
+def application(pid):
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:  # an application that ended while we looked
+            continue
+    return None
+
+
+def showing(obj):
+    try:
+        return obj.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def walk(obj, into_data):
+    """Every showing object below obj, depth first."""
+    try:
+        children = list(obj)
+    except Exception:
+        return
+    for child in children:
+        if child is None or not showing(child):
+            continue
+        yield child
+        if into_data or child.getRoleName() not in DATA_ROLES:
+            yield from walk(child, into_data)
+
+
+def find(args):
+    app = application(args.pid)
+    if app is None:
+        return None
+    windows = [w for w in app if w is not None and (args.window is None or w.name == args.window)]
+    into_data = args.role in CELL_ROLES
+    for window in windows:
+        if not showing(window):
+            continue
+        for obj in [window, *walk(window, into_data)]:
+            if obj.name == args.name and (args.role is None or obj.getRoleName() == args.role):
+                return obj
+    return None
+
+
+def middle(obj):
+    box = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x + box.width // 2, box.y + box.height // 2
+
+
+def print_tree(obj, depth=0):
+    print("%s%s [%s]" % ("  " * depth, obj.name, obj.getRoleName()))
+    try:
+        children = list(obj)
+    except Exception:
+        return
+    for child in children:
+        if child is not None and showing(child):
+            print_tree(child, depth + 1)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pid", type=int, required=True)
+    parser.add_argument("--role")
+    parser.add_argument("--in", dest="window")
+    parser.add_argument("command", choices=["find", "click", "press", "state", "text", "tree"])
+    parser.add_argument("name", nargs="?")
+    parser.add_argument("extra", nargs="*")
+    args = parser.parse_args()
+
+    if args.command == "tree":
+        app = application(args.pid)
+        if app is None:
+            return 1
+        print_tree(app)
+        return 0
+    obj = find(args)
+    if obj is None:
+        return 1
+    if args.command == "click":
+        button = args.extra[0] if args.extra else "1"
+        repeat = args.extra[1] if len(args.extra) > 1 else "1"
+        x, y = middle(obj)
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", repeat, "--delay", "80",
+                        button], check=True)
+    elif args.command == "press":
+        action = obj.queryAction()
+        if action.nActions < 1:
+            return 1
+        action.doAction(0)
+    elif args.command == "state":
+        state = getattr(pyatspi, "STATE_" + args.extra[0].upper())
+        return 0 if obj.getState().contains(state) else 1
+    elif args.command == "text":
+        text = obj.queryText()
+        print(text.getText(0, -1))
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except Exception as error:  # the bus or the program went away while we asked: not found, ask again
+        print("atspi: %s" % error, file=sys.stderr)
+        sys.exit(1)
