@@ -11,8 +11,10 @@ COMMAND is one of
     state NAME STATE          exits 0 when it has the state (checked, enabled, focused, selected...)
     text NAME                 prints its text (an edit field's content)
     tree                      prints the tree of the program's windows (name, role), for a failing test's log
-ROLE is AT-SPI's role name ("push button", "check box", "table cell", "column header"...); WINDOW the name of
-the top-level window to look in (its title). It exits 1 when nothing matches, so a test polls it with a deadline.
+ROLE is AT-SPI's role name ("push button", "check box", "table cell", "table column header"...); WINDOW the name
+of the top-level window to look in (its title). click also takes --column HEADER (the cell of the found cell's
+row in that column) and --left N (N pixels from the left edge). Controls are searched before the rows of lists
+and tables. It exits 1 when nothing matches, so a test polls it with a deadline.
 """
 
 import argparse
@@ -23,7 +25,7 @@ import pyatspi
 
 # The children of these are rows of data: they are searched only for a cell or a header.
 DATA_ROLES = {"table", "tree table", "tree", "list"}
-CELL_ROLES = {"table cell", "column header", "row header", "list item", "tree item", "table row"}
+CELL_ROLES = {"table cell", "table column header", "table row header", "list item", "tree item", "table row"}
 
 
 def application(pid):
@@ -61,20 +63,43 @@ def find(args):
     app = application(args.pid)
     if app is None:
         return None
-    windows = [w for w in app if w is not None and (args.window is None or w.name == args.window)]
-    into_data = args.role in CELL_ROLES
-    for window in windows:
-        if not showing(window):
-            continue
-        for obj in [window, *walk(window, into_data)]:
-            if obj.name == args.name and (args.role is None or obj.getRoleName() == args.role):
-                return obj
+    windows = [w for w in app if w is not None and showing(w) and (args.window is None or w.name == args.window)]
+    # The controls first; the rows of lists and tables only when no control has the name.
+    for into_data in ([True] if args.role in CELL_ROLES else [False, True]):
+        for window in windows:
+            for obj in [window, *walk(window, into_data)]:
+                if obj.name == args.name and (args.role is None or obj.getRoleName() == args.role):
+                    return obj
     return None
 
 
-def middle(obj):
-    box = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return box.x + box.width // 2, box.y + box.height // 2
+def header_of(cell, column):
+    """The column header named column in the table of the cell."""
+    table = cell.parent
+    for child in table:
+        if child is not None and child.getRoleName() == "table column header" and child.name == column:
+            return child
+    return None
+
+
+def extents(obj):
+    return obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+
+def place(obj, args):
+    """Where to click: the middle of obj, or args.left pixels from its left edge, or (for a cell) the middle of
+    the cell of the same row in the column args.column."""
+    box = extents(obj)
+    x, y = box.x + box.width // 2, box.y + box.height // 2
+    if args.left is not None:
+        x = box.x + args.left
+    if args.column is not None:
+        header = header_of(obj, args.column)
+        if header is None:
+            return None
+        column = extents(header)
+        x = column.x + column.width // 2
+    return x, y
 
 
 def print_tree(obj, depth=0):
@@ -93,6 +118,8 @@ def main():
     parser.add_argument("--pid", type=int, required=True)
     parser.add_argument("--role")
     parser.add_argument("--in", dest="window")
+    parser.add_argument("--column", help="click: the cell of the found cell's row in this column")
+    parser.add_argument("--left", type=int, help="click: this many pixels from the left edge, not the middle")
     parser.add_argument("command", choices=["find", "click", "press", "state", "text", "tree"])
     parser.add_argument("name", nargs="?")
     parser.add_argument("extra", nargs="*")
@@ -101,6 +128,7 @@ def main():
     if args.command == "tree":
         app = application(args.pid)
         if app is None:
+            print("atspi: no application of process %d on the accessibility bus" % args.pid, file=sys.stderr)
             return 1
         print_tree(app)
         return 0
@@ -110,7 +138,10 @@ def main():
     if args.command == "click":
         button = args.extra[0] if args.extra else "1"
         repeat = args.extra[1] if len(args.extra) > 1 else "1"
-        x, y = middle(obj)
+        at = place(obj, args)
+        if at is None:
+            return 1
+        x, y = at
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", repeat, "--delay", "80",
                         button], check=True)
     elif args.command == "press":

@@ -29,7 +29,8 @@
 #   ui_has [OPTIONS] NAME STATE  true when the control has the state (checked, enabled, focused...)
 #   ui_shown [OPTIONS] NAME      true when such a control is showing
 #   ui_tree                      prints the accessible tree of Brimora's windows
-#   OPTIONS: --role ROLE (AT-SPI's role name: "push button", "table cell"...), --in WINDOW (its title)
+#   OPTIONS: --role ROLE (AT-SPI's role name: "push button", "table cell"...), --in WINDOW (its title); ui_click
+#   also --column HEADER (the cell of that column in the found cell's row) and --left N (N px from the left edge)
 #
 # A test prints what went wrong and exits non-zero on failure; `set -euo pipefail` is on.
 

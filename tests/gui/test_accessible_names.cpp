@@ -2,6 +2,8 @@
 #include "TempWorkingFolder.h"
 #include "common/AppFolders.h"
 #include "diagnostics/fBugReport.h"
+#include "grid/GridTableView.h"
+#include "grid/ItemGrid.h"
 #include "main/fMain.h"
 #include "platform/fake/FakePlatform.h"
 #include "quickaccess/fSideBar.h"
@@ -9,6 +11,7 @@
 #include "reminders/ReminderWindow.h"
 #include "reminders/fCalendar.h"
 #include "reminders/fReminder.h"
+#include "repository/ItemTable.h"
 #include "repository/Repository.h"
 #include "screencapture/fCaptureForm.h"
 #include "settings/SettingsFile.h"
@@ -18,6 +21,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPixmap>
 #include <QTabWidget>
@@ -184,4 +188,49 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheOtherWindowsHasAName) {
     picture.fill(Qt::white);
     TfrmCaptureForm capture(picture);
     ExpectAllNamed(capture);
+}
+
+// The grid's rows reach the accessibility interface: each cell on screen by the text it shows, where it is
+// drawn, and whether it is selected; the headers by their captions.
+TEST(AccessibleNames, TheGridShowsItsHeadersAndTheCellsOnScreen) {
+    ItemTable table;
+    IniObject settings;
+    for (const QString& caption : {QStringLiteral("first item"), QStringLiteral("second item")}) {
+        ItemRecord r;
+        r.Caption = caption;
+        r.TheContent = caption;
+        r.LastUsed = QDateTime::currentDateTime();
+        table.append(r);
+    }
+    ItemGrid grid(table, settings);
+    grid.resize(900, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    GridTableView* view = grid.tableView();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::Table);
+    EXPECT_EQ(face->text(QAccessible::Name), "Items");
+
+    auto named = [face](const QString& name, QAccessible::Role role) -> QAccessibleInterface* {
+        for (int i = 0; i < face->childCount(); ++i) {
+            QAccessibleInterface* child = face->child(i);
+            if (child && child->role() == role && child->text(QAccessible::Name) == name) return child;
+        }
+        return nullptr;
+    };
+    QAccessibleInterface* header = named("Caption", QAccessible::ColumnHeader);
+    ASSERT_TRUE(header);
+    for (const QString& caption : {QStringLiteral("first item"), QStringLiteral("second item")}) {
+        QAccessibleInterface* cell = named(caption, QAccessible::Cell);
+        ASSERT_TRUE(cell) << caption.toStdString();
+        EXPECT_GE(face->indexOfChild(cell), 0);
+        EXPECT_EQ(cell->parent(), face);
+        const QModelIndex at = view->indexAt(view->viewport()->mapFromGlobal(cell->rect().center()));
+        EXPECT_EQ(at.data().toString(), caption) << "the cell is where its text is drawn";
+        EXPECT_EQ(cell->rect().left(), header->rect().left()) << "under its header";
+        EXPECT_FALSE(cell->state().selected);
+        view->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        EXPECT_TRUE(cell->state().selected);
+    }
 }
