@@ -6,6 +6,7 @@ role, as a screen reader does, so that the end-to-end tests never depend on wher
 
 COMMAND is one of
     find NAME                 exits 0 when a showing object of that name is there
+    absent NAME               exits 0 when the program answers and shows no object of that name
     click NAME [BUTTON [N]]   clicks the middle of it with the mouse (xdotool): BUTTON 1 (3: the menu), N times
     press NAME                does its first action (press, toggle) through the interface
     state NAME STATE          exits 0 when it has the state (checked, enabled, focused, selected...)
@@ -120,10 +121,10 @@ def main():
     parser.add_argument("--in", dest="window")
     parser.add_argument("--column", help="click: the cell of the found cell's row in this column")
     parser.add_argument("--left", type=int, help="click: this many pixels from the left edge, not the middle")
-    parser.add_argument("command", choices=["find", "click", "press", "state", "text", "tree"])
+    parser.add_argument("command", choices=["find", "absent", "click", "press", "state", "text", "tree"])
     parser.add_argument("name", nargs="?")
     parser.add_argument("extra", nargs="*")
-    args = parser.parse_args()
+    args = parser.parse_intermixed_args()
 
     if args.command == "tree":
         app = application(args.pid)
@@ -132,6 +133,8 @@ def main():
             return 1
         print_tree(app)
         return 0
+    if args.command == "absent":
+        return 0 if application(args.pid) is not None and find(args) is None else 1
     obj = find(args)
     if obj is None:
         return 1

@@ -28,6 +28,7 @@
 #   ui_press [OPTIONS] NAME      does the control's action (press, toggle) through that interface
 #   ui_has [OPTIONS] NAME STATE  true when the control has the state (checked, enabled, focused...)
 #   ui_shown [OPTIONS] NAME      true when such a control is showing
+#   ui_absent [OPTIONS] NAME     true when Brimora answers and shows no such control
 #   ui_tree                      prints the accessible tree of Brimora's windows
 #   OPTIONS: --role ROLE (AT-SPI's role name: "push button", "table cell"...), --in WINDOW (its title); ui_click
 #   also --column HEADER (the cell of that column in the found cell's row) and --left N (N px from the left edge)
@@ -311,9 +312,20 @@ HARNESS_SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 HARNESS_SYSTEM_PYTHON=/usr/bin/python3
 [[ -x $HARNESS_SYSTEM_PYTHON ]] || HARNESS_SYSTEM_PYTHON=python3
 ui() { "$HARNESS_SYSTEM_PYTHON" "$HARNESS_SOURCE_DIR/atspi.py" --pid "$BRIMORA_PID" "$@" 2>>"$HARNESS_DIR/atspi.log"; }
-_ui_or_tree() { ui "$@" || { ui tree >"$HARNESS_DIR/atspi-tree.txt" 2>&1; return 1; }; }
-ui_click() { wait_for 10 _ui_or_tree click "$@"; }
-ui_press() { wait_for 10 _ui_or_tree press "$@"; }
+# Asks again every 50 ms until it succeeds; after 10 s it fails with the tree it searched.
+_ui_poll() {
+    local deadline=$(($(_harness_now_us) + 10000000))
+    until ui "$@"; do
+        if (($(_harness_now_us) > deadline)); then
+            ui tree >"$HARNESS_DIR/atspi-tree.txt" 2>&1 || true
+            fail "no control for: $*"
+        fi
+        sleep 0.05
+    done
+}
+ui_click() { _ui_poll click "$@"; }
+ui_press() { _ui_poll press "$@"; }
 ui_has() { ui state "$@"; }
 ui_shown() { ui find "$@"; }
+ui_absent() { ui absent "$@"; }
 ui_tree() { ui tree; }
