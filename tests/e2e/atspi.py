@@ -15,10 +15,12 @@ COMMAND is one of
 ROLE is AT-SPI's role name ("push button", "check box", "table cell", "table column header"...); WINDOW the name
 of the top-level window to look in (its title). click also takes --column HEADER (the cell of the found cell's
 row in that column) and --left N (N pixels from the left edge). Controls are searched before the rows of lists
-and tables. It exits 1 when nothing matches, so a test polls it with a deadline.
+and tables. NAME starting with "~" is a regular expression for the whole name; --state STATE takes only an
+object with that state. It exits 1 when nothing matches, so a test polls it with a deadline.
 """
 
 import argparse
+import re
 import subprocess
 import sys
 
@@ -69,9 +71,20 @@ def find(args):
     for into_data in ([True] if args.role in CELL_ROLES else [False, True]):
         for window in windows:
             for obj in [window, *walk(window, into_data)]:
-                if obj.name == args.name and (args.role is None or obj.getRoleName() == args.role):
+                if matches(obj, args):
                     return obj
     return None
+
+
+def matches(obj, args):
+    """NAME is the whole name, or after a "~" a regular expression the whole name matches."""
+    if args.name.startswith("~"):
+        named = re.fullmatch(args.name[1:], obj.name or "") is not None
+    else:
+        named = obj.name == args.name
+    if not named or (args.role is not None and obj.getRoleName() != args.role):
+        return False
+    return args.state is None or obj.getState().contains(getattr(pyatspi, "STATE_" + args.state.upper()))
 
 
 def header_of(cell, column):
@@ -104,10 +117,14 @@ def place(obj, args):
 
 
 def print_tree(obj, depth=0):
-    print("%s%s [%s]" % ("  " * depth, obj.name, obj.getRoleName()))
     try:
+        state = obj.getState()
+        flags = [n for n in ("checked", "selected", "expandable", "expanded", "focused")
+                 if state.contains(getattr(pyatspi, "STATE_" + n.upper()))]
+        print("%s%s [%s]%s" % ("  " * depth, obj.name, obj.getRoleName(), " " + ",".join(flags) if flags else ""))
         children = list(obj)
-    except Exception:
+    except Exception as error:
+        print("%s(%s)" % ("  " * depth, error))
         return
     for child in children:
         if child is not None and showing(child):
@@ -119,6 +136,7 @@ def main():
     parser.add_argument("--pid", type=int, required=True)
     parser.add_argument("--role")
     parser.add_argument("--in", dest="window")
+    parser.add_argument("--state", help="only an object with this state (expandable, checked...)")
     parser.add_argument("--column", help="click: the cell of the found cell's row in this column")
     parser.add_argument("--left", type=int, help="click: this many pixels from the left edge, not the middle")
     parser.add_argument("command", choices=["find", "absent", "click", "press", "state", "text", "tree"])
