@@ -9,7 +9,8 @@ COMMAND is one of
     absent NAME               exits 0 when the program answers and shows no object of that name
     click NAME [BUTTON [N]]   clicks the middle of it with the mouse (xdotool): BUTTON 1 (3: the menu), N times
     press NAME                does its first action (press, toggle) through the interface
-    state NAME STATE          exits 0 when it has the state (checked, enabled, focused, selected...)
+    state NAME STATE          exits 0 when it has the state (checked, enabled, focused, selected...);
+                              !STATE: when it is there without it
     text NAME                 prints its text (an edit field's content)
     tree                      prints the tree of the program's windows (name, role), for a failing test's log
 ROLE is AT-SPI's role name ("push button", "check box", "table cell", "table column header"...); WINDOW the name
@@ -171,8 +172,9 @@ def main():
             return 1
         action.doAction(0)
     elif args.command == "state":
-        state = getattr(pyatspi, "STATE_" + args.extra[0].upper())
-        return 0 if obj.getState().contains(state) else 1
+        wanted = args.extra[0]
+        state = getattr(pyatspi, "STATE_" + wanted.lstrip("!").upper())
+        return 0 if obj.getState().contains(state) != wanted.startswith("!") else 1
     elif args.command == "text":
         text = obj.queryText()
         print(text.getText(0, -1))

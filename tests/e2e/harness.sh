@@ -26,7 +26,8 @@
 #   ui_click [OPTIONS] NAME [BUTTON [N]]  clicks (N times) the middle of Brimora's showing control named NAME,
 #                                found through the accessibility interface; waits up to 10 s for it
 #   ui_press [OPTIONS] NAME      does the control's action (press, toggle) through that interface
-#   ui_has [OPTIONS] NAME STATE  true when the control has the state (checked, enabled, focused...)
+#   ui_has [OPTIONS] NAME STATE  true when the control has the state (checked, enabled, focused...); !STATE:
+#                                when it is there without it
 #   ui_shown [OPTIONS] NAME      true when such a control is showing
 #   ui_absent [OPTIONS] NAME     true when Brimora answers and shows no such control
 #   ui_tree                      prints the accessible tree of Brimora's windows

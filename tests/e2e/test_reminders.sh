@@ -86,7 +86,7 @@ calendar_shown() { ui_shown "Month 1" && ui_absent --role table Items && ui_has 
 wait_for 10 calendar_shown
 shot calendar.png
 ui_click "$CALENDAR"
-grid_back() { ui_shown --role table Items && ui_absent "Month 1" && ! ui_has "$CALENDAR" checked; }
+grid_back() { ui_shown --role table Items && ui_absent "Month 1" && ui_has "$CALENDAR" '!checked'; }
 wait_for 10 grid_back
 
 # --- Set for a few seconds ahead, the window put away, the reminder window shows it -----------------------
