@@ -11,23 +11,20 @@ COMMAND is one of
     press NAME                does its first action (press, toggle) through the interface
     state NAME STATE          exits 0 when it has the state (checked, enabled, focused, selected...);
                               !STATE: when it is there without it
-    text NAME                 prints its text (an edit field's content)
     tree                      prints the tree of the program's windows (name, role), for a failing test's log
 ROLE is AT-SPI's role name ("push button", "check box", "table cell", "table column header"...); WINDOW the name
 of the top-level window to look in (its title). click also takes --column HEADER (the cell of the found cell's
-row in that column) and --left N (N pixels from the left edge). Controls are searched before the rows of lists
-and tables. NAME starting with "~" is a regular expression for the whole name; --state STATE takes only an
-object with that state. It exits 1 when nothing matches, so a test polls it with a deadline.
+row in that column). Controls are searched before the rows of lists and tables. It exits 1 when nothing matches,
+so a test polls it with a deadline.
 """
 
 import argparse
-import re
 import subprocess
 import sys
 
 import pyatspi
 
-# The children of these are rows of data: they are searched only for a cell or a header.
+# The children of these are rows of data: they are searched after the controls, or first for a cell's role.
 DATA_ROLES = {"table", "tree table", "tree", "list"}
 CELL_ROLES = {"table cell", "table column header", "table row header", "list item", "tree item", "table row"}
 
@@ -78,14 +75,7 @@ def find(args):
 
 
 def matches(obj, args):
-    """NAME is the whole name, or after a "~" a regular expression the whole name matches."""
-    if args.name.startswith("~"):
-        named = re.fullmatch(args.name[1:], obj.name or "") is not None
-    else:
-        named = obj.name == args.name
-    if not named or (args.role is not None and obj.getRoleName() != args.role):
-        return False
-    return args.state is None or obj.getState().contains(getattr(pyatspi, "STATE_" + args.state.upper()))
+    return obj.name == args.name and (args.role is None or obj.getRoleName() == args.role)
 
 
 def header_of(cell, column):
@@ -102,12 +92,11 @@ def extents(obj):
 
 
 def place(obj, args):
-    """Where to click: the middle of obj, or args.left pixels from its left edge, or (for a cell) the middle of
-    the cell of the same row in the column args.column."""
+    """Where to click: the middle of obj, or (for a cell) the middle of the cell of its row in args.column."""
     box = extents(obj)
+    if box.width <= 0 or box.height <= 0:  # not laid out yet
+        return None
     x, y = box.x + box.width // 2, box.y + box.height // 2
-    if args.left is not None:
-        x = box.x + args.left
     if args.column is not None:
         header = header_of(obj, args.column)
         if header is None:
@@ -137,10 +126,8 @@ def main():
     parser.add_argument("--pid", type=int, required=True)
     parser.add_argument("--role")
     parser.add_argument("--in", dest="window")
-    parser.add_argument("--state", help="only an object with this state (expandable, checked...)")
     parser.add_argument("--column", help="click: the cell of the found cell's row in this column")
-    parser.add_argument("--left", type=int, help="click: this many pixels from the left edge, not the middle")
-    parser.add_argument("command", choices=["find", "absent", "click", "press", "state", "text", "tree"])
+    parser.add_argument("command", choices=["find", "absent", "click", "press", "state", "tree"])
     parser.add_argument("name", nargs="?")
     parser.add_argument("extra", nargs="*")
     args = parser.parse_intermixed_args()
@@ -175,9 +162,6 @@ def main():
         wanted = args.extra[0]
         state = getattr(pyatspi, "STATE_" + wanted.lstrip("!").upper())
         return 0 if obj.getState().contains(state) != wanted.startswith("!") else 1
-    elif args.command == "text":
-        text = obj.queryText()
-        print(text.getText(0, -1))
     return 0
 
 

@@ -31,9 +31,8 @@
 #   ui_shown [OPTIONS] NAME      true when such a control is showing
 #   ui_absent [OPTIONS] NAME     true when Brimora answers and shows no such control
 #   ui_tree                      prints the accessible tree of Brimora's windows
-#   OPTIONS: --role ROLE (AT-SPI's role name: "push button", "table cell"...), --in WINDOW (its title), --state
-#   STATE (only one with it: expandable, checked...); ui_click also --column HEADER (the cell of that column in
-#   the found cell's row) and --left N (N px from the left edge). A NAME "~REGEX" matches the whole name.
+#   OPTIONS: --role ROLE (AT-SPI's role name: "push button", "table cell"...), --in WINDOW (its title); ui_click
+#   also --column HEADER (the cell of that column in the found cell's row)
 #
 # A test prints what went wrong and exits non-zero on failure; `set -euo pipefail` is on.
 
