@@ -72,8 +72,8 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
     auto* row = new QHBoxLayout;
     QLabel* caption = nullptr;
     for (QWidget* w : widgets) {
-        if (caption && !caption->buddy() && !qobject_cast<QLabel*>(w)) caption->setBuddy(w);
         auto* label = qobject_cast<QLabel*>(w);
+        if (caption && !label && !caption->buddy()) caption->setBuddy(w);
         caption = label && label->text().trimmed().endsWith(u':') ? label : nullptr;
         row->addWidget(w);
     }
