@@ -17,10 +17,12 @@ BRIMORA_RUN_PACKAGES="cmake g++ ninja-build pkg-config
 BRIMORA_PACKAGE_PACKAGES="dpkg-dev lintian desktop-file-utils appstream"
 
 # What the tests add: the test and benchmark libraries, the X11 tools the end-to-end tests drive the program
-# with, the SMTP test server, the picture tools, openssl for the keys that sign test updates, iproute2 for
-# the test networks, time zones, and clang for the fuzz targets.
+# with, the accessibility interface they find its controls through (a session bus of their own, the AT-SPI
+# bus and its Python client), the SMTP test server, the picture tools, openssl for the keys that sign test
+# updates, iproute2 for the test networks, time zones, and clang for the fuzz targets.
 BRIMORA_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libxres-dev
-  xclip xdotool x11-utils imagemagick python3-aiosmtpd openssl iproute2 tzdata
+  xclip xdotool x11-utils dbus dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+  imagemagick python3-aiosmtpd openssl iproute2 tzdata
   clang-14 libclang-rt-14-dev"
 
 # Parts that any of several packages provide, as "COMMAND:PACKAGE|PACKAGE...". The part is present when the

@@ -5,6 +5,8 @@
 #
 # Sourcing starts a private X server (Xvfb) with a window manager (openbox), points HOME, the XDG folders
 # and XDG_RUNTIME_DIR at a fresh temporary folder, and stops everything it started when the script exits.
+# The script runs inside its own D-Bus session (dbus-run-session, which the harness starts it again in), where
+# the accessibility bus starts when the program asks for it: the tests find controls through it by name.
 # The environment names the programs under test: BRIMORA_BIN, BRIMORA_CLI and BRIMORA_TEST_SUPPORT (the
 # build folder of the helper programs clipoffer, testwindow, platformprobe, xprobe).
 #
@@ -21,10 +23,28 @@
 #                                and echo the folder
 #   start_brimora APPDIR         start APPDIR/brimora; returns once it is connected to the X server
 #   stop_brimora                 SIGTERM, then wait for the exit (fails when it does not end in time)
+#   ui_click [OPTIONS] NAME [BUTTON [N]]  clicks (N times) the middle of Brimora's showing control named NAME,
+#                                found through the accessibility interface; waits up to 10 s for it
+#   ui_press [OPTIONS] NAME      does the control's action (press, toggle) through that interface
+#   ui_has [OPTIONS] NAME STATE  true when the control has the state (checked, enabled, focused...); !STATE:
+#                                when it is there without it
+#   ui_shown [OPTIONS] NAME      true when such a control is showing
+#   ui_absent [OPTIONS] NAME     true when Brimora answers and shows no such control
+#   ui_tree                      prints the accessible tree of Brimora's windows
+#   OPTIONS: --role ROLE (AT-SPI's role name: "push button", "table cell"...), --in WINDOW (its title); ui_click
+#   also --column HEADER (the cell of that column in the found cell's row)
 #
 # A test prints what went wrong and exits non-zero on failure; `set -euo pipefail` is on.
 
 set -euo pipefail
+
+# A session bus of the test's own, which nothing of the desktop of whoever runs the tests can reach.
+# Its daemons' messages (and the accessibility bus's) are dropped; the script keeps its own output.
+if [[ -z ${BRIMORA_E2E_SESSION:-} ]]; then
+    export BRIMORA_E2E_SESSION=1
+    exec 3>&1 4>&2
+    exec dbus-run-session -- bash -c 'exec 1>&3 2>&4 3>&- 4>&-; exec bash "$0" "$@"' "$0" "$@" >/dev/null 2>&1
+fi
 
 HARNESS_DIR=$(mktemp -d "${TMPDIR:-/tmp}/brimora-e2e.XXXXXX")
 HARNESS_PIDS=()   # started in the background, stopped on exit in reverse order
@@ -41,6 +61,10 @@ fail() {
         echo "--- last lines of $(basename "$log") ---" >&2
         tail -n 20 "$log" >&2
     done
+    if [[ -s "$HARNESS_DIR/atspi-tree.txt" ]]; then
+        echo "--- the accessible tree when a control was not found ---" >&2
+        cat "$HARNESS_DIR/atspi-tree.txt" >&2
+    fi
     exit 1
 }
 
@@ -111,8 +135,10 @@ _harness_private_environment() {
     export XDG_RUNTIME_DIR="$HARNESS_DIR/runtime"
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
-    # Nothing may reach the desktop session of whoever runs the tests.
-    unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY XAUTHORITY
+    # Nothing may reach the desktop session of whoever runs the tests (the session bus is the test's own).
+    unset SESSION_MANAGER WAYLAND_DISPLAY XAUTHORITY AT_SPI_BUS_ADDRESS
+    # The accessibility bridge is on without a screen reader running.
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     export QT_QPA_PLATFORM=xcb
     # Dates, numbers and file names read the same whoever runs the tests.
     export LC_ALL=C.UTF-8
@@ -256,6 +282,9 @@ read_settings() { "$BRIMORA_CLI" decipher "$1" | iconv -f UTF-16 -t UTF-8 | tr -
 
 _harness_private_environment
 _harness_start_x
+# The accessibility bus the session bus starts for the program lives in this private environment and display.
+dbus-update-activation-environment HOME XDG_RUNTIME_DIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME DISPLAY \
+    >>"$HARNESS_DIR/dbus.log" 2>&1 || fail "the test's session bus does not answer"
 
 # ---- The items of the data folder in $data, as the tests read them (a test may define its own instead) ----
 dump() { "$BRIMORA_CLI" dump "$data" 2>/dev/null; }
@@ -277,3 +306,27 @@ find_main_window() { WIN=$(main_window); [[ -n $WIN ]]; }
 # a click on the old one fails.
 _click_main() { find_main_window && xdotool mousemove --window "$WIN" "$1" "$2" click "${3:-1}" 2>/dev/null; }
 click_main() { wait_for 10 _click_main "$@"; }
+
+# ---- Brimora's controls, found by accessible name through AT-SPI (tests/e2e/atspi.py) ----------------------
+HARNESS_SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Debian's Python, where python3-pyatspi is installed (a python3 of one's own found first on PATH lacks it).
+HARNESS_SYSTEM_PYTHON=/usr/bin/python3
+[[ -x $HARNESS_SYSTEM_PYTHON ]] || HARNESS_SYSTEM_PYTHON=python3
+ui() { "$HARNESS_SYSTEM_PYTHON" "$HARNESS_SOURCE_DIR/atspi.py" --pid "$BRIMORA_PID" "$@" 2>>"$HARNESS_DIR/atspi.log"; }
+# Asks again every 50 ms until it succeeds; after 10 s it fails with the tree it searched.
+_ui_poll() {
+    local deadline=$(($(_harness_now_us) + 10000000))
+    until ui "$@"; do
+        if (($(_harness_now_us) > deadline)); then
+            ui tree >"$HARNESS_DIR/atspi-tree.txt" 2>&1 || true
+            fail "no control for: $*"
+        fi
+        sleep 0.05
+    done
+}
+ui_click() { _ui_poll click "$@"; }
+ui_press() { _ui_poll press "$@"; }
+ui_has() { ui state "$@"; }
+ui_shown() { ui find "$@"; }
+ui_absent() { ui absent "$@"; }
+ui_tree() { ui tree; }

@@ -38,7 +38,7 @@ wait_for 10 report_shown
 [[ ! -e "$report_file" ]] || fail "the report was not deleted once offered"
 WIN=$(report_window)
 shot bug-report-window.png
-xdotool mousemove --window "$WIN" 200 150 click 1
+ui_click --in "Bug Report" "Bug report" # the report's text
 wait_for 10 clip_holds_report
 clip >"$WORK/copied.txt"
 grep -q 'application version : 1.7.0' "$WORK/copied.txt" || fail "the copied report: $(head -5 "$WORK/copied.txt")"
@@ -49,7 +49,7 @@ shot bug-report-copied.png
 printf 'other text' >"$WORK/other.txt"
 clip_set UTF8_STRING "$WORK/other.txt"
 owner=$CLIP_PID
-xdotool mousemove --window "$WIN" 220 160 click 1
+ui_click --in "Bug Report" "Bug report"
 xdotool windowactivate --sync "$WIN" key Escape
 wait_for 10 report_gone
 [[ $(clip_owner_pid) == "$owner" && $(clip) == 'other text' ]] || fail "the second click copied again"

@@ -191,8 +191,7 @@ copy_text 'while inactive'
 clip_set image/png "$WORK/picture.png"
 copy_text 'last while inactive'
 active_saved() { read_settings "$settings" | grep -q '^BrimoraActive=1$'; }
-window=$(xdotool search --sync --onlyvisible --name '^Brimora 1\.7\.0$' | head -n 1)
-xdotool mousemove --window "$window" 25 15 click 1
+ui_click --role "check box" Active
 wait_for 20 active_saved
 sentinel
 [[ $(item_count) == $((count_before + 1)) ]] || fail "items were stored while inactive: $(dump)"

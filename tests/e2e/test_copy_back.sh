@@ -154,14 +154,13 @@ grep -qP "^$(id_of 'Ann Lee <ann@example.org>')\temail\tAnn Lee <ann@example.org
 
 # --- A double click on a row copies it (DoubleClickOption 0) ---------------------------------------------
 wait_for 30 find_main_window
-eval "$(xdotool getwindowgeometry --shell "$WIN")"
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
-# The filter box at the right end of the tool bar leaves one row: the URL.
-xdotool mousemove --window "$WIN" $((WIDTH - 110)) 21 click 1
+# The tool bar's filter box leaves one row: the URL (the box and the row found by their accessible names).
+ui_click --role text Filter
 xdotool type --delay 20 "docs/page"
 xdotool key Return
 url_used=$(field_of 'https://www.example.org/docs/page' TimesUsed)
-xdotool mousemove --window "$WIN" 200 82 click --repeat 2 --delay 80 1
+ui_click --role "table cell" 'https://www.example.org/docs/page' 1 2
 wait_for 10 clip_is UTF8_STRING 'https://www.example.org/docs/page'
 wait_for 10 field_is 'https://www.example.org/docs/page' TimesUsed $((url_used + 1))
 [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA_SCREENSHOT_DIR/copy-back-window.png"

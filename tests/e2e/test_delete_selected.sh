@@ -41,22 +41,18 @@ more_windows_than() { (($(visible_windows) > $1)); }
 captions() { "$BRIMORA_CLI" dump "$DATA" 2>>"$WORK/cli.log" | python3 -c 'import json,sys; print(" ".join(r["Caption"] for r in json.load(sys.stdin)))'; }
 captions_are() { [[ "$(captions)" == "$1" ]]; }
 shot() { [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA_SCREENSHOT_DIR/$1" || true; }
-click_at() { click_main "$1" "$2"; }
-
-# Rows of the table in window coordinates: the tool bar, the group-by bar and the header lie above them.
-FIRST_ROW_Y=${FIRST_ROW_Y:-76}
-ROW_HEIGHT=${ROW_HEIGHT:-28}
-CAPTION_X=300
+# A row of the table, found by its caption through the accessibility interface.
+click_row() { ui_click --role "table cell" "$1"; }
 
 start_brimora "$APP"
 wait_for 30 find_main_window
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 captions_are "alpha beta gamma delta epsilon" || fail "unexpected items at start: $(captions)"
 
-click_at "$CAPTION_X" "$FIRST_ROW_Y"                                      # alpha
+click_row alpha
 xdotool keydown ctrl
-click_at "$CAPTION_X" $((FIRST_ROW_Y + ROW_HEIGHT))                       # beta (protected)
-click_at "$CAPTION_X" $((FIRST_ROW_Y + 2 * ROW_HEIGHT))                   # gamma
+click_row beta # protected
+click_row gamma
 xdotool keyup ctrl
 shot delete-selected.png
 before=$(visible_windows)

@@ -39,51 +39,46 @@ wait_for 20 has_caption 'old first'
 clip_stop
 
 wait_for 30 find_main_window
-eval "$(xdotool getwindowgeometry --shell "$WIN")"
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 
-# Places in the window (window coordinates): the item command buttons stand after the "Last copied:" box;
-# the first row of the grid; a point inside the preview.
-EDIT_X=456 ADD_TEXT_X=487 BUTTON_Y=21
-ROW_X=200 ROW_Y=82 ROW_HEIGHT=28
-click_at() { click_main "$1" "$2"; }
+# The tool bar's buttons and the grid's rows are found by their accessible names.
+EDIT='Open/Edit Content' ADD_TEXT='Add Text Item'
+click_row() { ui_click --role "table cell" "$1"; }
 
-# The first panel of the status bar, as pixels: it shows "Press the button again when done, to save the
-# changes" while an edit or a new text is going on, and nothing otherwise.
-status_pixels() { import -window "$WIN" -crop "400x16+2+$((HEIGHT - 19))" +repage rgb:- 2>/dev/null | md5sum; }
-click_at "$ROW_X" "$ROW_Y"
-EMPTY_STATUS=$(status_pixels)
-status_is_empty() { [[ $(status_pixels) == "$EMPTY_STATUS" ]]; }
-status_shows_hint() { ! status_is_empty; }
+# The status bar shows this hint while an edit or a new text is going on, and not otherwise.
+HINT="Press the button again when done, to save the changes"
+status_shows_hint() { ui_shown --role label "$HINT"; }
+status_is_empty() { ui_absent --role label "$HINT"; }
+click_row 'old first'
 
 # --- An edit saved ---------------------------------------------------------------------------------------
 expected=$(edited_content 'old first' $'new first\nnew second  ')
-click_at "$EDIT_X" "$BUTTON_Y"
+ui_click "$EDIT"
 wait_for 10 status_shows_hint
 xdotool key --delay 20 ctrl+a
 xdotool type --delay 20 'new first'
 xdotool key Return
 xdotool type --delay 20 'new second  '
-click_at "$EDIT_X" "$BUTTON_Y"
+ui_click "$EDIT"
 wait_for 10 has_caption 'new first'
 [[ $(content_of 'new first') == "$expected" ]] || fail "edited content: $(content_of 'new first'), not $expected"
 count_is 1 || fail "the edit added an item: $(dump)"
 wait_for 10 status_is_empty
 
 # --- An edit dropped by a click in the grid ---------------------------------------------------------------
-click_at "$EDIT_X" "$BUTTON_Y"
+ui_click "$EDIT"
 wait_for 10 status_shows_hint
 xdotool key --delay 20 ctrl+a
 xdotool type --delay 20 'dropped text'
-click_at "$ROW_X" "$ROW_Y"
+click_row 'new first'
 wait_for 10 status_is_empty
 # The button is up again: the next click starts a new edit (it would store "dropped text" were it still down).
 expected=$(edited_content 'new first' 'final text')
-click_at "$EDIT_X" "$BUTTON_Y"
+ui_click "$EDIT"
 wait_for 10 status_shows_hint
 xdotool key --delay 20 ctrl+a
 xdotool type --delay 20 'final text'
-click_at "$EDIT_X" "$BUTTON_Y"
+ui_click "$EDIT"
 wait_for 10 has_caption 'final text'
 [[ $(content_of 'final text') == "$expected" ]] || fail "content after the dropped edit: $(content_of 'final text')"
 ! has_caption 'dropped text' || fail "the dropped edit was stored"
@@ -92,11 +87,11 @@ wait_for 10 has_caption 'final text'
 # The closing line break of a stored text is not shown as an empty last line, so Ctrl+End goes to the end
 # of the text itself.
 expected=$(edited_content 'final text' ' XYZ' end)
-click_at "$EDIT_X" "$BUTTON_Y"
+ui_click "$EDIT"
 wait_for 10 status_shows_hint
 xdotool key --delay 20 ctrl+End
 xdotool type --delay 20 ' XYZ'
-click_at "$EDIT_X" "$BUTTON_Y"
+ui_click "$EDIT"
 wait_for 10 has_caption 'final text XYZ'
 [[ $(content_of 'final text XYZ') == "$expected" ]] || fail "typed at the end: $(content_of 'final text XYZ'), not $expected"
 
@@ -107,12 +102,12 @@ clip_offer text/rtf="$WORK/rich.rtf" text/plain="$WORK/rich.txt"
 wait_for 20 has_caption 'Bold plain'
 clip_stop
 # The grid keeps the order of storing: the new item is the second row.
-click_at "$ROW_X" $((ROW_Y + ROW_HEIGHT))
-click_at "$EDIT_X" "$BUTTON_Y"
+click_row 'Bold plain'
+ui_click "$EDIT"
 wait_for 10 status_shows_hint
 xdotool key --delay 20 ctrl+End
 xdotool type --delay 20 ' more'
-click_at "$EDIT_X" "$BUTTON_Y"
+ui_click "$EDIT"
 rich_edited() { [[ $(content_of 'Bold plain') == *' more}'* ]]; }
 wait_for 10 rich_edited
 rich=$(content_of 'Bold plain')
@@ -120,10 +115,10 @@ rich=$(content_of 'Bold plain')
 
 # --- A new text item typed in the preview ----------------------------------------------------------------
 count=$(item_count)
-click_at "$ADD_TEXT_X" "$BUTTON_Y"
+ui_click "$ADD_TEXT"
 wait_for 10 status_shows_hint
 xdotool type --delay 20 '  typed item  '
-click_at "$ADD_TEXT_X" "$BUTTON_Y"
+ui_click "$ADD_TEXT"
 wait_for 20 has_caption 'typed item'
 wait_for 10 count_is $((count + 1))
 wait_for 10 status_is_empty
@@ -131,8 +126,8 @@ wait_for 10 status_is_empty
 
 # --- An edit still open when the session ends is stored, and all survives the end ----------------------
 expected=$(edited_content 'final text XYZ' ' at logout' end)
-click_at "$ROW_X" "$ROW_Y"
-click_at "$EDIT_X" "$BUTTON_Y"
+click_row 'final text XYZ'
+ui_click "$EDIT"
 wait_for 10 status_shows_hint
 xdotool key --delay 20 ctrl+End
 xdotool type --delay 20 ' at logout'

@@ -62,8 +62,6 @@ EOF
 visible_windows() { xdotool search --onlyvisible --pid "$BRIMORA_PID" 2>/dev/null | wc -l; }
 more_windows_than() { (($(visible_windows) > $1)); }
 no_more_windows_than() { (($(visible_windows) <= $1)); }
-# Clicks at a point given in the main window's own coordinates.
-click_at() { click_main "$1" "$2" "${3:-1}"; }
 layout_text() { "$BRIMORA_CLI" decipher "$1"; }
 layout_holds() { [[ -s "$LAYOUT" ]] && layout_text "$LAYOUT" | grep -q "$1"; }
 shot() { [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA_SCREENSHOT_DIR/$1" || true; }
@@ -71,38 +69,30 @@ shot() { [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA
 start_and_find_window() {
     start_brimora "$APP"
     wait_for 30 find_main_window
-    eval "$(xdotool getwindowgeometry --shell "$WIN")"
-    WIN_WIDTH=$WIDTH
     xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 }
 
-# Where things are, in window coordinates: the filter box (218 wide) at the right end of the tool bar, the
-# grid's buttons (31 x 35) before it; the header below. Columns fill the view's width: the fixed ones (31,
-# 60, then after three flexible ones 110 for "Last Used") keep their widths, the other flexible ones theirs
-# (108, 83 and 76 for Group), and Caption takes the rest.
-TOOL_Y=21
-HEADER_Y=56
-GROUP_BAR=26
-last_used_x() { echo $((1 + 91 + (WIN_WIDTH - 18 - 422) - 76 + 40)); }
+# The controls are found by their accessible names: the tool bar's filter box and the grid's buttons, the
+# header of a column, a row by its caption.
+SAVE="Save Data Layout" CARDS="Cards Layout"
 
 # --- Filter, group, cards, save --------------------------------------------------------------------------
 start_and_find_window
-BTN_SAVE_X=$((WIN_WIDTH - 247))
-BTN_CARDS_X=$((WIN_WIDTH - 279))
 [[ ! -e "$LAYOUT" ]] || fail "a layout file exists before any was saved"
 
-click_at $((WIN_WIDTH - 110)) "$TOOL_Y" # the filter box, at the right end
+ui_click --role text Filter
 xdotool type --delay 20 "report"
 xdotool key Return
 
 before=$(visible_windows)
-click_at "$(last_used_x)" "$HEADER_Y" 3 # the header menu of "Last Used"
+ui_click --role "table column header" "Last Used" 3 # its header menu
 wait_for 10 more_windows_than "$before"
 xdotool key Down Down Down Return # Sort Ascending, Sort Descending, (Clear Sorting is off), Group By This Column
 wait_for 10 no_more_windows_than "$before"
 
-click_at 12 $((HEADER_Y + GROUP_BAR + 26)) # open the first group
-click_at "$BTN_SAVE_X" "$TOOL_Y"
+# The first row (the grouped table shows no group rows here, so this click opens none).
+ui_click --role "table cell" "Quarterly report draft"
+ui_click "$SAVE"
 wait_for 20 layout_holds '"cxGrid1DBTableView1LastUsed"'
 layout_text "$LAYOUT" >"$WORK/first.json"
 grep -q '"value": "%report%"' "$WORK/first.json" || fail "the filter box's text is not the saved filter: $(cat "$WORK/first.json")"
@@ -115,10 +105,10 @@ EOF
 shot grid-grouped-filtered.png
 
 # Cards: the view choice is no part of the layout.
-click_at "$BTN_CARDS_X" "$TOOL_Y"
+ui_click "$CARDS"
 shot grid-cards.png
 rm -f "$LAYOUT"
-click_at "$BTN_SAVE_X" "$TOOL_Y"
+ui_click "$SAVE"
 wait_for 20 layout_holds BrimoraGridLayout
 layout_text "$LAYOUT" >"$WORK/cards.json"
 cmp -s "$WORK/first.json" "$WORK/cards.json" || fail "switching to cards changed the layout"
@@ -127,7 +117,7 @@ cmp -s "$WORK/first.json" "$WORK/cards.json" || fail "switching to cards changed
 stop_brimora
 start_and_find_window
 mv "$LAYOUT" "$WORK/restored-from.stm"
-click_at "$BTN_SAVE_X" "$TOOL_Y" # the table shows again after a restart
+ui_click "$SAVE" # the table shows again after a restart
 wait_for 20 layout_holds BrimoraGridLayout
 layout_text "$LAYOUT" >"$WORK/after-restart.json"
 shot grid-after-restart.png

@@ -55,13 +55,10 @@ clip_stop
 
 wait_for 30 find_main_window
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
-# Places in the main window (window coordinates): the Open/Edit button after the "Last copied:" box; the rows
-# of the grid in the order of storing.
-EDIT_X=456 BUTTON_Y=21
-ROW_X=200 ROW_Y=82 ROW_HEIGHT=28
+# Opens the item with that caption: its row, then the Open/Edit button, found by their accessible names.
 open_row() {
-    click_main "$ROW_X" $((ROW_Y + $1 * ROW_HEIGHT))
-    click_main "$EDIT_X" "$BUTTON_Y"
+    ui_click --role "table cell" "$1"
+    ui_click "Open/Edit Content"
 }
 
 # The shown window of the program titled exactly as $1 says (xdotool's name search matches more).
@@ -99,31 +96,31 @@ save_as_typed() {
 }
 
 # --- A file without a program: told, and saved instead -----------------------------------------------------
-open_row 0
+open_row report.xyz
 answer y
 save_as_typed "$OUT/report.xyz"
 wait_for 10 cmp -s "$WORK/report.xyz" "$OUT/report.xyz"
 [[ ! -s $OPENED ]] || fail "something was opened: $(cat "$OPENED")"
 
 # --- A folder without a program: saved under a new folder's name typed into the dialog ---------------------
-open_row 1
+open_row Holiday
 answer y
 save_as_typed "$OUT/Holiday 2026"
 wait_for 10 cmp -s "$WORK/Holiday/photos/p1.jpg" "$OUT/Holiday 2026/photos/p1.jpg"
 
 # --- A folder with a program: it opens, nothing is asked ---------------------------------------------------
 echo "inode/directory files.desktop" >>"$DEFAULTS"
-open_row 1
+open_row Holiday
 opened_folder() { grep -q "^xdg-open file://.*/Holiday$" "$OPENED"; }
 wait_for 10 opened_folder
 gone '^Brimora$' || fail "a question was asked though a program opened the folder"
 
 # --- A text file whose type has no program: the text editor; without one, told -----------------------------
-open_row 2
+open_row notes.log2
 edited() { grep -q "^mousepad .*/notes.log2$" "$OPENED"; }
 wait_for 10 edited
 rm "$BIN/mousepad"
-open_row 2
+open_row notes.log2
 answer n
 [[ $(grep -c mousepad "$OPENED") == 1 ]] || fail "the editor ran again: $(cat "$OPENED")"
 stop_brimora

@@ -50,9 +50,7 @@ wait_for 30 shows_only '#0000ff' captured-blue # the last capture is focused and
 
 wait_for 30 find_main_window
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
-# The grid's rows keep the order of storing: red, green, blue (window coordinates).
-ROW_X=200 ROW_Y=82 ROW_HEIGHT=28
-click_main "$ROW_X" $((ROW_Y + ROW_HEIGHT))
+ui_click --role "table cell" 'Green Green Green'
 wait_for 30 shows_only '#00ff00' click-green
 
 # Each key moves the focus in the grid; the preview follows.

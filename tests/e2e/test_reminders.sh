@@ -33,11 +33,10 @@ clip_stop
 wait_for 30 find_main_window
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 
-# Places in the main window (window coordinates): the Reminder cell of the first two rows (the grid keeps
-# the order of storing), the calendar button of the tool bar.
-REMINDER_X=903 ROW_Y=82 ROW_HEIGHT=28
-CALENDAR_X=622 BUTTON_Y=21
-click_at() { click_main "$1" "$2"; }
+# The controls are found by their accessible names: the Reminder cell of an item's row, the tool bar's
+# calendar button, the reminder window's buttons.
+click_reminder_of() { ui_click --role "table cell" --column Reminder "$1"; }
+CALENDAR="Show/Hide calendar"
 
 # The shown window of the program titled exactly $1 (xdotool's name search also matches other properties).
 titled() {
@@ -60,22 +59,15 @@ reminders_shown() {
     [[ $(xdotool getwindowname "$(reminder_window)" 2>/dev/null) == "$title" ]]
 }
 reminders_hidden() { [[ -z "$(reminder_window)" ]]; }
-# The reminder window's buttons, from its lower right corner: Dismiss above, Snooze below.
-click_in_reminders() {
-    local win
-    win=$(reminder_window)
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove --window "$win" $((WIDTH - 50)) $((HEIGHT - $1)) click 1
-}
-click_dismiss() { click_in_reminders 71; }
-click_snooze() { click_in_reminders 23; }
+click_dismiss() { ui_click --role "push button" Dismiss; }
+click_snooze() { ui_click --role "push button" Snooze; }
 
 # The dialog opens on its date-and-time box (now + 10 minutes) with the day selected. Tab steps through the
 # box's sections (day, month, year, hour, minute, second), then on to the Now button; Shift+Tab from there
 # comes back to the box's last section, the seconds. Return is OK.
 now_keys=(Tab Tab Tab Tab Tab Tab space shift+Tab)
 # --- Dismiss: a time in the past falls due at once -------------------------------------------------------
-click_at "$REMINDER_X" $((ROW_Y + ROW_HEIGHT))
+click_reminder_of 'dismiss me'
 wait_for 10 dialog_shown
 wait_for 10 dialog_active
 xdotool key --delay 10 "${now_keys[@]}" Return # now: due at once
@@ -88,22 +80,20 @@ wait_for 10 reminders_hidden
 field_is 'dismiss me' ReminderDate "$dismissed_date" || fail "dismissing changed ReminderDate: $(dump)"
 
 # --- The calendar panel, shown and hidden ---------------------------------------------------------------
-# The grid's rows (below the tool bar), which the calendar panel covers while it shows.
-window_pixels() { import -window "$WIN" -crop 990x150+0+45 +repage rgb:- 2>/dev/null | md5sum; }
-grid=$(window_pixels)
-click_at "$CALENDAR_X" "$BUTTON_Y"
-calendar_shown() { [[ $(window_pixels) != "$grid" ]]; }
+# The calendar panel takes the grid's place while it shows.
+ui_click "$CALENDAR"
+calendar_shown() { ui_shown "Month 1" && ui_absent --role table Items && ui_has "$CALENDAR" checked; }
 wait_for 10 calendar_shown
 shot calendar.png
-click_at "$CALENDAR_X" "$BUTTON_Y"
-grid_back() { [[ $(window_pixels) == "$grid" ]]; }
+ui_click "$CALENDAR"
+grid_back() { ui_shown --role table Items && ui_absent "Month 1" && ui_has "$CALENDAR" '!checked'; }
 wait_for 10 grid_back
 
 # --- Set for a few seconds ahead, the window put away, the reminder window shows it -----------------------
 # The seconds do not carry into the minute: fifteen seconds up from now need a minute not yet past :40.
 early_in_minute() { (($(date +%-S) <= 35)); }
 wait_for 30 early_in_minute
-click_at "$REMINDER_X" "$ROW_Y"
+click_reminder_of 'remind me'
 wait_for 10 dialog_shown
 wait_for 10 dialog_active
 xdotool key --delay 10 "${now_keys[@]}" $(printf 'Up %.0s' {1..15}) Return

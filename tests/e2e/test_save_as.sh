@@ -24,11 +24,8 @@ clip_stop
 wait_for 30 find_main_window
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 
-# Places in the main window (window coordinates): the Save As button after the "Last copied:" box; the
-# first two rows of the grid (in the order of storing).
-SAVE_AS_X=519 BUTTON_Y=21
-ROW_X=200 ROW_Y=82 ROW_HEIGHT=28
-click_at() { click_main "$1" "$2"; }
+# The tool bar's button and the grid's rows are found by their accessible names.
+click_row() { ui_click --role "table cell" "$1"; }
 
 # The shown window of the program titled exactly as $1 says (xdotool's name search matches more).
 titled() {
@@ -45,7 +42,7 @@ active() { [[ -n "$(titled "$1")" && $(xdotool getactivewindow 2>/dev/null) == "
 
 # Save As of the focused row into $1: the dialog's file name box has the focus, with the suggested name.
 save_as() {
-    click_at "$SAVE_AS_X" "$BUTTON_Y"
+    ui_click "Save Item As..."
     wait_for 10 shown '^Save As$'
     wait_for 10 active '^Save As$'
     type_over "$1"
@@ -67,7 +64,7 @@ closing_key() { xdotool key "$1" 2>/dev/null || true; }
 is_file_with() { [[ -f "$1" && $(cat "$1") == "$2" ]]; }
 
 # --- A text item, then the overwrite question answered No and Yes ----------------------------------------
-click_at "$ROW_X" "$ROW_Y"
+click_row 'save me'
 save_as "$OUT/text.txt"
 wait_for 10 is_file_with "$OUT/text.txt" $'save me\nline two'
 printf 'marker' >"$OUT/text.txt"
@@ -77,7 +74,7 @@ wait_for 10 active '^Brimora$'
 closing_key n # No (the button's mnemonic)
 wait_for 10 gone '^Brimora$'
 # The next command's dialog shows only once the last one has ended.
-click_at "$SAVE_AS_X" "$BUTTON_Y"
+ui_click "Save Item As..."
 wait_for 10 shown '^Save As$'
 wait_for 10 active '^Save As$'
 is_file_with "$OUT/text.txt" marker || fail "answering No changed the file: $(cat "$OUT/text.txt")"
@@ -89,7 +86,7 @@ closing_key y # Yes
 wait_for 10 is_file_with "$OUT/text.txt" $'save me\nline two'
 
 # --- A URL item: a desktop link file ---------------------------------------------------------------------
-click_at "$ROW_X" $((ROW_Y + ROW_HEIGHT))
+click_row 'https://www.example.org/docs/page'
 save_as "$OUT/page"
 wait_for 10 test -f "$OUT/page.desktop"
 grep -qx 'Type=Link' "$OUT/page.desktop" && grep -qx 'URL=https://www.example.org/docs/page' "$OUT/page.desktop" ||

@@ -11,9 +11,6 @@ mkdir -p "$WORK"
 app=$(make_app_folder)
 data="$app/data"
 
-# btnAddImage in window coordinates: after the copy, open, add-text and save buttons of the tool bar.
-ADD_IMAGE_X=${ADD_IMAGE_X:-550}
-ADD_IMAGE_Y=${ADD_IMAGE_Y:-21}
 
 query() { "$BRIMORA_CLI" dump "$data" | python3 -c "import json,sys; items=json.load(sys.stdin); print($1)" "${@:2}"; }
 image_captions() { query '" ".join(i["Caption"] for i in items if i["ContentType"] == 3 or i["ContentType"] >= 7)'; }
@@ -78,7 +75,7 @@ wait_for 10 pattern_at
 
 # Presses the capture button, confirms the start message and waits for the frozen picture.
 begin_capture() {
-    xdotool mousemove --window "$WIN" "$ADD_IMAGE_X" "$ADD_IMAGE_Y" click 1
+    ui_click "Add Image Item (Screen capture)"
     wait_for 10 start_message_shown
     shot "capture-start-message.png"
     xdotool windowactivate --sync "$(start_message)" key --clearmodifiers Return

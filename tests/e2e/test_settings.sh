@@ -33,8 +33,7 @@ html_items() { query "sum(1 for i in items if i['ContentType'] == 5)"; }
 html_count_is() { [[ $(html_items) == "$1" ]]; }
 wait_for 20 html_count_is 1
 
-# Open the dialog from the main window, untick "HTML" (the tenth control after "Text", which has the focus
-# when the dialog opens), OK with Return.
+# Open the dialog from the main window, untick "HTML" (found by its accessible name), OK with Return.
 # The HTML item's preview is the first web page shown: Qt replaces the main window with one that can draw it,
 # and keys pressed while it does are lost. Alt+S is pressed again when no dialog came within five seconds
 # (never while one is shown, where it would reach a control of the dialog).
@@ -56,8 +55,10 @@ wait_for 20 activate_dialog
 dialog_has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$(dialog)" ]]; }
 wait_for 20 dialog_has_focus
 if [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]]; then import -window "$(dialog)" "$BRIMORA_SCREENSHOT_DIR/settings-dialog.png"; fi
-for _ in $(seq 10); do xdotool key --clearmodifiers Tab; done
-xdotool key --clearmodifiers space Return
+ui_click --in Settings --role "check box" HTML
+html_off() { ui_has --in Settings --role "check box" HTML '!checked'; }
+wait_for 10 html_off
+xdotool key --clearmodifiers Return
 wait_for 20 dialog_gone
 wait_for 20 setting_is 'CopyHTML=0'
 text=$(read_settings "$settings")

@@ -47,18 +47,18 @@ printf 'fresh three' >"$WORK/fresh"
 clip_set UTF8_STRING "$WORK/fresh"
 wait_for 20 has_item 'fresh three'
 
-# The button on the tab slides it open, fully.
-xdotool mousemove $((screen_width - 8)) $((top + 12)) click 1
+# The button on the tab slides it open, fully (the button and the list entries found by accessible name).
+ui_click "Open/Close sidebar"
 wait_for 10 left_is $((screen_width - 265))
 screenshot sidebar_open
 
 # A double click on the first favourite copies it.
-xdotool mousemove $((screen_width - 265 + 31 + 40)) $((top + 60)) click --repeat 2 --delay 80 1
+ui_click --in Sidebar --role "list item" "favourite one" 1 2
 clipboard_is() { [[ $(xclip -o -selection clipboard 2>/dev/null) == "$1" ]]; }
 wait_for 10 clipboard_is "favourite one"
 
 # Again: slides back until only the tab shows.
-xdotool mousemove $((screen_width - 265 + 8)) $((top + 12)) click 1
+ui_click "Open/Close sidebar"
 wait_for 10 closed
 
 # Closed by the window manager (Alt+F4 on it): the program forgets it and goes on capturing.

@@ -4,6 +4,7 @@
 #include "diagnostics/BugReporter.h"
 #include "diagnostics/CrashReportFile.h"
 #include "diagnostics/RecentLog.h"
+#include "shared/AccessibleNames.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -32,7 +33,9 @@ QString TypeName(const std::type_info& type) {
 }
 } // namespace
 
-BrimoraApplication::BrimoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+BrimoraApplication::BrimoraApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    installEventFilter(new AccessibleNames(this)); // icon-only controls get their hint as a name
+}
 
 bool BrimoraApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -19,6 +19,7 @@ TfrmBugReport::TfrmBugReport(const QString& supportAddress, QWidget* parent)
 
     mReport = new QPlainTextEdit(this);
     mReport->setObjectName(QStringLiteral("mReport"));
+    mReport->setAccessibleName(QStringLiteral("Bug report"));
     mReport->setReadOnly(true);
     mReport->setLineWrapMode(QPlainTextEdit::NoWrap);
     mReport->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

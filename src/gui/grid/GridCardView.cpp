@@ -8,6 +8,7 @@
 
 GridCardView::GridCardView(ItemTableModel& items, CardOrderModel& cards, QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("cxGrid1DBCardView1"));
+    setAccessibleName(QStringLiteral("Items"));
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
     setWrapping(true);

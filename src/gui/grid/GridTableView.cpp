@@ -4,6 +4,7 @@
 #include "browse/GridColumns.h"
 #include "grid/GridCellDelegate.h"
 #include "grid/GridHeaderView.h"
+#include "grid/GridTableAccessible.h"
 #include "grid/GroupingProxyModel.h"
 #include "grid/QuietScrollBar.h"
 
@@ -21,7 +22,9 @@ constexpr int GroupIndent = 20; // per group level
 } // namespace
 
 GridTableView::GridTableView(QWidget* parent) : QAbstractItemView(parent) {
+    GridTableAccessible::install(); // before anything asks for the view's accessible interface
     setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    setAccessibleName(QStringLiteral("Items"));
     m_header = new GridHeaderView(this);
     setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
     setItemDelegate(new GridCellDelegate(this));

@@ -97,6 +97,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class GridTableAccessible; // reads the index of a shown row
+
     // A run of shown rows: one group row, or `count` data rows of `parent` from row `first` on.
     struct Run {
         int start = 0; // the first shown row of the run

@@ -46,6 +46,7 @@ TfrmSideBar::TfrmSideBar(const IconList* icons, QWidget* parent)
 
     btnOpenClose = new QToolButton(this);
     btnOpenClose->setObjectName(QStringLiteral("btnOpenClose"));
+    btnOpenClose->setAccessibleName(QStringLiteral("Open/Close sidebar"));
     btnOpenClose->setGeometry(0, 0, 25, 25);
     btnOpenClose->setIcon(OpenCloseIcon());
     btnOpenClose->setAutoRaise(true);
@@ -81,6 +82,7 @@ QListWidget* TfrmSideBar::addPage(const QString& caption, const QString& pageNam
     layout->setContentsMargins(0, 0, 0, 0);
     auto* list = new QListWidget(page);
     list->setObjectName(listName);
+    list->setAccessibleName(caption);
     list->setViewMode(QListView::IconMode);
     list->setIconSize(QSize(32, 32));
     list->setGridSize(QSize(96, 72));

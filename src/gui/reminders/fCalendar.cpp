@@ -14,7 +14,21 @@
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+// The month and the parts Qt builds it of (its day table, its icon-only arrows) get accessible names.
+void NameMonthParts(QCalendarWidget& month, const QString& name) {
+    month.setAccessibleName(name);
+    if (auto* days = month.findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview")))
+        days->setAccessibleName(name);
+    if (auto* previous = month.findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
+        previous->setAccessibleName(QStringLiteral("Previous month"));
+    if (auto* next = month.findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setAccessibleName(QStringLiteral("Next month"));
+}
+} // namespace
 
 bool LooksLikeTextFile(const QString& path) {
     if (!QFileInfo(path).isFile()) return false;
@@ -39,6 +53,7 @@ TfrmCalendar::TfrmCalendar(const ItemTable& table, DesktopOpen& desktop, Service
     for (int i = 0; i < 3; ++i) {
         auto* month = new QCalendarWidget(navigator);
         month->setObjectName(QStringLiteral("sCalendarMonth%1").arg(i));
+        NameMonthParts(*month, QStringLiteral("Month %1").arg(i + 1));
         month->setFirstDayOfWeek(Qt::Sunday);
         month->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         month->setGridVisible(false);

@@ -25,6 +25,7 @@ TfrmReminder::TfrmReminder(const QDateTime& aWhen, QWidget* parent) : QDialog(pa
     row->addWidget(label);
     m_deWhen = new QDateTimeEdit(aWhen, this);
     m_deWhen->setObjectName(QStringLiteral("deWhen"));
+    label->setBuddy(m_deWhen); // its accessible name
     m_deWhen->setCalendarPopup(true);
     m_deWhen->setDisplayFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
     row->addWidget(m_deWhen, 1);

@@ -67,11 +67,17 @@ QLabel* Label(const QString& text, QWidget* parent) {
     return new QLabel(text, parent);
 }
 
-// A row of widgets, left aligned, with a stretch at its end.
+// A row of widgets, left aligned, with a stretch at its end. A label ending in a colon names the field after it
+// (its accessible name).
 QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
     auto* row = new QHBoxLayout;
-    for (QWidget* w : widgets)
+    QLabel* caption = nullptr;
+    for (QWidget* w : widgets) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (caption && !label && !caption->buddy()) caption->setBuddy(w);
+        caption = label && label->text().trimmed().endsWith(u':') ? label : nullptr;
         row->addWidget(w);
+    }
     row->addStretch();
     return row;
 }
@@ -237,6 +243,7 @@ QWidget* TfrmSettings::buildAdvancedTab() {
     cbPlaySound = Check("cbPlaySound", QStringLiteral("Play a sound:"), tab);
     beSoundFile = Named(new QLineEdit(tab), "beSoundFile");
     beSoundFile->setReadOnly(true);
+    beSoundFile->setAccessibleName(QStringLiteral("Sound file"));
     beSoundFile->installEventFilter(this); // a click on the edit chooses a file too
     beSoundFileButton = Named(new QToolButton(tab), "beSoundFileButton");
     beSoundFileButton->setText(QStringLiteral("..."));
@@ -285,6 +292,7 @@ QWidget* TfrmSettings::buildDataFoldersTab() {
     auto* tab = Named(new QWidget, "tsDataFolders");
     lbFolders = Named(new QListWidget(tab), "lbFolders");
     lbFolders->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lbFolders->setAccessibleName(QStringLiteral("Data folders"));
     lbFolders->setContextMenuPolicy(Qt::CustomContextMenu);
     lbFolders->viewport()->installEventFilter(this);
     txtCurrentFolder = Named(new QLineEdit(tab), "txtCurrentFolder");
@@ -399,6 +407,9 @@ QWidget* TfrmSettings::buildSystemTab() {
     cbHK1 = Combo("cbHK1", modifiers, tab);
     cbHK2 = Combo("cbHK2", modifiers, tab);
     cbHK3 = Combo("cbHK3", HotKeyKeys(), tab);
+    cbHK1->setAccessibleName(QStringLiteral("Hot key, first modifier"));
+    cbHK2->setAccessibleName(QStringLiteral("Hot key, second modifier"));
+    cbHK3->setAccessibleName(QStringLiteral("Hot key, key"));
 
     auto* shows = Named(new QGroupBox(QStringLiteral("Hotkey will show"), tab), "gbHotkeyShows");
     cbLastUsed = Check("cbLastUsed", QStringLiteral("Last used"), shows);
@@ -421,6 +432,7 @@ QWidget* TfrmSettings::buildSystemTab() {
     cbShell = Check("cbShell", QStringLiteral("Shell changes"), sources);
     clbExtensions = Named(new QListWidget(sources), "clbExtensions");
     clbExtensions->setSortingEnabled(true);
+    clbExtensions->setAccessibleName(QStringLiteral("Shell file extensions"));
     txtNewExtension = Named(new QLineEdit(sources), "txtNewExtension");
     btnAddExtension = Named(new QToolButton(sources), "btnAddExtension");
     btnAddExtension->setText(QStringLiteral("+"));
