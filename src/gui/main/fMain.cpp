@@ -688,6 +688,7 @@ void TfrmMain::FinishItemStorageConversion(const Folders& folders) {
 void TfrmMain::btnSettingsClick() {
     auto* dialog = new TfrmSettings(m_ctx.settings, m_ctx.folders, *m_ctx.platform, m_ctx.executablePath, this);
     dialog->playSound = [this](const QString& path) { PlaySoundFile(path, this); };
+    dialog->setRepository(m_repository.get(), &m_clock);
     if (!m_ctx.config.ProductServerUrl.isEmpty()) {
         dialog->setUpdateCommands(m_updates);
         dialog->setTranslationDownloads(m_translationDownloads);
