@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int IconsPerBatch = 50;
+
 QString Fold(const QString& name) {
     return name.toCaseFolded();
 }
@@ -190,6 +192,7 @@ Import::Result Import::Run(const QString& sourceText) {
     const QString staging = m_folders.WorkingFolder + QLatin1String(StagingMark) +
                             QStringLiteral("import-%1-").arg(QCoreApplication::applicationPid());
     bool ok = true;
+    int fileIcons = 0; // in the batch
     for (int i = 0; i < total && ok; ++i) {
         if (m_hooks.stop()) {
             result.cancelled = true;
@@ -266,9 +269,13 @@ Import::Result Import::Run(const QString& sourceText) {
         }
         record.ID = 0;
         item.record = std::move(record);
+        const bool fileIcon = item.fileIcon;
         batch.push_back(std::move(item));
         lastSeen = sourceId;
-        if (int(batch.size()) >= DataTools::BatchSize) {
+        fileIcons += fileIcon ? 1 : 0;
+        // Making an icon takes the table's thread a while: fewer of them per batch keep the window answering.
+        if (int(batch.size()) >= DataTools::BatchSize || fileIcons >= IconsPerBatch) {
+            fileIcons = 0;
             ok = flush();
             m_hooks.progress(i + 1, total);
         }

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr qsizetype LinesPerTick = 4000;
+
 // What the worker reports and the window shows; read by a timer on the GUI thread.
 struct Shared {
     std::atomic<int> done{0};
@@ -61,25 +63,34 @@ void DataToolRunner::Run(const QString& caption, QWidget* parent, const std::fun
     };
     std::unique_ptr<QThread> worker(QThread::create([&work, hooks] { work(hooks); }));
 
+    // A slice of the log per tick: adding a hundred thousand lines at once would freeze the window.
     auto flush = [shared, showLog] {
         QStringList lines;
         {
             QMutexLocker lock(&shared->mutex);
-            lines.swap(shared->lines);
+            if (shared->lines.size() <= LinesPerTick) {
+                lines.swap(shared->lines);
+            } else {
+                lines = shared->lines.mid(0, LinesPerTick);
+                shared->lines.remove(0, LinesPerTick);
+            }
         }
         if (!lines.isEmpty() && showLog) showLog(lines);
+        QMutexLocker lock(&shared->mutex);
+        return shared->lines.isEmpty();
     };
+    QEventLoop loop;
+    bool workDone = false;
     QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, &window, [&window, shared, flush] {
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &window, [&window, &loop, &workDone, shared, flush] {
         const int total = shared->total;
         if (total > 0 && window.maximum() != total) window.setRange(0, total);
         if (total > 0) window.setValue(std::min(int(shared->done), total));
-        flush();
+        const bool shown = flush();
+        if (workDone && shown) loop.quit(); // the work has ended and its whole log is shown
     });
-
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(worker.get(), &QThread::finished, &loop, [&workDone] { workDone = true; });
     QApplication::setOverrideCursor(Qt::BusyCursor);
     window.show();
     poll.start();
@@ -87,7 +98,6 @@ void DataToolRunner::Run(const QString& caption, QWidget* parent, const std::fun
     loop.exec();
     worker->wait();
     poll.stop();
-    flush();
     QApplication::restoreOverrideCursor();
     window.close();
 }
