@@ -512,13 +512,11 @@ void TfrmSettings::btnCheckDataClick() {
     if (!m_repository) return;
     mLog->clear();
     lblProblems->clear();
-    btnCheckData->setEnabled(false);
-    DataCheck::Result result;
+    DataCheck::Result result; // the progress window is modal: the button cannot be pressed again meanwhile
     runDataTool(
         QStringLiteral("Checking the data..."),
         [&](const DataToolHooks& hooks) { result = DataCheck(*m_repository, m_settings, m_clock, hooks).Run(); },
         [this](const QStringList& lines) { mLog->appendPlainText(lines.join(u'\n')); });
-    btnCheckData->setEnabled(true);
     lblProblems->setText(DataCheck::ProblemsText(result.problems));
     if (!result.error.isEmpty())
         showMessage(result.error + QStringLiteral("\nThe check stopped there; what it fixed before is kept."));
