@@ -3,7 +3,7 @@
 // ms timer on the GUI thread ran meanwhile (the longest the window froze). The log lines go into a QPlainTextEdit as in
 // the dialog.
 //
-//   brimora_data_tools_bench [ITEMS=100000] [FILES=5000]
+//   [NOLOG=1] brimora_data_tools_bench [ITEMS=100000] [FILES=5000]     (NOLOG: the log is not shown)
 //
 // The data folder holds ITEMS items, FILES of them file items (one in ten of those has lost its file) plus
 // FILES / 10 stray files; the check runs on it, then a second folder of ITEMS items (FILES of them files,
