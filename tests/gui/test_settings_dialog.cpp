@@ -1,3 +1,4 @@
+#include "FakeClock.h"
 #include "LocalHttpServer.h"
 #include "capture/ShellChangeFilter.h"
 #include "common/AppFolders.h"
@@ -7,6 +8,7 @@
 #include "online/SecureConnection.h"
 #include "platform/fake/FakeNetworkState.h"
 #include "platform/fake/FakePlatform.h"
+#include "repository/Repository.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsTexts.h"
@@ -666,8 +668,8 @@ TEST(SettingsFromTheMainWindow, OpensFromTheTrayAndTheButtonAndApplies) {
     EXPECT_EQ(fontSize.size(), 2);
 }
 
-// The controls of features that are not in the program yet (e-mail and sharing, the data check,
-// the import) are disabled, each with a tip that says so.
+// The controls of features that are not in the program yet (e-mail and sharing) are disabled, each with a
+// tip that says so.
 TEST_F(SettingsDialogTest, ControlsOfFeaturesNotThereYetAreDisabledWithATipSayingSo) {
     auto dialog = open();
     const struct {
@@ -677,8 +679,6 @@ TEST_F(SettingsDialogTest, ControlsOfFeaturesNotThereYetAreDisabledWithATipSayin
         {"txtName", LaterFeature::EmailAndSharing},     {"txtEmail", LaterFeature::EmailAndSharing},
         {"txtPassword", LaterFeature::EmailAndSharing}, {"txtServer", LaterFeature::EmailAndSharing},
         {"sePort", LaterFeature::EmailAndSharing},      {"cbSSL", LaterFeature::EmailAndSharing},
-        {"btnCheckData", LaterFeature::DataCheck},      {"mLog", LaterFeature::DataCheck},
-        {"btnImportData", LaterFeature::Import},        {"txtImportFrom", LaterFeature::Import},
     };
     for (const auto& m : marked) {
         SCOPED_TRACE(m.name);
@@ -690,10 +690,9 @@ TEST_F(SettingsDialogTest, ControlsOfFeaturesNotThereYetAreDisabledWithATipSayin
     }
     auto* importFrom = dialog->findChild<QAction*>("SetAsImportFromFolder1");
     ASSERT_TRUE(importFrom);
-    EXPECT_FALSE(importFrom->isEnabled());
-    EXPECT_EQ(importFrom->toolTip(), NotAvailableYetTip(LaterFeature::Import));
+    EXPECT_TRUE(importFrom->isEnabled());
     // The tools that are there stay usable.
-    for (const char* name : {"btnAddWorkingFolder", "cbZip", "cbText", "cbHK1"})
+    for (const char* name : {"btnAddWorkingFolder", "cbZip", "cbText", "cbHK1", "txtImportFrom", "mLog"})
         EXPECT_TRUE(child<QWidget>(*dialog, name)->isEnabled()) << name;
 }
 
@@ -792,4 +791,68 @@ TEST_F(SettingsDialogTest, TranslationsTabGetsTheListAndDownloadsTheSelectedLang
     EXPECT_EQ(list->count(), 3);
     EXPECT_TRUE(status->text().startsWith("The list of languages could not be fetched"))
         << status->text().toStdString();
+}
+
+// "Check Data" runs the check off the window's thread: the log shows a line per object and the label the
+// count; "Import Data" brings the items of another data folder, asking first and refusing the folder in use.
+TEST_F(SettingsDialogTest, CheckDataShowsTheLogAndImportDataBringsTheItems) {
+    SystemClock clock;
+    ItemSourceInfo source;
+    Repository repository(folders, settings, clock, source);
+    ASSERT_TRUE(repository.LoadRepository(true));
+    ItemRecord kept;
+    kept.Caption = "kept.txt";
+    kept.ContentType = ContentKind::File;
+    ItemRecord gone = kept;
+    gone.Caption = "gone.txt";
+    repository.table().append(kept);
+    repository.table().append(gone);
+    WriteBytes(folders.WorkingFolder + "kept.txt", "k");
+    WriteBytes(folders.WorkingFolder + "stray.txt", "s");
+
+    auto dialog = open();
+    dialog->setRepository(&repository, nullptr);
+    child<QPushButton>(*dialog, "btnCheckData")->click();
+    const QString log = child<QPlainTextEdit>(*dialog, "mLog")->toPlainText();
+    EXPECT_EQ(log, "Checking kept.txt: OK\nChecking gone.txt: Deleted\nChecking " + folders.WorkingFolder +
+                       "kept.txt: OK\nChecking " + folders.WorkingFolder + "stray.txt: Deleted");
+    EXPECT_EQ(child<QLabel>(*dialog, "lblProblems")->text(), "2 Problems were found and fixed");
+    EXPECT_EQ(repository.table().rowCount(), 1);
+    EXPECT_FALSE(QFileInfo::exists(folders.WorkingFolder + "stray.txt"));
+
+    // The folder in use is refused with a message; another data folder is imported after the question.
+    auto* importFrom = child<QLineEdit>(*dialog, "txtImportFrom");
+    importFrom->setText(folders.WorkingFolder);
+    child<QPushButton>(*dialog, "btnImportData")->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("in use"));
+    QTemporaryDir other;
+    Folders otherFolders = Folders::ForAppFolder(other.path());
+    ASSERT_TRUE(CreateDataFolders(otherFolders, nullptr));
+    {
+        IniObject otherSettings;
+        FakeClock otherClock;
+        Repository second(otherFolders, otherSettings, otherClock, source);
+        ASSERT_TRUE(second.LoadRepository(true));
+        second.table().append(kept);
+        ItemRecord page;
+        page.Caption = "Page";
+        page.ContentType = ContentKind::Html;
+        page.TheContent = "<p>Page</p>";
+        second.table().append(page);
+        WriteBytes(otherFolders.WorkingFolder + "kept.txt", "other");
+    }
+    QStringList questions;
+    dialog->askYesNo = [&](const QString& q) {
+        questions << q;
+        return true;
+    };
+    importFrom->setText(otherFolders.WorkingFolder);
+    child<QPushButton>(*dialog, "btnImportData")->click();
+    EXPECT_EQ(questions, QStringList{"WARNING: Make sure that both data folders ARE NOT zipped, continue?"});
+    ASSERT_EQ(repository.table().rowCount(), 3);
+    EXPECT_EQ(repository.table().row(1).Caption, "kept.txt1.txt");
+    EXPECT_EQ(repository.table().row(2).ContentType, ContentKind::Html);
+    EXPECT_EQ(ReadBytes(folders.WorkingFolder + "kept.txt1.txt"), "other");
+    EXPECT_EQ(messages.size(), 1);
 }

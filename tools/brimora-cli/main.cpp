@@ -1,6 +1,8 @@
 // brimora-cli: reads and writes a working folder's item table from outside the program.
 //   dump DATAFOLDER      prints the item table as JSON
 //   restore DATAFOLDER   writes a fresh item table from JSON read on standard input
+//   check DATAFOLDER     checks the data folder as "Check Data" does, printing its log
+//   import DATAFOLDER FROM  imports the items of the data folder FROM, as "Import Data" does
 //   decipher FILE        prints the plain bytes of an enciphered file
 //   decipher --text FILE prints a settings file as UTF-8 text, one line a key
 //   encipher FILE        prints the enciphered bytes of a plain file
@@ -18,6 +20,8 @@
 #include "common/SafeWrite.h"
 #include "online/ReleaseSignature.h"
 #include "repository/ContainerFile.h"
+#include "repository/DataCheck.h"
+#include "repository/Import.h"
 #include "repository/ItemJson.h"
 #include "repository/Repository.h"
 #include "settings/Cipher.h"
@@ -99,6 +103,68 @@ int Restore(const QString& dataFolder) {
     ContainerFile file(settings + QStringLiteral("ClipboardContainer.stm"));
     if (!file.rewrite(pointers, nextId, true, &error)) return Fail(error);
     std::fprintf(stderr, "Restored %zu items.\n", rows.size());
+    return 0;
+}
+
+// The data folder's repository, loaded, while this process holds the folder's lock.
+struct LockedRepository {
+    Folders folders;
+    IniObject settings;
+    SystemClock clock;
+    ItemSourceInfo source;
+    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<Repository> repository;
+
+    // Empty on success, else why the folder cannot be worked on.
+    QString open(const QString& dataFolder, const QString& doing) {
+        QString error;
+        const QString settingsFolder = SettingsFolderOf(dataFolder, &error);
+        if (settingsFolder.isEmpty()) return error;
+        lock = std::make_unique<QLockFile>(settingsFolder + QStringLiteral("brimora.lock"));
+        if (!lock->tryLock(0))
+            return lock->error() == QLockFile::LockFailedError
+                       ? QStringLiteral("Brimora is running on %1. Close it before %2.").arg(dataFolder, doing)
+                       : QStringLiteral("Cannot lock %1 for %2.").arg(dataFolder, doing);
+        folders.SwitchWorkingFolder(WithSlash(QFileInfo(dataFolder).absoluteFilePath()));
+        LoadSettings(folders.SettingsFile(), settings);
+        repository = std::make_unique<Repository>(folders, settings, clock, source);
+        if (!repository->LoadItemTable(&error)) return error;
+        repository->icons().load();
+        return {};
+    }
+};
+
+DataToolHooks PrintingHooks() {
+    DataToolHooks hooks;
+    hooks.log = [](const QString& line) { std::fputs(qPrintable(line + u'\n'), stdout); };
+    return hooks;
+}
+
+int Check(const QString& dataFolder) {
+    LockedRepository data;
+    const QString error = data.open(dataFolder, QStringLiteral("checking its data"));
+    if (!error.isEmpty()) return Fail(error);
+    // Nothing else writes the folder while the lock is held: no entry needs sparing as one being added.
+    const DataCheck::Result result = DataCheck(*data.repository, data.settings, nullptr, PrintingHooks()).Run();
+    std::printf("%s\n", qPrintable(DataCheck::ProblemsText(result.problems)));
+    std::fflush(stdout);
+    if (!result.error.isEmpty()) return Fail(result.error + QStringLiteral(" The check stopped there."));
+    return 0;
+}
+
+int ImportFrom(const QString& dataFolder, const QString& from) {
+    LockedRepository data;
+    QString error = data.open(dataFolder, QStringLiteral("importing into it"));
+    if (!error.isEmpty()) return Fail(error);
+    error = Import::CannotImport(data.folders, from);
+    if (!error.isEmpty()) return Fail(error + QStringLiteral(" Nothing was imported."));
+    const Import::Result result = Import(*data.repository, PrintingHooks()).Run(from);
+    std::fflush(stdout);
+    for (const QString& skipped : result.skipped)
+        std::fprintf(stderr, "Not imported: %s\n", qPrintable(skipped));
+    std::fprintf(stderr, "Imported %d items.\n", result.imported);
+    if (!result.error.isEmpty())
+        return Fail(result.error + QStringLiteral(" The items imported before are kept; import again to go on."));
     return 0;
 }
 
@@ -270,6 +336,12 @@ const char* const HelpText =
     "  dump DATAFOLDER          print the item table of a data folder as JSON\n"
     "  restore DATAFOLDER       write a fresh item table from JSON read on standard input\n"
     "                           (Brimora must not be running on that folder)\n"
+    "  check DATAFOLDER         check a data folder as \"Check Data\" does: delete items without caption\n"
+    "                           or file, stray files and folders, versions no longer kept and unused\n"
+    "                           icons; prints a line per object and the number of problems fixed\n"
+    "  import DATAFOLDER FROM   append the items of the data folder FROM, copying their files and folders\n"
+    "                           (numbered names when a name is taken); both folders unzipped\n"
+    "                           (Brimora must not be running on DATAFOLDER for check and import)\n"
     "  decipher FILE            print the plain bytes of an enciphered file (settings, item table, layout)\n"
     "  decipher --text FILE     print a settings file as UTF-8 text, one line a key\n"
     "  encipher FILE            print the enciphered bytes of a plain file\n"
@@ -333,10 +405,12 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("copy")) return Copy(args.mid(2));
     if (command == QLatin1String("paste") && args.size() == 4) return Paste(target, args[3]);
     if (command == QLatin1String("sign-release") && args.size() == 4) return SignRelease(target, args[3]);
+    if (command == QLatin1String("import") && args.size() == 4) return ImportFrom(target, args[3]);
     if (args.size() != 3) return Usage();
     if (command == QLatin1String("menu")) return Menu(target);
     if (command == QLatin1String("dump")) return Dump(target);
     if (command == QLatin1String("restore")) return Restore(target);
+    if (command == QLatin1String("check")) return Check(target);
     if (command == QLatin1String("decipher") || command == QLatin1String("encipher"))
         return Convert(target, command == QLatin1String("encipher"));
     return Usage();

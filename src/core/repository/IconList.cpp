@@ -75,6 +75,34 @@ int IconList::append(const QImage& image) {
     return index;
 }
 
+void IconList::removeImages(const std::vector<bool>& keep) {
+    std::vector<QImage> images;
+    std::vector<QByteArray> png;
+    for (std::size_t i = 0; i < m_images.size(); ++i) {
+        if (i < keep.size() && !keep[i]) continue;
+        images.push_back(std::move(m_images[i]));
+        png.push_back(std::move(m_png[i]));
+    }
+    if (images.size() == m_images.size()) return;
+    m_images = std::move(images);
+    m_png = std::move(png);
+    emit cleared();
+    if (!m_images.empty()) emit iconsAppended(0, count() - 1);
+}
+
+void IconList::holdSaves(bool hold) {
+    m_savesHeld = hold;
+    if (!hold && m_grewWhileHeld) save();
+    m_grewWhileHeld = false;
+}
+
+void IconList::saveGrown() {
+    if (m_savesHeld)
+        m_grewWhileHeld = true;
+    else
+        save();
+}
+
 namespace {
 // Far past the 24 x 24 PNG of a stored icon.
 constexpr quint32 MaxEntryBytes = 256 * 1024;
@@ -150,7 +178,7 @@ int IconList::IconIndexForImage(const QImage& picture) {
     const bool large = picture.width() > MaxThumbnailSource || picture.height() > MaxThumbnailSource;
     const int added =
         append(large ? picture.scaled(MaxThumbnailSource, MaxThumbnailSource, Qt::KeepAspectRatio) : picture);
-    if (count() > before) save();
+    if (count() > before) saveGrown();
     return added >= 0 ? added : ContentKind::Image;
 }
 
@@ -219,7 +247,7 @@ int IconList::IconIndexFor(const FileIcon& icon) {
         break;
     }
     if (index < 1 && !firstFill) index = ContentKind::File;
-    if (count() > before) save();
+    if (count() > before) saveGrown();
     return index;
 }
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 // The item icon list: the seven built-in icons, then one image per file or image item stored since
-// (its type's icon, or a 24 x 24 thumbnail of the picture). Images are never removed. The whole list is
+// (its type's icon, or a 24 x 24 thumbnail of the picture). Only the data check removes images (those no
+// item uses any more). The whole list is
 // kept in "Icons.stm": "BRMICONS", u16 version, u32 count, then per image a u32 byte count and PNG bytes.
 class IconList : public QObject {
     Q_OBJECT
@@ -20,6 +21,12 @@ public:
     void clear();
     // Appends an image, brought to 24 x 24; returns its index, -1 for a null image.
     int append(const QImage& image);
+    // Removes every image whose entry in keep is false (one entry per image; missing entries keep); the
+    // images after a removed one move down. Not written: the caller saves.
+    void removeImages(const std::vector<bool>& keep);
+    // While held, the IconIndex functions do not write the list each time it grows (a batch of new items);
+    // releasing writes it once when it grew meanwhile.
+    void holdSaves(bool hold);
 
     // The file the list is written to whenever it grows through IconIndexForFile.
     void setFilePath(const QString& path) { m_filePath = path; }
@@ -56,8 +63,11 @@ signals:
 
 private:
     int appendThemeIcon(const QString& mimeName);
+    void saveGrown();
 
     std::vector<QImage> m_images;
     std::vector<QByteArray> m_png; // each image as written to the file
     QString m_filePath;
+    bool m_savesHeld = false;
+    bool m_grewWhileHeld = false;
 };

@@ -745,6 +745,7 @@ void TfrmMain::btnSettingsClick() {
         return ConvertItemStorageHeld([&] { return ConversionRunner::Run(m_ctx.folders, zip, dialog); });
     };
     dialog->playSound = [this](const QString& path) { PlaySoundFile(path, this); };
+    dialog->setRepository(m_repository.get(), &m_clock);
     if (!m_ctx.config.ProductServerUrl.isEmpty()) {
         dialog->setUpdateCommands(m_updates);
         dialog->setTranslationDownloads(m_translationDownloads);

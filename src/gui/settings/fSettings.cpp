@@ -4,11 +4,15 @@
 #include "common/AppFolders.h"
 #include "i18n/TranslateForm.h"
 #include "i18n/TranslationsTab.h"
+#include "i18n/Translator.h"
 #include "online/SecureConnection.h"
 #include "online/UpdateCommands.h"
 #include "platform/Platform.h"
+#include "repository/DataCheck.h"
+#include "repository/Import.h"
 #include "settings/ConversionRunner.h"
 #include "settings/CurrentWorkingFolderSetting.h"
+#include "settings/DataToolRunner.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsTexts.h"
@@ -132,6 +136,10 @@ TfrmSettings::TfrmSettings(IniObject& settings, const Folders& folders, Platform
     };
     showMessage = [this](const QString& text) { QMessageBox::warning(this, QStringLiteral("Brimora"), text); };
     convertItemStorage = [this](bool zip) { return ConversionRunner::Run(m_folders, zip, this); };
+    runDataTool = [this](const QString& caption, const std::function<void(const DataToolHooks&)>& work,
+                         const std::function<void(const QStringList&)>& showLog) {
+        DataToolRunner::Run(caption, this, work, showLog);
+    };
     buildWindow();
     FormCreate();
     pcSettings->setCurrentIndex(0);
@@ -302,8 +310,7 @@ QWidget* TfrmSettings::buildDataFoldersTab() {
     btnAddWorkingFolder = Named(new QPushButton(QStringLiteral("Add"), tab), "btnAddWorkingFolder");
     btnDeleteWorkingFolder = Named(new QPushButton(QStringLiteral("Delete"), tab), "btnDeleteWorkingFolder");
     btnImportData = Named(new QPushButton(QStringLiteral("Import Data"), tab), "btnImportData");
-    MarkNotAvailableYet(btnImportData, LaterFeature::Import);
-    MarkNotAvailableYet(txtImportFrom, LaterFeature::Import);
+    btnImportData->setEnabled(false); // until the repository is given (setRepository)
     cbZip = Check("cbZip", QStringLiteral("Zip items (local data only, will make things slower)"), tab);
     auto* experimental = Named(Label(QStringLiteral("EXPERIMENTAL"), tab), "lblExperimental");
     QFont bold = experimental->font();
@@ -320,10 +327,9 @@ QWidget* TfrmSettings::buildDataFoldersTab() {
     Named(pmFolders->addAction(QStringLiteral("Set As Current Working Folder"), this,
                                &TfrmSettings::SetAsCurrentWorkingFolder1Click),
           "SetAsCurrentWorkingFolder1");
-    MarkNotAvailableYet(Named(pmFolders->addAction(QStringLiteral("Set As Import From Folder"), this,
-                                                   &TfrmSettings::SetAsImportFromFolder1Click),
-                              "SetAsImportFromFolder1"),
-                        LaterFeature::Import);
+    Named(pmFolders->addAction(QStringLiteral("Set As Import From Folder"), this,
+                               &TfrmSettings::SetAsImportFromFolder1Click),
+          "SetAsImportFromFolder1");
     pmFolders->setToolTipsVisible(true);
 
     auto* buttons = new QVBoxLayout;
@@ -345,6 +351,7 @@ QWidget* TfrmSettings::buildDataFoldersTab() {
 
     connect(btnAddWorkingFolder, &QPushButton::clicked, this, &TfrmSettings::btnAddWorkingFolderClick);
     connect(btnDeleteWorkingFolder, &QPushButton::clicked, this, &TfrmSettings::btnDeleteWorkingFolderClick);
+    connect(btnImportData, &QPushButton::clicked, this, &TfrmSettings::btnImportDataClick);
     connect(lbFolders, &QListWidget::itemDoubleClicked, this, &TfrmSettings::SetAsCurrentWorkingFolder1Click);
     connect(lbFolders, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (lbFolders->currentItem()) pmFolders->popup(lbFolders->viewport()->mapToGlobal(at));
@@ -488,13 +495,13 @@ QWidget* TfrmSettings::buildIntegrityTab() {
     lblWait->setVisible(false);
     cbCheckVersion = Check("cbCheckVersion", QStringLiteral("Check version when application starts"), tab);
     btnCheckData = Named(new QPushButton(QStringLiteral("Check Data"), tab), "btnCheckData");
-    MarkNotAvailableYet(btnCheckData, LaterFeature::DataCheck);
+    btnCheckData->setEnabled(false); // until the repository is given (setRepository)
+    connect(btnCheckData, &QPushButton::clicked, this, &TfrmSettings::btnCheckDataClick);
     mLog = Named(new QPlainTextEdit(tab), "mLog");
     mLog->setReadOnly(true);
     mLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     mLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MarkNotAvailableYet(mLog, LaterFeature::DataCheck);
     lblProblems = Named(Label(QString(), tab), "lblProblems");
     lblProblems->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* layout = new QVBoxLayout(tab);
@@ -504,6 +511,51 @@ QWidget* TfrmSettings::buildIntegrityTab() {
     layout->addWidget(mLog, 1);
     layout->addWidget(lblProblems);
     return tab;
+}
+
+void TfrmSettings::setRepository(Repository* repository, const Clock* clock) {
+    m_repository = repository;
+    m_clock = clock;
+    btnCheckData->setEnabled(repository != nullptr);
+    btnImportData->setEnabled(repository != nullptr);
+}
+
+void TfrmSettings::btnCheckDataClick() {
+    if (!m_repository) return;
+    mLog->clear();
+    lblProblems->clear();
+    DataCheck::Result result; // the progress window is modal: the button cannot be pressed again meanwhile
+    runDataTool(
+        QStringLiteral("Checking the data..."),
+        [&](const DataToolHooks& hooks) { result = DataCheck(*m_repository, m_settings, m_clock, hooks).Run(); },
+        [this](const QStringList& lines) { mLog->appendPlainText(lines.join(u'\n')); });
+    lblProblems->setText(DataCheck::ProblemsText(result.problems));
+    if (!result.error.isEmpty())
+        showMessage(result.error + QStringLiteral("\nThe check stopped there; what it fixed before is kept."));
+}
+
+void TfrmSettings::btnImportDataClick() {
+    if (!m_repository) return;
+    const QString source = txtImportFrom->text();
+    bool silent = false;
+    const QString refusal = Import::CannotImport(m_folders, source, &silent);
+    if (!refusal.isEmpty()) {
+        if (!silent) showMessage(refusal);
+        return;
+    }
+    if (!askYesNo(Tr("WARNING: Make sure that both data folders ARE NOT zipped, continue") + u'?')) return;
+    Import::Result result;
+    runDataTool(QStringLiteral("Importing the items of %1...").arg(source.trimmed()),
+                [&](const DataToolHooks& hooks) { result = Import(*m_repository, hooks).Run(source); }, {});
+    QString message;
+    if (!result.error.isEmpty())
+        message = result.error + QStringLiteral("\nThe import stopped there; the %1 items imported before are kept. "
+                                                "Import again to go on from there.")
+                                     .arg(result.imported);
+    if (!result.skipped.isEmpty())
+        message += (message.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+                   QStringLiteral("These items were not imported:\n") + result.skipped.join(u'\n');
+    if (!message.isEmpty()) showMessage(message);
 }
 
 void TfrmSettings::setUpdateCommands(UpdateCommands* updates) {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "common/Folders.h"
+#include "repository/DataTools.h"
 #include "repository/ItemStorageConversion.h"
 #include "settings/IniObject.h"
 
 #include <QDialog>
 #include <functional>
 
+class Clock;
 class Platform;
+class Repository;
 class TranslationDownloads;
 class TranslationsTab;
 class UpdateCommands;
@@ -48,6 +51,14 @@ public:
     std::function<void(const QString&)> showMessage;
     std::function<void(const QString&)> playSound;
     std::function<ItemStorageConversion::Result(bool zip)> convertItemStorage;
+    // Runs the data check or the import (work) off the window's thread; by default behind a progress window.
+    std::function<void(const QString& caption, const std::function<void(const DataToolHooks&)>& work,
+                       const std::function<void(const QStringList&)>& showLog)>
+        runDataTool;
+
+    // The repository that "Check Data" and "Import Data" work on (both stay disabled without one); entries
+    // changed after clock's "now" at the start of a check are spared.
+    void setRepository(Repository* repository, const Clock* clock);
 
     // The version check behind "Check Version" (the button stays disabled without one).
     void setUpdateCommands(UpdateCommands* updates);
@@ -57,6 +68,8 @@ public:
     void btnOKClick();
     void btnCancelClick();
     void btnCheckVersionClick();
+    void btnCheckDataClick();
+    void btnImportDataClick();
 
 private:
     void buildWindow();
@@ -93,6 +106,8 @@ private:
     Platform& m_platform;
     QString m_executablePath;
     UpdateCommands* m_updates = nullptr;
+    Repository* m_repository = nullptr;
+    const Clock* m_clock = nullptr;
     bool CurrentlyZipped = false;
 
     QTabWidget* pcSettings = nullptr;

@@ -12,12 +12,6 @@ QString NotAvailableYetTip(LaterFeature feature) {
     case LaterFeature::Translations:
         what = QStringLiteral("Translations come");
         break;
-    case LaterFeature::DataCheck:
-        what = QStringLiteral("The data check comes");
-        break;
-    case LaterFeature::Import:
-        what = QStringLiteral("Importing data comes");
-        break;
     }
     return QStringLiteral("Not available yet: ") + what + QStringLiteral(" in a later version of Brimora.");
 }

@@ -9,8 +9,6 @@ class QWidget;
 enum class LaterFeature {
     EmailAndSharing, // the e-mail composer, sending and Facebook sharing
     Translations,    // translation files and their download
-    DataCheck,       // checking the data folder
-    Import,          // importing another data folder
 };
 
 // The tip of a control whose feature is not there yet: it says which feature, and that it comes later.
