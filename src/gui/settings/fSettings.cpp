@@ -498,6 +498,7 @@ QWidget* TfrmSettings::buildIntegrityTab() {
     btnCheckData->setEnabled(false); // until the repository is given (setRepository)
     connect(btnCheckData, &QPushButton::clicked, this, &TfrmSettings::btnCheckDataClick);
     mLog = Named(new QPlainTextEdit(tab), "mLog");
+    mLog->setAccessibleName(QStringLiteral("Data check log"));
     mLog->setReadOnly(true);
     mLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     mLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
