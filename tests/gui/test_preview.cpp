@@ -1,17 +1,17 @@
+#include "browse/GridColumns.h"
+#include "common/AppFolders.h"
 #include "grid/FilterBox.h"
 #include "grid/GridCardView.h"
 #include "grid/GridHeaderView.h"
-#include "grid/GroupingProxyModel.h"
-#include "browse/GridColumns.h"
 #include "grid/GridTableView.h"
+#include "grid/GroupingProxyModel.h"
 #include "grid/ItemGrid.h"
-#include "preview/ItemPreview.h"
 #include "grid/ItemTableModel.h"
-#include "preview/PreviewImage.h"
-#include "preview/PreviewWebView.h"
-#include "common/AppFolders.h"
 #include "main/fMain.h"
 #include "platform/fake/FakePlatform.h"
+#include "preview/ItemPreview.h"
+#include "preview/PreviewImage.h"
+#include "preview/PreviewWebView.h"
 #include "repository/Repository.h"
 #include "repository/ZipArchive.h"
 #include "settings/SettingsFile.h"
@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +110,7 @@ struct PreviewWindow : ::testing::Test {
         for (QWidget* w : {static_cast<QWidget*>(preview->textViewer()), static_cast<QWidget*>(preview->imageViewer()),
                            static_cast<QWidget*>(preview->officeViewer()), static_cast<QWidget*>(preview->webView())})
             if (w->isVisible()) shown << w->objectName();
+        if (preview->emailComposer() && preview->emailComposer()->isVisible()) shown << "frmEmail";
         return shown.join(',');
     }
     static QByteArray Png(QSize size) {
@@ -205,12 +207,13 @@ TEST_F(PreviewWindow, EachKindShowsInItsViewer) {
     EXPECT_EQ(preview->officeViewer()->toPlainText(), "Quarterly report\nsecond\tpara\n");
 
     click("jane@example.org");
-    EXPECT_EQ(shownViewer(), "mClipboardItemContent");
+    EXPECT_EQ(shownViewer(), "frmEmail");
     EXPECT_EQ(preview->shownEmailAddress(), "jane@example.org");
-    EXPECT_EQ(text()->toPlainText(), "jane@example.org");
+    EXPECT_EQ(preview->emailComposer()->findChild<QLineEdit*>("txtTo")->text(), "jane@example.org");
 
     click("gone.txt");
     EXPECT_EQ(shownViewer(), "") << "a file item whose copy is missing shows nothing";
+    EXPECT_EQ(preview->emailComposer(), nullptr) << "the composer goes with its item";
     EXPECT_FALSE(preview->webView()->engineCreated()) << "the web engine is made only for a page";
 }
 

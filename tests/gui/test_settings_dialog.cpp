@@ -666,19 +666,18 @@ TEST(SettingsFromTheMainWindow, OpensFromTheTrayAndTheButtonAndApplies) {
     EXPECT_EQ(fontSize.size(), 2);
 }
 
-// The controls of features that are not in the program yet (e-mail and sharing, the data check,
-// the import) are disabled, each with a tip that says so.
+// The controls of features that are not in the program yet (the data check, the import) are disabled, each with a tip
+// that says so.
 TEST_F(SettingsDialogTest, ControlsOfFeaturesNotThereYetAreDisabledWithATipSayingSo) {
     auto dialog = open();
     const struct {
         const char* name;
         LaterFeature feature;
     } marked[] = {
-        {"txtName", LaterFeature::EmailAndSharing},     {"txtEmail", LaterFeature::EmailAndSharing},
-        {"txtPassword", LaterFeature::EmailAndSharing}, {"txtServer", LaterFeature::EmailAndSharing},
-        {"sePort", LaterFeature::EmailAndSharing},      {"cbSSL", LaterFeature::EmailAndSharing},
-        {"btnCheckData", LaterFeature::DataCheck},      {"mLog", LaterFeature::DataCheck},
-        {"btnImportData", LaterFeature::Import},        {"txtImportFrom", LaterFeature::Import},
+        {"btnCheckData", LaterFeature::DataCheck},
+        {"mLog", LaterFeature::DataCheck},
+        {"btnImportData", LaterFeature::Import},
+        {"txtImportFrom", LaterFeature::Import},
     };
     for (const auto& m : marked) {
         SCOPED_TRACE(m.name);
@@ -693,7 +692,8 @@ TEST_F(SettingsDialogTest, ControlsOfFeaturesNotThereYetAreDisabledWithATipSayin
     EXPECT_FALSE(importFrom->isEnabled());
     EXPECT_EQ(importFrom->toolTip(), NotAvailableYetTip(LaterFeature::Import));
     // The tools that are there stay usable.
-    for (const char* name : {"btnAddWorkingFolder", "cbZip", "cbText", "cbHK1"})
+    for (const char* name : {"btnAddWorkingFolder", "cbZip", "cbText", "cbHK1", "txtName", "txtEmail", "txtPassword",
+                             "txtServer", "sePort", "cbSSL"})
         EXPECT_TRUE(child<QWidget>(*dialog, name)->isEnabled()) << name;
 }
 

@@ -51,6 +51,8 @@
 #include "settings/SettingsKeys.h"
 #include "settings/fSettings.h"
 #include "shared/NotAvailableYet.h"
+#include "sharing/CommentsLink.h"
+#include "sharing/fEmail.h"
 
 #include <QAction>
 #include <QApplication>
@@ -477,6 +479,11 @@ void TfrmMain::buildGrid() {
     m_toolBar->addWidget(m_grid->filterBox())->setVisible(true);
 
     buildSelectionCommands();
+    // The link to the support address, when the installation names one.
+    if (!m_ctx.config.SupportAddress.isEmpty()) {
+        m_toolBar->addSeparator();
+        m_toolBar->addWidget(new CommentsLink(m_ctx.config.SupportAddress, *m_desktopOpen, m_toolBar));
+    }
 
     // The grid's messages are about the data layout; Default Layout writes a readable one.
     connect(m_grid, &ItemGrid::statusMessage, m_statusPanel0,
@@ -616,6 +623,13 @@ void TfrmMain::buildPreview() {
     // A stored item is focused by the grid, then shown.
     connect(&m_repository->table(), &ItemTable::rowsInserted, m_preview, &ItemPreview::ShowFocusedItem,
             Qt::QueuedConnection);
+    // An e-mail address item shows the composer, which sends with the account of the e-mail settings.
+    m_preview->setEmailComposerFactory([this](const QString& address, QWidget* parent) -> QWidget* {
+        auto* frmEmailer = new TfrmEmail(address, TfrmEmail::SettingsComplete(m_ctx.settings), m_ctx.settings, parent);
+        frmEmailer->openEmailSettings = [this] { showSettings(QStringLiteral("tsEmail")); };
+        connect(frmEmailer, &TfrmEmail::statusMessage, m_statusPanel0, &StatusLine::showMessage);
+        return frmEmailer;
+    });
     connect(m_preview, &ItemPreview::favoriteToggled, this, [this] {
         if (!m_capture) return;
         m_capture->ui().UpdateHKMenu();
@@ -686,7 +700,12 @@ void TfrmMain::FinishItemStorageConversion(const Folders& folders) {
 }
 
 void TfrmMain::btnSettingsClick() {
+    showSettings({});
+}
+
+void TfrmMain::showSettings(const QString& page) {
     auto* dialog = new TfrmSettings(m_ctx.settings, m_ctx.folders, *m_ctx.platform, m_ctx.executablePath, this);
+    if (!page.isEmpty()) dialog->showPage(page);
     dialog->playSound = [this](const QString& path) { PlaySoundFile(path, this); };
     if (!m_ctx.config.ProductServerUrl.isEmpty()) {
         dialog->setUpdateCommands(m_updates);

@@ -75,6 +75,8 @@ public:
     static QString TrayTip(bool active);
     // The settings dialog, then what changed in it is applied.
     void btnSettingsClick();
+    // The settings dialog on the tab named page (its object name; empty: the first), then the same.
+    void showSettings(const QString& page);
 
 signals:
     // The preview's text size (ClippedTextSize) after the settings dialog closed.

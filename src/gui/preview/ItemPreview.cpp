@@ -1,18 +1,18 @@
 #include "preview/ItemPreview.h"
 
-#include "grid/GridCardView.h"
 #include "browse/GridColumns.h"
-#include "grid/GridTableView.h"
-#include "grid/ItemGrid.h"
-#include "preview/PreviewImage.h"
-#include "preview/PreviewWebView.h"
-#include "grid/QuietScrollBar.h"
 #include "capture/AlertWindow.h"
 #include "capture/AlertWindowManager.h"
 #include "capture/RtfDocument.h"
 #include "capture/TextLines.h"
+#include "grid/GridCardView.h"
+#include "grid/GridTableView.h"
+#include "grid/ItemGrid.h"
+#include "grid/QuietScrollBar.h"
 #include "preview/OfficeText.h"
 #include "preview/PreviewBuilder.h"
+#include "preview/PreviewImage.h"
+#include "preview/PreviewWebView.h"
 #include "preview/TextLinks.h"
 #include "repository/ItemTable.h"
 #include "settings/SettingsKeys.h"
@@ -289,6 +289,12 @@ void ItemPreview::endBusy() {
 
 void ItemPreview::hideViewersBut(QWidget* kept) {
     m_viewersStale = false;
+    if (frmEmailer && kept != frmEmailer) {
+        // Later: the composer may be the one asking (its settings link reloading the data folder).
+        frmEmailer->hide();
+        frmEmailer->deleteLater();
+        frmEmailer = nullptr;
+    }
     if (kept != imgClipboardItem) {
         imgClipboardItem->hide();
         imgClipboardItem->setImage({});
@@ -419,9 +425,16 @@ void ItemPreview::showSite(const QUrl& url) {
 }
 
 void ItemPreview::showEmail(const QString& address, const QString& content) {
-    // The e-mail composer takes this place when it comes; until then the address shows as text.
     m_emailAddress = address;
-    showText(content, true);
+    if (!m_emailComposerFactory) {
+        showText(content, true);
+        return;
+    }
+    hideViewersBut(nullptr);
+    frmEmailer = m_emailComposerFactory(address, this);
+    static_cast<QGridLayout*>(layout())->addWidget(frmEmailer, 0, 0);
+    frmEmailer->show();
+    frmEmailer->raise();
 }
 
 void ItemPreview::finished(bool allowed) {
