@@ -35,6 +35,7 @@
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"
 #include "platform/NetworkState.h"
+#include "platform/SecretStoreFactory.h"
 #include "preview/ItemPreview.h"
 #include "preview/ItemPreviewAdapter.h"
 #include "quickaccess/QuickAccess.h"
@@ -47,6 +48,7 @@
 #include "repository/Repository.h"
 #include "screencapture/ScreenCapture.h"
 #include "settings/ConversionRunner.h"
+#include "settings/SecretKeeper.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/fSettings.h"
@@ -232,6 +234,7 @@ void TfrmMain::startUp() {
     // Step 12: the repository of the settled working folder (settings were read before the lock).
     FinishItemStorageConversion(m_ctx.folders);
     LoadRepositoryTable();
+    AttachSecrets();
     updateEmptyLabel();
     EmptyFolder(m_ctx.folders.TempFolder, false); // step 13
     restorePlacement();                           // step 14
@@ -405,6 +408,17 @@ void TfrmMain::Timer2Timer() {
         std::fprintf(stderr, "Brimora: %s\n", m_handOver->errorText().toLocal8Bit().constData());
     fCloseForUpdate = true;
     close();
+}
+
+void TfrmMain::AttachSecrets() {
+    if (!m_secrets) {
+        m_secretStore = CreateSecretStore();
+        m_secrets = std::make_unique<SecretKeeper>(*m_secretStore, m_ctx.settings);
+    }
+    bool changed = false;
+    for (const QString& problem : m_secrets->Attach(m_ctx.folders.SettingsFolder, &changed))
+        reportStartProblem(problem);
+    if (changed) saveSettings();
 }
 
 void TfrmMain::saveSettings() {
@@ -627,6 +641,9 @@ void TfrmMain::buildPreview() {
     m_preview->setEmailComposerFactory([this](const QString& address, QWidget* parent) -> QWidget* {
         auto* frmEmailer = new TfrmEmail(address, TfrmEmail::SettingsComplete(m_ctx.settings), m_ctx.settings, parent);
         frmEmailer->openEmailSettings = [this] { showSettings(QStringLiteral("tsEmail")); };
+        frmEmailer->missingPassword = [this] {
+            return m_secrets ? m_secrets->MissingReason(SecretKeeper::Secrets().first()) : QString();
+        };
         connect(frmEmailer, &TfrmEmail::statusMessage, m_statusPanel0, &StatusLine::showMessage);
         return frmEmailer;
     });
@@ -722,6 +739,10 @@ void TfrmMain::showSettings(const QString& page) {
         return;
     }
     if (ok) {
+        bool secretsChanged = false;
+        const QStringList secretProblems = m_secrets->Store(&secretsChanged);
+        if (secretsChanged) saveSettings();
+        if (!secretProblems.isEmpty()) m_statusPanel0->showMessage(secretProblems.join(u' '));
         m_grid->setDateTimeFormat(format);
         if (changedFolder) {
             Folders next = m_ctx.folders;
@@ -733,6 +754,7 @@ void TfrmMain::showSettings(const QString& page) {
                 m_statusPanel0->showAbout(StatusTopic::WorkingFolder, error);
             else
                 m_statusPanel0->withdraw(StatusTopic::WorkingFolder);
+            AttachSecrets(); // the new folder's settings name their own secrets
             if (m_ctx.folders.WorkingFolder != before) {
                 m_grid->setLayoutFile(m_repository->layoutPath());
                 m_grid->loadFromSettings();

@@ -42,6 +42,8 @@ class NetworkState;
 class QMenu;
 class QSplitter;
 class Repository;
+class SecretKeeper;
+class SecretStore;
 class LanguageBox;
 class Translator;
 struct LanguageChoice;
@@ -100,6 +102,8 @@ private:
     // activation clears the status bar).
     void reportStartProblem(const QString& message);
     void saveSettings();
+    // The secrets of the settings loaded last: into the desktop's keyring, or from there.
+    void AttachSecrets();
     void updateEmptyLabel();
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
     void cbActiveClick(bool checked);
@@ -151,6 +155,8 @@ private:
     SystemClock m_clock;
     std::unique_ptr<PlatformSourceInfo> m_sourceInfo;
     std::unique_ptr<Repository> m_repository;
+    std::unique_ptr<SecretStore> m_secretStore;
+    std::unique_ptr<SecretKeeper> m_secrets;
     std::unique_ptr<Translator> m_translator;
     LanguageBox* m_languageBox = nullptr;
     AlertWindowManager* awProcessing = nullptr;

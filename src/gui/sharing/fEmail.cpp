@@ -182,6 +182,13 @@ void TfrmEmail::btnSendClick() {
     account.host = Read(m_settings, Keys::EmailServer).trimmed();
     account.port = int(Read(m_settings, Keys::EmailPort));
     account.ssl = Read(m_settings, Keys::EmailSSL);
+    // A password that went with its keyring is asked for again, not sent empty.
+    const QString missing = account.password.isEmpty() && missingPassword ? missingPassword() : QString();
+    if (!missing.isEmpty()) {
+        emit statusMessage(missing);
+        lblNoEmailClick();
+        return;
+    }
 
     // The session runs on a worker: the window keeps answering, and "Send" waits until the mail is on its way.
     m_sending = true;

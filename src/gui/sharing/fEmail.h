@@ -38,6 +38,8 @@ public:
     std::function<void(const QString&)> showError; // the server's refusal, in a message box
     std::function<void()> openEmailSettings;       // the settings dialog on its e-mail page
     std::function<QString()> readPassword;         // Email/Pass
+    // Why the password is missing when it must be typed again (its keyring is gone); empty otherwise.
+    std::function<QString()> missingPassword;
     SmtpOptions smtpOptions;
 
 signals:
