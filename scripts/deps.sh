@@ -20,7 +20,7 @@ BRIMORA_PACKAGE_PACKAGES="dpkg-dev lintian desktop-file-utils appstream"
 # with, the SMTP test server, the picture tools, openssl for the keys that sign test updates, iproute2 for
 # the test networks, time zones, and clang for the fuzz targets.
 BRIMORA_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libxres-dev
-  xclip xdotool x11-utils imagemagick python3-aiosmtpd openssl iproute2 tzdata
+  xclip xdotool x11-utils imagemagick python3-aiosmtpd openssl iproute2 tzdata gnome-keyring dbus-daemon
   clang-14 libclang-rt-14-dev"
 
 # Parts that any of several packages provide, as "COMMAND:PACKAGE|PACKAGE...". The part is present when the

@@ -8,6 +8,16 @@ const QList<SecretKeeper::Secret>& SecretKeeper::Secrets() {
     return secrets;
 }
 
+namespace {
+bool HasSecrets(const IniObject& settings) {
+    for (const SecretKeeper::Secret& s : SecretKeeper::Secrets()) {
+        if (!settings.readString(s.section, s.key, {}).isEmpty() || settings.readBool(s.section, s.marker, false))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 SecretKeeper::SecretKeeper(SecretStore& store, IniObject& settings) : m_store(store), m_settings(settings) {}
 
 QString SecretKeeper::entryName(const Secret& secret) const {
@@ -20,7 +30,8 @@ QStringList SecretKeeper::Attach(const QString& settingsFolder, bool* changed) {
     m_missing.clear();
     *changed = false;
     QStringList problems;
-    m_keyring = m_store.available();
+    // Without a secret to keep the keyring is not asked (a locked one would ask the user to unlock it).
+    m_keyring = HasSecrets(m_settings) && m_store.available();
     for (const Secret& s : Secrets()) {
         const QString value = m_settings.readString(s.section, s.key, {});
         const bool marked = m_settings.readBool(s.section, s.marker, false);
@@ -66,7 +77,7 @@ QStringList SecretKeeper::Attach(const QString& settingsFolder, bool* changed) {
 QStringList SecretKeeper::Store(bool* changed) {
     *changed = false;
     QStringList problems;
-    if (!m_keyring) m_keyring = m_store.available();
+    if (!m_keyring) m_keyring = HasSecrets(m_settings) && m_store.available();
     for (const Secret& s : Secrets()) {
         const QString value = m_settings.readString(s.section, s.key, {});
         const bool marked = m_settings.readBool(s.section, s.marker, false);
