@@ -5,6 +5,7 @@
 #include "sharing/Recipients.h"
 #include "sharing/SmtpSession.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -128,7 +129,7 @@ TEST(MailText, PartsAndHeadersForEachKindOfMail) {
          "report.pdf",
          QByteArray(100, '\x01'),
          {"Content-Type: multipart/mixed;",
-          "Content-Type: application/pdf; name=\"report.pdf\"\r\nContent-Transfer-Encoding: base64\r\n"
+          "Content-Type: application/pdf;\r\n name=\"report.pdf\"\r\nContent-Transfer-Encoding: base64\r\n"
           "Content-Disposition: attachment;\r\n filename=\"report.pdf\"\r\n"
           "Content-Description: Attached file: report.pdf\r\n\r\n" +
               QByteArray(100, '\x01').toBase64().left(76) + "\r\n" + QByteArray(100, '\x01').toBase64().mid(76) +
@@ -138,8 +139,14 @@ TEST(MailText, PartsAndHeadersForEachKindOfMail) {
          "x",
          "Été à Zürich.jpg",
          "\xff\xd8\xff",
-         {"Content-Type: image/jpeg; name=\"=?UTF-8?B?w4l0w6kgw6AgWsO8cmljaC5qcGc=?=\"",
+         {"Content-Type: image/jpeg;\r\n name=\"=?UTF-8?B?w4l0w6kgw6AgWsO8cmljaC5qcGc=?=\"",
           "filename*=UTF-8''%C3%89t%C3%A9%20%C3%A0%20Z%C3%BCrich.jpg\r\n", "Content-Description: =?UTF-8?B?"}},
+        {"a long attachment name beyond ASCII",
+         "Long",
+         "x",
+         QString(40, u'ü') + ".txt",
+         "x",
+         {"filename*0*=UTF-8''%C3%BC", ";\r\n filename*1*=%C3%BC", "name*0*=UTF-8''%C3%BC"}},
         {"a line break in the subject adds no header",
          "Hi\r\nBcc: eve@example.org",
          "x",
@@ -230,8 +237,9 @@ protected:
 TEST_F(EmailSendingTest, ReachesTheServerPlainWithStartTlsAndWithTls) {
     QTemporaryDir files;
     const QString attachment = files.filePath("Zürich notes.txt");
-    {
-        QFile f(attachment);
+    const QString longName = files.filePath(QString(70, u'ü') + " and a long tail of plain words.txt");
+    for (const QString& path : {attachment, longName}) {
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("notes\n");
     }
@@ -267,6 +275,12 @@ TEST_F(EmailSendingTest, ReachesTheServerPlainWithStartTlsAndWithTls) {
          attachment,
          true,
          "LOGIN"},
+        {"an attachment with a long name",
+         Server(LocalSmtpServer::Plain),
+         {"ann@example.org", "", "127.0.0.1", 0, false},
+         longName,
+         false,
+         {}},
         {"a folder as the attachment is left out",
          Server(LocalSmtpServer::Plain),
          {"ann@example.org", "", "127.0.0.1", 0, false},
@@ -303,7 +317,7 @@ TEST_F(EmailSendingTest, ReachesTheServerPlainWithStartTlsAndWithTls) {
                         .hasMatch())
             << headers["Message-ID"].toString().toStdString();
         const QJsonArray parts = r.parsed["parts"].toArray();
-        const bool attached = c.attachment == attachment;
+        const bool attached = !c.attachment.isEmpty() && QFileInfo(c.attachment).isFile();
         EXPECT_EQ(r.parsed["type"].toString(), attached ? "multipart/mixed" : "multipart/alternative");
         ASSERT_EQ(parts.size(), attached ? 2 : 1);
         const QJsonObject text = parts[0].toObject();
@@ -315,8 +329,9 @@ TEST_F(EmailSendingTest, ReachesTheServerPlainWithStartTlsAndWithTls) {
             const QJsonObject file = parts[1].toObject();
             EXPECT_EQ(file["type"].toString(), "text/plain");
             EXPECT_EQ(file["disposition"].toString(), "attachment");
-            EXPECT_EQ(file["filename"].toString(), "Zürich notes.txt");
-            EXPECT_EQ(file["description"].toString(), "Attached file: Zürich notes.txt");
+            const QString name = QFileInfo(c.attachment).fileName();
+            EXPECT_EQ(file["filename"].toString(), name);
+            EXPECT_EQ(file["description"].toString(), "Attached file: " + name);
             EXPECT_EQ(Payload(file), "notes\n");
         }
     }

@@ -88,7 +88,7 @@ QByteArray Header(const char* name, const QByteArray& value) {
 // A parameter's value: quoted ASCII, or an encoded word for a name beyond ASCII (what mail programs read).
 QByteArray ParameterValue(const QString& value) {
     const QString clean = WithoutControls(value);
-    if (!IsPlainAscii(clean)) return '"' + EncodedWords(clean, 0).replace("\r\n ", "") + '"';
+    if (!IsPlainAscii(clean)) return '"' + EncodedWords(clean, 0).replace("\r\n ", " ") + '"';
     QByteArray quoted = "\"";
     for (QChar c : clean) {
         if (c == u'"' || c == u'\\') quoted += '\\';
@@ -97,9 +97,33 @@ QByteArray ParameterValue(const QString& value) {
     return quoted + '"';
 }
 
-// RFC 2231's name*=UTF-8''… form of a file name beyond ASCII.
-QByteArray ExtendedParameter(const QString& value) {
-    return "UTF-8''" + WithoutControls(value).toUtf8().toPercentEncoding("", "!#$&+^`{}|~");
+// A file name parameter: quoted when short ASCII, else RFC 2231's param*=UTF-8''… form, cut into numbered
+// continuations on lines of their own so that no line grows past its limit.
+QByteArray FileNameParameter(const char* param, const QString& value) {
+    const QString clean = WithoutControls(value);
+    const int chunk = 50;
+    if (IsPlainAscii(clean) && clean.size() <= chunk) return param + ("=" + ParameterValue(clean));
+    const QByteArray encoded = clean.toUtf8().toPercentEncoding("", "!#$&+^`{}|~");
+    QList<QByteArray> pieces;
+    for (qsizetype i = 0; i < encoded.size();) {
+        qsizetype n = std::min<qsizetype>(chunk, encoded.size() - i);
+        // A %XX triplet stays whole.
+        if (i + n < encoded.size()) {
+            if (encoded.at(i + n - 1) == '%')
+                n -= 1;
+            else if (n >= 2 && encoded.at(i + n - 2) == '%')
+                n -= 2;
+        }
+        pieces << encoded.mid(i, n);
+        i += n;
+    }
+    if (pieces.size() == 1) return param + ("*=UTF-8''" + pieces.first());
+    QByteArray out;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) out += ";" + CRLF + ' ';
+        out += param + ('*' + QByteArray::number(i) + "*=") + (i == 0 ? "UTF-8''" : "") + pieces.at(i);
+    }
+    return out;
 }
 
 } // namespace
@@ -234,13 +258,14 @@ QByteArray Build(const MailMessage& m) {
 
     if (attached) {
         const QString name = WithoutControls(m.attachmentName);
-        const bool asciiName = IsPlainAscii(name);
         out += "--" + m.boundary + CRLF;
-        out += Header("Content-Type", ContentTypeFor(name).toLatin1() + "; name=" + ParameterValue(name));
+        // name= in encoded words is what many mail programs read; longer than a line, it is cut as filename is.
+        const QByteArray nameWords = ParameterValue(name);
+        out += Header("Content-Type",
+                      ContentTypeFor(name).toLatin1() + ";" + CRLF + ' ' +
+                          (nameWords.size() <= 70 ? "name=" + nameWords : FileNameParameter("name", name)));
         out += Header("Content-Transfer-Encoding", "base64");
-        out += Header("Content-Disposition",
-                      "attachment;" + CRLF + ' ' +
-                          (asciiName ? "filename=" + ParameterValue(name) : "filename*=" + ExtendedParameter(name)));
+        out += Header("Content-Disposition", "attachment;" + CRLF + ' ' + FileNameParameter("filename", name));
         out += Header("Content-Description", HeaderText(QStringLiteral("Attached file: ") + name, 21));
         out += CRLF;
         out += Base64Lines(m.attachment);
