@@ -178,6 +178,23 @@ TEST_F(ComposerTest, AServerThatDoesNotAnswerEndsAsNoLogin) {
     EXPECT_TRUE(child<QPushButton>("btnSend")->isEnabled());
 }
 
+// The preview moves on while a mail is on its way: the composer goes, and its result is still told.
+TEST_F(ComposerTest, TheResultOfASendOutlivesTheComposer) {
+    LocalHttpServer silent;
+    silent.setSilent(true);
+    account(QUrl(silent.url()).port());
+    open();
+    composer->smtpOptions.responseTimeoutSeconds = 1;
+    QStringList told;
+    composer->resultAfterClose = [&](const QString& text) { told << text; };
+    fill("bob@example.org", "Hi", "text");
+    QTest::mouseClick(child<QPushButton>("btnSend"), Qt::LeftButton);
+    ASSERT_TRUE(composer->isSending());
+    composer.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 60000));
+    EXPECT_EQ(told, QStringList{"Could not login to mail server: The server did not answer in time."});
+}
+
 TEST(CommentsLink, OpensAMailOrOffersToCopyTheAddress) {
     FakeDesktopOpen desktop;
     CommentsLink link("help@example.org", desktop);

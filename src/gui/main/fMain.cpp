@@ -645,6 +645,9 @@ void TfrmMain::buildPreview() {
             return m_secrets ? m_secrets->MissingReason(SecretKeeper::Secrets().first()) : QString();
         };
         connect(frmEmailer, &TfrmEmail::statusMessage, m_statusPanel0, &StatusLine::showMessage);
+        frmEmailer->resultAfterClose = [status = QPointer<StatusLine>(m_statusPanel0)](const QString& text) {
+            if (status) status->showMessage(text);
+        };
         return frmEmailer;
     });
     connect(m_preview, &ItemPreview::favoriteToggled, this, [this] {

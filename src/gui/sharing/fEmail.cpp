@@ -196,36 +196,59 @@ void TfrmEmail::btnSendClick() {
     setCursor(Qt::BusyCursor);
     emit statusMessage(Tr("Sending the email") + QStringLiteral("..."));
     const QPointer<TfrmEmail> self(this);
-    const SmtpOptions options = smtpOptions;
-    QThreadPool::globalInstance()->start([self, draft, recipients, account, options] {
+    const std::function<void(const QString&)> afterClose = resultAfterClose;
+    SmtpOptions options = smtpOptions;
+    const std::shared_ptr<std::atomic_bool> quitting = QuitFlag();
+    QThreadPool::globalInstance()->start([self, afterClose, draft, recipients, account, options, quitting]() mutable {
+        // Closing the program ends a session still running, so the exit does not wait for a slow server.
+        options.cancel = quitting.get();
         const SmtpResult result = EmailSending::Send(draft, recipients, account, options);
         QMetaObject::invokeMethod(
             qApp,
-            [self, result] {
-                if (self) self->sendDone(result);
+            [self, afterClose, result] {
+                if (self)
+                    self->sendDone(result);
+                else if (afterClose) // the preview moved on meanwhile: the result is still told
+                    afterClose(ResultText(result));
             },
             Qt::QueuedConnection);
     });
+}
+
+std::shared_ptr<std::atomic_bool> TfrmEmail::QuitFlag() {
+    static std::shared_ptr<std::atomic_bool> flag;
+    if (!flag) {
+        flag = std::make_shared<std::atomic_bool>(false);
+        const std::shared_ptr<std::atomic_bool> set = flag;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [set] { *set = true; });
+    }
+    return flag;
+}
+
+QString TfrmEmail::ResultText(const SmtpResult& result) {
+    switch (result.outcome) {
+    case SmtpResult::Sent:
+        return Tr("Email was sent successfully");
+    case SmtpResult::LoginFailed: {
+        QString text = Tr("Could not login to mail server");
+        if (!result.reason.isEmpty()) text += QStringLiteral(": ") + result.reason;
+        return text;
+    }
+    case SmtpResult::Refused:
+        break;
+    }
+    return Tr("Error") + QStringLiteral(": ") + result.reply;
 }
 
 void TfrmEmail::sendDone(const SmtpResult& result) {
     m_sending = false;
     unsetCursor();
     btnSend->setEnabled(m_sendAllowed);
-    switch (result.outcome) {
-    case SmtpResult::Sent:
-        emit statusMessage(Tr("Email was sent successfully"));
-        break;
-    case SmtpResult::LoginFailed: {
-        QString text = Tr("Could not login to mail server");
-        if (!result.reason.isEmpty()) text += QStringLiteral(": ") + result.reason;
-        emit statusMessage(text);
-        break;
-    }
-    case SmtpResult::Refused:
+    if (result.outcome == SmtpResult::Refused) {
         emit statusMessage(QString());
-        if (showError) showError(Tr("Error") + QStringLiteral(": ") + result.reply);
-        break;
+        if (showError) showError(ResultText(result)); // the server's refusal, in a message box
+    } else {
+        emit statusMessage(ResultText(result));
     }
     emit sendFinished();
 }

@@ -3,7 +3,9 @@
 #include "sharing/SmtpSession.h"
 
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class IniObject;
 class QLabel;
@@ -41,6 +43,11 @@ public:
     // Why the password is missing when it must be typed again (its keyring is gone); empty otherwise.
     std::function<QString()> missingPassword;
     SmtpOptions smtpOptions;
+    // Where the result of a send goes when the composer was closed before it ended (the status bar).
+    std::function<void(const QString&)> resultAfterClose;
+
+    // What the user is told of a send's result.
+    static QString ResultText(const SmtpResult& result);
 
 signals:
     // A message for the status bar.
@@ -54,6 +61,8 @@ protected:
 private:
     void buildWindow();
     void sendDone(const SmtpResult& result);
+    // Set when the program closes: a session still running ends.
+    static std::shared_ptr<std::atomic_bool> QuitFlag();
 
     IniObject& m_settings;
     QLineEdit *txtFrom = nullptr, *txtTo = nullptr, *txtSubject = nullptr, *beAttachment = nullptr;
