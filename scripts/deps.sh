@@ -18,9 +18,11 @@ BRIMORA_PACKAGE_PACKAGES="dpkg-dev lintian desktop-file-utils appstream"
 
 # What the tests add: the test and benchmark libraries, the X11 tools the end-to-end tests drive the program
 # with, the SMTP test server, the picture tools, openssl for the keys that sign test updates, iproute2 for
-# the test networks, time zones, and clang for the fuzz targets.
+# the test networks, time zones, clang for the fuzz targets, a keyring on a private session bus for the
+# secrets, and the accessibility tree the mail test fills the composer through.
 BRIMORA_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libxres-dev
   xclip xdotool x11-utils imagemagick python3-aiosmtpd openssl iproute2 tzdata gnome-keyring dbus-daemon
+  python3-pyatspi at-spi2-core
   clang-14 libclang-rt-14-dev"
 
 # Parts that any of several packages provide, as "COMMAND:PACKAGE|PACKAGE...". The part is present when the
