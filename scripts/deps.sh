@@ -19,9 +19,10 @@ BRIMORA_PACKAGE_PACKAGES="dpkg-dev lintian desktop-file-utils appstream"
 # What the tests add: the test and benchmark libraries, the X11 tools the end-to-end tests drive the program
 # with, the accessibility interface they find its controls through (a session bus of their own, the AT-SPI
 # bus and its Python client), the SMTP test server, the picture tools, openssl for the keys that sign test
-# updates, iproute2 for the test networks, time zones, and clang for the fuzz targets.
+# updates, iproute2 for the test networks, time zones, clang for the fuzz targets, and a keyring on a
+# private session bus for the secrets.
 BRIMORA_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libxres-dev
-  xclip xdotool x11-utils dbus dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+  xclip xdotool x11-utils dbus dbus-daemon dbus-bin at-spi2-core python3-pyatspi gnome-keyring
   imagemagick python3-aiosmtpd openssl iproute2 tzdata
   clang-14 libclang-rt-14-dev"
 

@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -118,6 +119,7 @@ struct PreviewWindow : ::testing::Test {
         for (QWidget* w : {static_cast<QWidget*>(preview->textViewer()), static_cast<QWidget*>(preview->imageViewer()),
                            static_cast<QWidget*>(preview->officeViewer()), static_cast<QWidget*>(preview->webView())})
             if (w->isVisible()) shown << w->objectName();
+        if (preview->emailComposer() && preview->emailComposer()->isVisible()) shown << "frmEmail";
         return shown.join(',');
     }
     static QByteArray Png(QSize size) {
@@ -214,12 +216,13 @@ TEST_F(PreviewWindow, EachKindShowsInItsViewer) {
     EXPECT_EQ(preview->officeViewer()->toPlainText(), "Quarterly report\nsecond\tpara\n");
 
     click("jane@example.org");
-    EXPECT_EQ(shownViewer(), "mClipboardItemContent");
+    EXPECT_EQ(shownViewer(), "frmEmail");
     EXPECT_EQ(preview->shownEmailAddress(), "jane@example.org");
-    EXPECT_EQ(text()->toPlainText(), "jane@example.org");
+    EXPECT_EQ(preview->emailComposer()->findChild<QLineEdit*>("txtTo")->text(), "jane@example.org");
 
     click("gone.txt");
     EXPECT_EQ(shownViewer(), "") << "a file item whose copy is missing shows nothing";
+    EXPECT_EQ(preview->emailComposer(), nullptr) << "the composer goes with its item";
     EXPECT_FALSE(preview->webView()->engineCreated()) << "the web engine is made only for a page";
 }
 

@@ -13,7 +13,6 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsTexts.h"
 #include "settings/fSettings.h"
-#include "shared/NotAvailableYet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -668,31 +667,16 @@ TEST(SettingsFromTheMainWindow, OpensFromTheTrayAndTheButtonAndApplies) {
     EXPECT_EQ(fontSize.size(), 2);
 }
 
-// The controls of features that are not in the program yet (e-mail and sharing) are disabled, each with a
-// tip that says so.
-TEST_F(SettingsDialogTest, ControlsOfFeaturesNotThereYetAreDisabledWithATipSayingSo) {
+// Every feature of the dialog is in the program now: no control is marked as coming later, and the tools work.
+TEST_F(SettingsDialogTest, NoControlIsMarkedAsComingLater) {
     auto dialog = open();
-    const struct {
-        const char* name;
-        LaterFeature feature;
-    } marked[] = {
-        {"txtName", LaterFeature::EmailAndSharing},     {"txtEmail", LaterFeature::EmailAndSharing},
-        {"txtPassword", LaterFeature::EmailAndSharing}, {"txtServer", LaterFeature::EmailAndSharing},
-        {"sePort", LaterFeature::EmailAndSharing},      {"cbSSL", LaterFeature::EmailAndSharing},
-    };
-    for (const auto& m : marked) {
-        SCOPED_TRACE(m.name);
-        auto* control = child<QWidget>(*dialog, m.name);
-        ASSERT_TRUE(control);
-        EXPECT_FALSE(control->isEnabled());
-        EXPECT_EQ(control->toolTip(), NotAvailableYetTip(m.feature));
-        EXPECT_TRUE(control->toolTip().startsWith("Not available yet: "));
-    }
+    for (QWidget* control : dialog->findChildren<QWidget*>())
+        EXPECT_FALSE(control->toolTip().startsWith("Not available yet: ")) << control->objectName().toStdString();
     auto* importFrom = dialog->findChild<QAction*>("SetAsImportFromFolder1");
     ASSERT_TRUE(importFrom);
     EXPECT_TRUE(importFrom->isEnabled());
-    // The tools that are there stay usable.
-    for (const char* name : {"btnAddWorkingFolder", "cbZip", "cbText", "cbHK1", "txtImportFrom", "mLog"})
+    for (const char* name : {"btnAddWorkingFolder", "cbZip", "cbText", "cbHK1", "txtImportFrom", "mLog", "txtName",
+                             "txtEmail", "txtPassword", "txtServer", "sePort", "cbSSL"})
         EXPECT_TRUE(child<QWidget>(*dialog, name)->isEnabled()) << name;
 }
 

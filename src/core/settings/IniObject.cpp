@@ -36,6 +36,7 @@ QString SettingsValueText(const QString& value) {
 
 void IniObject::setLines(const QStringList& lines) {
     m_sections.clear();
+    m_keptOut.clear();
     Section* current = nullptr;
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
@@ -58,10 +59,22 @@ QStringList IniObject::lines() const {
     QStringList out;
     for (const Section& s : m_sections) {
         out << QStringLiteral("[%1]").arg(s.name);
-        for (const Entry& e : s.entries)
+        for (const Entry& e : s.entries) {
+            if (!e.key.isEmpty() && isKeptOutOfFile(s.name, e.key)) continue;
             out << (e.key.isEmpty() ? e.value : e.key + '=' + e.value);
+        }
     }
     return out;
+}
+
+void IniObject::setKeptOutOfFile(const QString& section, const QString& key, bool keptOut) {
+    const QString name = (section + u'/' + key).toLower();
+    m_keptOut.removeAll(name);
+    if (keptOut) m_keptOut << name;
+}
+
+bool IniObject::isKeptOutOfFile(const QString& section, const QString& key) const {
+    return !m_keptOut.isEmpty() && m_keptOut.contains((section + u'/' + key).toLower());
 }
 
 QStringList IniObject::sectionNames() const {

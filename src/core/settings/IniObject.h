@@ -17,9 +17,19 @@ QString SettingsValueText(const QString& value);
 // Booleans are written "1"/"0" and read true for any integer other than 0.
 class IniObject {
 public:
+    // Replaces the content (and forgets which keys were kept out of the file).
     void setLines(const QStringList& lines);
+    // The lines of the settings file: every key, except those kept out of the file.
     QStringList lines() const;
-    void clear() { m_sections.clear(); }
+    void clear() {
+        m_sections.clear();
+        m_keptOut.clear();
+    }
+
+    // A key whose value lives elsewhere (a secret in the desktop's keyring): it is read and written here as
+    // any other, and left out of lines().
+    void setKeptOutOfFile(const QString& section, const QString& key, bool keptOut);
+    bool isKeptOutOfFile(const QString& section, const QString& key) const;
 
     bool hasKey(const QString& section, const QString& key) const;
     QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
@@ -47,4 +57,5 @@ private:
     const Entry* findEntry(const QString& section, const QString& key) const;
 
     std::vector<Section> m_sections;
+    QStringList m_keptOut; // "section/key", lower case
 };

@@ -36,6 +36,7 @@
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"
 #include "platform/NetworkState.h"
+#include "platform/SecretStoreFactory.h"
 #include "preview/ItemPreview.h"
 #include "preview/ItemPreviewAdapter.h"
 #include "quickaccess/QuickAccess.h"
@@ -48,10 +49,13 @@
 #include "repository/Repository.h"
 #include "screencapture/ScreenCapture.h"
 #include "settings/ConversionRunner.h"
+#include "settings/SecretKeeper.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/fSettings.h"
 #include "shared/NotAvailableYet.h"
+#include "sharing/CommentsLink.h"
+#include "sharing/fEmail.h"
 
 #include <QAction>
 #include <QApplication>
@@ -232,6 +236,7 @@ void TfrmMain::startUp() {
     FinishItemStorageConversion(m_ctx.folders);
     LoadRepositoryTable();
     CheckItemStorageForm();
+    AttachSecrets();
     updateEmptyLabel();
     EmptyFolder(m_ctx.folders.TempFolder, false); // step 13
     restorePlacement();                           // step 14
@@ -409,6 +414,17 @@ void TfrmMain::Timer2Timer() {
     close();
 }
 
+void TfrmMain::AttachSecrets() {
+    if (!m_secrets) {
+        m_secretStore = CreateSecretStore();
+        m_secrets = std::make_unique<SecretKeeper>(*m_secretStore, m_ctx.settings);
+    }
+    bool changed = false;
+    for (const QString& problem : m_secrets->Attach(m_ctx.folders.SettingsFolder, &changed))
+        reportStartProblem(problem);
+    if (changed) saveSettings();
+}
+
 void TfrmMain::saveSettings() {
     if (m_ctx.updaterMode) return;
     QString error;
@@ -481,6 +497,11 @@ void TfrmMain::buildGrid() {
     m_toolBar->addWidget(m_grid->filterBox())->setVisible(true);
 
     buildSelectionCommands();
+    // The link to the support address, when the installation names one.
+    if (!m_ctx.config.SupportAddress.isEmpty()) {
+        m_toolBar->addSeparator();
+        m_toolBar->addWidget(new CommentsLink(m_ctx.config.SupportAddress, *m_desktopOpen, m_toolBar));
+    }
 
     // The grid's messages are about the data layout; Default Layout writes a readable one.
     connect(m_grid, &ItemGrid::statusMessage, m_statusPanel0,
@@ -622,6 +643,19 @@ void TfrmMain::buildPreview() {
     // A stored item is focused by the grid, then shown.
     connect(&m_repository->table(), &ItemTable::rowsInserted, m_preview, &ItemPreview::ShowFocusedItem,
             Qt::QueuedConnection);
+    // An e-mail address item shows the composer, which sends with the account of the e-mail settings.
+    m_preview->setEmailComposerFactory([this](const QString& address, QWidget* parent) -> QWidget* {
+        auto* frmEmailer = new TfrmEmail(address, TfrmEmail::SettingsComplete(m_ctx.settings), m_ctx.settings, parent);
+        frmEmailer->openEmailSettings = [this] { showSettings(QStringLiteral("tsEmail")); };
+        frmEmailer->missingPassword = [this] {
+            return m_secrets ? m_secrets->MissingReason(SecretKeeper::Secrets().first()) : QString();
+        };
+        connect(frmEmailer, &TfrmEmail::statusMessage, m_statusPanel0, &StatusLine::showMessage);
+        frmEmailer->resultAfterClose = [status = QPointer<StatusLine>(m_statusPanel0)](const QString& text) {
+            if (status) status->showMessage(text);
+        };
+        return frmEmailer;
+    });
     connect(m_preview, &ItemPreview::favoriteToggled, this, [this] {
         if (!m_capture) return;
         m_capture->ui().UpdateHKMenu();
@@ -740,10 +774,15 @@ void TfrmMain::OfferItemStorageConversion() {
 }
 
 void TfrmMain::btnSettingsClick() {
+    showSettings({});
+}
+
+void TfrmMain::showSettings(const QString& page) {
     auto* dialog = new TfrmSettings(m_ctx.settings, m_ctx.folders, *m_ctx.platform, m_ctx.executablePath, this);
     dialog->convertItemStorage = [this, dialog](bool zip) {
         return ConvertItemStorageHeld([&] { return ConversionRunner::Run(m_ctx.folders, zip, dialog); });
     };
+    if (!page.isEmpty()) dialog->showPage(page);
     dialog->playSound = [this](const QString& path) { PlaySoundFile(path, this); };
     dialog->setRepository(m_repository.get(), &m_clock);
     if (!m_ctx.config.ProductServerUrl.isEmpty()) {
@@ -761,6 +800,10 @@ void TfrmMain::btnSettingsClick() {
         return;
     }
     if (ok) {
+        bool secretsChanged = false;
+        const QStringList secretProblems = m_secrets->Store(&secretsChanged);
+        if (secretsChanged) saveSettings();
+        if (!secretProblems.isEmpty()) m_statusPanel0->showMessage(secretProblems.join(u' '));
         m_grid->setDateTimeFormat(format);
         if (changedFolder) {
             Folders next = m_ctx.folders;
@@ -772,6 +815,7 @@ void TfrmMain::btnSettingsClick() {
                 m_statusPanel0->showAbout(StatusTopic::WorkingFolder, error);
             else
                 m_statusPanel0->withdraw(StatusTopic::WorkingFolder);
+            AttachSecrets(); // the new folder's settings name their own secrets
             if (m_ctx.folders.WorkingFolder != before) {
                 m_grid->setLayoutFile(m_repository->layoutPath());
                 m_grid->loadFromSettings();

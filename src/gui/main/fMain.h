@@ -45,6 +45,8 @@ class NetworkState;
 class QMenu;
 class QSplitter;
 class Repository;
+class SecretKeeper;
+class SecretStore;
 class LanguageBox;
 class Translator;
 struct LanguageChoice;
@@ -81,6 +83,8 @@ public:
     // Runs a conversion of the item storage of the working folder in use with capture and the file jobs
     // held (the status bar says so); what waited is stored afterwards, in the form convert left.
     ItemStorageConversion::Result ConvertItemStorageHeld(const std::function<ItemStorageConversion::Result()>& convert);
+    // The settings dialog on the tab named page (its object name; empty: the first), then the same.
+    void showSettings(const QString& page);
 
 signals:
     // The preview's text size (ClippedTextSize) after the settings dialog closed.
@@ -104,6 +108,8 @@ private:
     // activation clears the status bar).
     void reportStartProblem(const QString& message);
     void saveSettings();
+    // The secrets of the settings loaded last: into the desktop's keyring, or from there.
+    void AttachSecrets();
     void updateEmptyLabel();
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
     void cbActiveClick(bool checked);
@@ -159,6 +165,8 @@ private:
     SystemClock m_clock;
     std::unique_ptr<PlatformSourceInfo> m_sourceInfo;
     std::unique_ptr<Repository> m_repository;
+    std::unique_ptr<SecretStore> m_secretStore;
+    std::unique_ptr<SecretKeeper> m_secrets;
     std::unique_ptr<Translator> m_translator;
     LanguageBox* m_languageBox = nullptr;
     AlertWindowManager* awProcessing = nullptr;

@@ -312,6 +312,12 @@ void ItemPreview::endBusy() {
 
 void ItemPreview::hideViewersBut(QWidget* kept) {
     m_viewersStale = false;
+    if (frmEmailer && kept != frmEmailer) {
+        // Later: the composer may be the one asking (its settings link reloading the data folder).
+        frmEmailer->hide();
+        frmEmailer->deleteLater();
+        frmEmailer = nullptr;
+    }
     if (kept != imgClipboardItem) {
         imgClipboardItem->hide();
         imgClipboardItem->setImage({});
@@ -461,9 +467,16 @@ void ItemPreview::showSignInPage(const QUrl& url) {
 }
 
 void ItemPreview::showEmail(const QString& address, const QString& content) {
-    // The e-mail composer takes this place when it comes; until then the address shows as text.
     m_emailAddress = address;
-    showText(content, true);
+    if (!m_emailComposerFactory) {
+        showText(content, true);
+        return;
+    }
+    hideViewersBut(nullptr);
+    frmEmailer = m_emailComposerFactory(address, this);
+    static_cast<QGridLayout*>(layout())->addWidget(frmEmailer, 0, 0);
+    frmEmailer->show();
+    frmEmailer->raise();
 }
 
 void ItemPreview::finished(bool allowed) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class AlertWindow;
@@ -50,8 +51,13 @@ public:
     PreviewWebView* webView() const { return wbClipboardItem; }
     // Shown in the web view's place for a web address the user has not asked to load.
     PagePrompt* pagePrompt() const { return m_pagePrompt; }
-    // The e-mail address shown, until the e-mail composer takes its place.
+    // The e-mail address shown (in the composer, or as text without one).
     QString shownEmailAddress() const { return m_emailAddress; }
+    // Makes the e-mail composer (frmEmailer) for an address; without one the address shows as text.
+    void setEmailComposerFactory(std::function<QWidget*(const QString& address, QWidget* parent)> factory) {
+        m_emailComposerFactory = std::move(factory);
+    }
+    QWidget* emailComposer() const { return frmEmailer; }
     // The LibreOffice program office documents are converted with (found on the PATH at start); empty
     // reads their text only.
     void setLibreOffice(const QString& soffice) { m_libreOffice = soffice; }
@@ -134,6 +140,8 @@ private:
     QTextBrowser* ocOfficeViewer = nullptr;
     PreviewWebView* wbClipboardItem = nullptr;
     PagePrompt* m_pagePrompt = nullptr;
+    QPointer<QWidget> frmEmailer; // the e-mail composer, until the next item is shown
+    std::function<QWidget*(const QString&, QWidget*)> m_emailComposerFactory;
     QPointer<AlertWindow> m_alert;     // the alert of the running step
     QPointer<AlertWindow> m_siteAlert; // "Loading site...", until the page completes
     QTimer m_alertDelay;               // a step that ends quickly shows no alert

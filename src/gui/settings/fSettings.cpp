@@ -384,10 +384,6 @@ QWidget* TfrmSettings::buildEmailTab() {
     // The system's OpenSSL provides secure connections: there is nothing to download.
     btnSSL->setEnabled(false);
     btnSSL->setToolTip(SecureConnectionProvidedText());
-    for (QWidget* control :
-         {static_cast<QWidget*>(txtName), static_cast<QWidget*>(txtEmail), static_cast<QWidget*>(txtPassword),
-          static_cast<QWidget*>(txtServer), static_cast<QWidget*>(sePort), static_cast<QWidget*>(cbSSL)})
-        MarkNotAvailableYet(control, LaterFeature::EmailAndSharing);
     auto* heading =
         Named(Label(QStringLiteral("The following is required for emailing and for sharing on Facebook"), tab),
               "lblEmailHeading");
@@ -406,6 +402,10 @@ QWidget* TfrmSettings::buildEmailTab() {
     layout->addStretch();
     connect(cbSSL, &QCheckBox::clicked, this, [this](bool checked) { sePort->setValue(checked ? 465 : 25); });
     return tab;
+}
+
+void TfrmSettings::showPage(const QString& name) {
+    if (auto* page = pcSettings->findChild<QWidget*>(name)) pcSettings->setCurrentWidget(page);
 }
 
 QWidget* TfrmSettings::buildSystemTab() {

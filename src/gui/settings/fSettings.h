@@ -65,6 +65,9 @@ public:
     // The requests behind the "Translations" tab (its tools stay disabled without them).
     void setTranslationDownloads(TranslationDownloads* downloads);
 
+    // Opens on the tab of this object name ("tsEmail").
+    void showPage(const QString& name);
+
     void btnOKClick();
     void btnCancelClick();
     void btnCheckVersionClick();

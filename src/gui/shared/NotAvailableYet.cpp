@@ -7,7 +7,7 @@ QString NotAvailableYetTip(LaterFeature feature) {
     QString what;
     switch (feature) {
     case LaterFeature::EmailAndSharing:
-        what = QStringLiteral("Sending by e-mail and sharing on Facebook come");
+        what = QStringLiteral("Sharing on Facebook comes");
         break;
     case LaterFeature::Translations:
         what = QStringLiteral("Translations come");

@@ -7,7 +7,7 @@ class QWidget;
 
 // Features whose controls are shown before the feature itself is in the program.
 enum class LaterFeature {
-    EmailAndSharing, // the e-mail composer, sending and Facebook sharing
+    EmailAndSharing, // Facebook sharing (e-mail is there)
     Translations,    // translation files and their download
 };
 
