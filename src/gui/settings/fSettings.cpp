@@ -378,6 +378,7 @@ QWidget* TfrmSettings::buildEmailTab() {
     txtPassword->setEchoMode(QLineEdit::Password);
     txtServer = Named(new QLineEdit(tab), "txtServer");
     sePort = Spin("sePort", 0, 65535, tab);
+    sePort->setAccessibleName(QStringLiteral("Port"));
     cbSSL = Check("cbSSL", QStringLiteral("SSL"), tab);
     cxLabel2 = Named(Label(QString(), tab), "cxLabel2");
     btnSSL = Named(new QPushButton(QStringLiteral("Download SSL support (This will download 2 files)"), tab), "btnSSL");
