@@ -1,10 +1,139 @@
 #include "browse/StoredCopy.h"
 
 #include "common/AppFolders.h"
+#include "repository/StoredModes.h"
 #include "repository/ZipArchive.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+std::filesystem::path FsPath(const QString& path) {
+    return {QFile::encodeName(path).toStdString()};
+}
+
+// Removes a file or a tree, also below folders whose bits forbid writing (a handed-over copy keeps the bits
+// its source had).
+void RemoveTree(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        ::chmod(QFile::encodeName(path).constData(), 0700);
+        for (const QString& name :
+             QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            RemoveTree(path + QLatin1Char('/') + name);
+        QDir().rmdir(path);
+    } else if (info.exists() || info.isSymLink()) {
+        QFile::remove(path);
+    }
+}
+
+// A file copied with its modification time, as file managers copy one.
+bool CopyFileTo(const QString& from, const QString& to, QString* error) {
+    std::error_code code;
+    std::filesystem::copy_file(FsPath(from), FsPath(to), code);
+    if (!code) std::filesystem::last_write_time(FsPath(to), std::filesystem::last_write_time(FsPath(from)), code);
+    if (code) *error = QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(code.message()));
+    return !code;
+}
+
+bool CopyTreeTo(const QString& from, const QString& to, QString* error) {
+    if (!QDir().mkpath(to)) {
+        *error = QStringLiteral("Cannot create the folder %1.").arg(to);
+        return false;
+    }
+    for (const FolderTreeEntry& entry : ListFolderTree(from)) {
+        const QString target = to + QLatin1Char('/') + entry.relativePath;
+        if (entry.isFolder ? !QDir().mkpath(target)
+                           : !CopyFileTo(from + QLatin1Char('/') + entry.relativePath, target, error)) {
+            if (entry.isFolder) *error = QStringLiteral("Cannot create the folder %1.").arg(target);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A real copy of one stored item at dest: extracted from its archive in zipped mode, else copied.
+bool CopyStoredItem(const Folders& folders, bool zipped, const HandOverItem& item, const QString& dest,
+                    QString* error) {
+    const QString plain = folders.WorkingFolder + item.caption;
+    const QString archive = plain + (item.isFolder ? QStringLiteral("-Folder.zip") : QStringLiteral("-File.zip"));
+    if (!zipped || !QFileInfo::exists(archive)) {
+        // A copy kept plain (stored before zipping was switched on) is copied as it is.
+        if (item.isFolder ? QFileInfo(plain).isDir() : QFileInfo(plain).isFile())
+            return item.isFolder ? CopyTreeTo(plain, dest, error) : CopyFileTo(plain, dest, error);
+        *error = QStringLiteral("The stored copy of \"%1\" is missing: %2 does not exist.")
+                     .arg(item.caption, zipped ? archive : plain);
+        return false;
+    }
+    QString why;
+    if (item.isFolder ? ZipArchive::ExtractAll(archive, dest + QLatin1Char('/'), &why)
+                      : ZipArchive::ExtractFirstFile(archive, dest, &why))
+        return true;
+    *error = QStringLiteral("The stored archive of \"%1\" cannot be read (%2): %3").arg(item.caption, archive, why);
+    return false;
+}
+} // namespace
+
+HandOverResult StageClipboardCopies(const Folders& folders, bool zipped, const QList<HandOverItem>& items,
+                                    const QString& targetFolder) {
+    HandOverResult result;
+    const QString target = WithSlash(targetFolder);
+    const QString stage = target.chopped(1) + QStringLiteral(".part/");
+    RemoveTree(stage.chopped(1));
+    if (!QDir().mkpath(stage)) {
+        result.error = QStringLiteral("Cannot create the folder %1.").arg(stage);
+        return result;
+    }
+    QStringList relative;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const HandOverItem& item = items[i];
+        const QString& name = item.originalName;
+        if (!IsPlainItemName(item.caption) || !IsPlainItemName(name)) {
+            result.error = QStringLiteral("The item \"%1\" does not name a stored file.").arg(item.caption);
+            break;
+        }
+        const QString folder = items.size() == 1 ? QString() : QString::number(i + 1) + QLatin1Char('/');
+        if (!QDir().mkpath(stage + folder)) {
+            result.error = QStringLiteral("Cannot create the folder %1.").arg(stage + folder);
+            break;
+        }
+        if (!CopyStoredItem(folders, zipped, item, stage + folder + name, &result.error)) break;
+        relative << folder + name;
+    }
+    if (!result.error.isEmpty()) {
+        RemoveTree(stage.chopped(1));
+        return result;
+    }
+
+    for (const QString& old :
+         QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        RemoveTree(target + old);
+    if (!MakeOwnerOnlyFolder(target)) {
+        result.error = QStringLiteral("Cannot create the folder %1.").arg(target);
+        RemoveTree(stage.chopped(1));
+        return result;
+    }
+    for (const QString& top :
+         QDir(stage).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (!QDir().rename(stage + top, target + top)) {
+            result.error = QStringLiteral("Cannot write %1.").arg(target + top);
+            RemoveTree(stage.chopped(1));
+            return result;
+        }
+    RemoveTree(stage.chopped(1));
+    // The bits last: a folder that may not be written was filled and moved first.
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString path = target + relative[i];
+        if (!StoredModes::Load(folders.SettingsFolder, items[i].caption).apply(path, &result.error)) {
+            result.paths.clear();
+            return result;
+        }
+        result.paths << path;
+    }
+    return result;
+}
 
 bool IsPlainItemName(const QString& caption) {
     return !caption.isEmpty() && !caption.contains(QLatin1Char('/')) && caption != QLatin1String(".") &&
