@@ -6,6 +6,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -38,20 +42,40 @@ bool CopyFileTo(const QString& from, const QString& to, QString* error) {
     return !code;
 }
 
+// The folders first, then the files on a few threads: a tree of many small files costs system calls more
+// than bytes, and a copy handed to the clipboard is waited for.
 bool CopyTreeTo(const QString& from, const QString& to, QString* error) {
     if (!QDir().mkpath(to)) {
         *error = QStringLiteral("Cannot create the folder %1.").arg(to);
         return false;
     }
+    QStringList files;
     for (const FolderTreeEntry& entry : ListFolderTree(from)) {
-        const QString target = to + QLatin1Char('/') + entry.relativePath;
-        if (entry.isFolder ? !QDir().mkpath(target)
-                           : !CopyFileTo(from + QLatin1Char('/') + entry.relativePath, target, error)) {
-            if (entry.isFolder) *error = QStringLiteral("Cannot create the folder %1.").arg(target);
+        if (!entry.isFolder) {
+            files << entry.relativePath;
+        } else if (!QDir().mkpath(to + QLatin1Char('/') + entry.relativePath)) {
+            *error = QStringLiteral("Cannot create the folder %1.").arg(to + QLatin1Char('/') + entry.relativePath);
             return false;
         }
     }
-    return true;
+    const int workers = int(std::clamp<qsizetype>(files.size() / 64, 1, 4));
+    std::atomic<bool> failed = false;
+    QMutex lock;
+    const auto copyShare = [&](int share) {
+        for (qsizetype i = share; i < files.size() && !failed; i += workers) {
+            QString why;
+            if (CopyFileTo(from + QLatin1Char('/') + files[i], to + QLatin1Char('/') + files[i], &why)) continue;
+            const QMutexLocker locked(&lock);
+            if (!failed.exchange(true)) *error = why;
+        }
+    };
+    QThreadPool pool;
+    pool.setMaxThreadCount(workers);
+    for (int share = 1; share < workers; ++share)
+        pool.start([&copyShare, share] { copyShare(share); });
+    copyShare(0);
+    pool.waitForDone();
+    return !failed;
 }
 
 // A real copy of one stored item at dest: extracted from its archive in zipped mode, else copied.
