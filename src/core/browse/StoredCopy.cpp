@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
@@ -33,6 +34,12 @@ void RemoveTree(const QString& path) {
     }
 }
 
+bool SetMode(const QString& path, quint32 mode, QString* error) {
+    if (::chmod(QFile::encodeName(path).constData(), mode) == 0) return true;
+    *error = QStringLiteral("Cannot set the permissions of %1: %2").arg(path, qt_error_string(errno));
+    return false;
+}
+
 // A file copied with its modification time, as file managers copy one.
 bool CopyFileTo(const QString& from, const QString& to, QString* error) {
     std::error_code code;
@@ -44,7 +51,7 @@ bool CopyFileTo(const QString& from, const QString& to, QString* error) {
 
 // The folders first, then the files on a few threads: a tree of many small files costs system calls more
 // than bytes, and a copy handed to the clipboard is waited for.
-bool CopyTreeTo(const QString& from, const QString& to, QString* error) {
+bool CopyTreeTo(const QString& from, const QString& to, const StoredModes& modes, QString* error) {
     if (!QDir().mkpath(to)) {
         *error = QStringLiteral("Cannot create the folder %1.").arg(to);
         return false;
@@ -64,7 +71,10 @@ bool CopyTreeTo(const QString& from, const QString& to, QString* error) {
     const auto copyShare = [&](int share) {
         for (qsizetype i = share; i < files.size() && !failed; i += workers) {
             QString why;
-            if (CopyFileTo(from + QLatin1Char('/') + files[i], to + QLatin1Char('/') + files[i], &why)) continue;
+            const QString target = to + QLatin1Char('/') + files[i];
+            if (CopyFileTo(from + QLatin1Char('/') + files[i], target, &why) &&
+                SetMode(target, modes.modeOf(files[i], false), &why))
+                continue;
             const QMutexLocker locked(&lock);
             if (!failed.exchange(true)) *error = why;
         }
@@ -78,15 +88,20 @@ bool CopyTreeTo(const QString& from, const QString& to, QString* error) {
     return !failed;
 }
 
-// A real copy of one stored item at dest: extracted from its archive in zipped mode, else copied.
+// A real copy of one stored item at dest: extracted from its archive in zipped mode, else copied, its files
+// given their bits as they are copied (filesDone).
 bool CopyStoredItem(const Folders& folders, bool zipped, const HandOverItem& item, const QString& dest,
-                    QString* error) {
+                    const StoredModes& modes, bool* filesDone, QString* error) {
     const QString plain = folders.WorkingFolder + item.caption;
     const QString archive = plain + (item.isFolder ? QStringLiteral("-Folder.zip") : QStringLiteral("-File.zip"));
+    *filesDone = false;
     if (!zipped || !QFileInfo::exists(archive)) {
         // A copy kept plain (stored before zipping was switched on) is copied as it is.
-        if (item.isFolder ? QFileInfo(plain).isDir() : QFileInfo(plain).isFile())
-            return item.isFolder ? CopyTreeTo(plain, dest, error) : CopyFileTo(plain, dest, error);
+        if (item.isFolder ? QFileInfo(plain).isDir() : QFileInfo(plain).isFile()) {
+            *filesDone = true;
+            return item.isFolder ? CopyTreeTo(plain, dest, modes, error)
+                                 : CopyFileTo(plain, dest, error) && SetMode(dest, modes.modeOf({}, false), error);
+        }
         *error = QStringLiteral("The stored copy of \"%1\" is missing: %2 does not exist.")
                      .arg(item.caption, zipped ? archive : plain);
         return false;
@@ -97,6 +112,27 @@ bool CopyStoredItem(const Folders& folders, bool zipped, const HandOverItem& ite
         return true;
     *error = QStringLiteral("The stored archive of \"%1\" cannot be read (%2): %3").arg(item.caption, archive, why);
     return false;
+}
+// Empties folder at once: what it held is moved into a folder beside it, which a worker deletes (a large copy
+// handed over before is not waited for). A folder set aside by a run that ended first goes with it.
+void SetAsideAndRemove(const QString& folder) {
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QString parent = QFileInfo(folder.chopped(1)).path() + QLatin1Char('/');
+    const QString prefix = QFileInfo(folder.chopped(1)).fileName() + QStringLiteral(".old-");
+    if (!entries.isEmpty()) {
+        const QString aside =
+            parent + prefix + QString::number(QRandomGenerator::global()->generate64(), 36) + QLatin1Char('/');
+        if (QDir().mkpath(aside))
+            for (const QString& entry : entries)
+                if (!QDir().rename(folder + entry, aside + entry)) RemoveTree(folder + entry);
+    }
+    const QStringList asides = QDir(parent).entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
+    if (asides.isEmpty()) return;
+    QThreadPool::globalInstance()->start([parent, asides] {
+        for (const QString& aside : asides)
+            RemoveTree(parent + aside);
+    });
 }
 } // namespace
 
@@ -111,6 +147,8 @@ HandOverResult StageClipboardCopies(const Folders& folders, bool zipped, const Q
         return result;
     }
     QStringList relative;
+    QList<StoredModes> modes;
+    QList<bool> filesDone;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const HandOverItem& item = items[i];
         const QString& name = item.originalName;
@@ -123,17 +161,18 @@ HandOverResult StageClipboardCopies(const Folders& folders, bool zipped, const Q
             result.error = QStringLiteral("Cannot create the folder %1.").arg(stage + folder);
             break;
         }
-        if (!CopyStoredItem(folders, zipped, item, stage + folder + name, &result.error)) break;
+        modes << StoredModes::Load(folders.SettingsFolder, item.caption);
+        bool done = false;
+        if (!CopyStoredItem(folders, zipped, item, stage + folder + name, modes.last(), &done, &result.error)) break;
         relative << folder + name;
+        filesDone << done;
     }
     if (!result.error.isEmpty()) {
         RemoveTree(stage.chopped(1));
         return result;
     }
 
-    for (const QString& old :
-         QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        RemoveTree(target + old);
+    SetAsideAndRemove(target);
     if (!MakeOwnerOnlyFolder(target)) {
         result.error = QStringLiteral("Cannot create the folder %1.").arg(target);
         RemoveTree(stage.chopped(1));
@@ -147,10 +186,10 @@ HandOverResult StageClipboardCopies(const Folders& folders, bool zipped, const Q
             return result;
         }
     RemoveTree(stage.chopped(1));
-    // The bits last: a folder that may not be written was filled and moved first.
+    // The folders' bits last: a folder that may not be written was filled and moved first.
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QString path = target + relative[i];
-        if (!StoredModes::Load(folders.SettingsFolder, items[i].caption).apply(path, &result.error)) {
+        if (!modes[i].apply(path, &result.error, !filesDone[i])) {
             result.paths.clear();
             return result;
         }

@@ -114,7 +114,7 @@ quint32 StoredModes::modeOf(const QString& relativePath, bool isFolder) const {
     return found != m_modes.cend() ? *found : NewEntryMode(isFolder);
 }
 
-bool StoredModes::apply(const QString& path, QString* error) const {
+bool StoredModes::apply(const QString& path, QString* error, bool files) const {
     const auto set = [error](const QString& target, quint32 mode) {
         if (::chmod(QFile::encodeName(target).constData(), mode) == 0) return true;
         if (error) *error = QStringLiteral("Cannot set the permissions of %1: %2").arg(target, qt_error_string(errno));
@@ -124,7 +124,8 @@ bool StoredModes::apply(const QString& path, QString* error) const {
     if (folder) {
         const QList<FolderTreeEntry> entries = ListFolderTree(path); // parents before their contents
         for (auto it = entries.crbegin(); it != entries.crend(); ++it)
-            if (!set(path + '/' + it->relativePath, modeOf(it->relativePath, it->isFolder))) return false;
+            if ((files || it->isFolder) && !set(path + '/' + it->relativePath, modeOf(it->relativePath, it->isFolder)))
+                return false;
     }
-    return set(path, modeOf(QString(), folder));
+    return folder || files ? set(path, modeOf(QString(), folder)) : true;
 }

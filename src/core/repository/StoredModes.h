@@ -30,8 +30,9 @@ public:
     // The bits of an entry: "" is the item itself, "sub/x.txt" an entry below a folder item.
     quint32 modeOf(const QString& relativePath, bool isFolder) const;
     // Gives the file or the folder tree at path these bits, the folders after what they hold, so that a
-    // folder that may not be written is filled first. False with the first failure.
-    bool apply(const QString& path, QString* error) const;
+    // folder that may not be written is filled first; without files, the folders only (the files were given
+    // theirs as they were copied). False with the first failure.
+    bool apply(const QString& path, QString* error, bool files = true) const;
     bool isEmpty() const { return m_modes.isEmpty(); }
 
 private:
