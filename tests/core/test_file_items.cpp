@@ -269,7 +269,7 @@ TEST(FileItems, SameNameFromAnotherFolderGetsTheNextFreeNumber) {
         EXPECT_EQ(captions,
                   (QStringList{"report.docx", "README", "Docs", "report1.docx", "report2.docx", "README1", "Docs1"}));
         const ItemRecord& numbered = f.repo->table().row(3);
-        EXPECT_EQ(numbered.TheContent, f.outside("B/report1.docx")) << "the source folder with the numbered name";
+        EXPECT_EQ(numbered.TheContent, f.outside("B/report.docx")) << "the real source";
         EXPECT_EQ(numbered.CopiedFrom, f.outside("B/"));
         EXPECT_EQ(numbered.ItemSize, 5) << "measured on the real source";
         EXPECT_EQ(f.storedFile("report2.docx").left(1), "B");
@@ -365,8 +365,15 @@ TEST(FileItems, RefusalsAndOwnCopies) {
     const auto before = Snapshot(f.wf());
     EXPECT_FALSE(f.stored(f.wf("note.txt"))) << "the stored copy itself, as the shell reports it";
     EXPECT_TRUE(f.add(f.outside("B/note.txt"), true).handled) << "our own copy back on the clipboard";
-    EXPECT_EQ(f.count(), 1);
     EXPECT_EQ(Snapshot(f.wf()), before);
+    // The copies handed to the clipboard, under names no item has (a numbered item's own name): never stored.
+    const QString handedOver = f.t.folders.SettingsFolder + "unziptoclip/1/other.txt";
+    WriteFile(handedOver, "handed over");
+    const auto withCopy = Snapshot(f.wf());
+    EXPECT_TRUE(f.add(handedOver, true).handled) << "copied back by the program";
+    EXPECT_FALSE(f.add(handedOver, false).handled) << "offered again by another program";
+    EXPECT_EQ(f.count(), 1);
+    EXPECT_EQ(Snapshot(f.wf()), withCopy);
 
     // A path that vanished before it could be stored, with a name no item has: handled, no item.
     EXPECT_TRUE(f.stored(f.outside("A/gone.txt")));

@@ -109,21 +109,22 @@ wait_for 10 has_target image/png
 clip_as image/png >"$WORK/back.png"
 [[ $(identify -format '%wx%h' "$WORK/back.png") == 40x30 ]] || fail "the picture came back as $(identify "$WORK/back.png")"
 
-# A file as file managers read it: the stored copy, with its content.
+# A file as file managers read it: a copy of the stored file (which stays its owner's only), with its content.
 uri_path() { python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(sys.stdin.read().split()[0]).path))'; }
+handed="$data/BrimoraSettings/unziptoclip"
 copy_back report.txt
 wait_for 10 has_target text/uri-list
 file=$(clip_as text/uri-list | uri_path)
-[[ $file == "$data/report.txt" ]] || fail "the file list names $file"
+[[ $file == "$handed/report.txt" ]] || fail "the file list names $file"
 [[ $(cat "$file") == 'report body' ]] || fail "the named file holds $(cat "$file")"
-[[ $(clip_as x-special/gnome-copied-files) == "copy"$'\n'"file://$data/report.txt" ]] ||
+[[ $(clip_as x-special/gnome-copied-files) == "copy"$'\n'"file://$handed/report.txt" ]] ||
     fail "x-special/gnome-copied-files: $(clip_as x-special/gnome-copied-files)"
 clip_is application/x-kde-cutselection 0 || fail "application/x-kde-cutselection: $(clip_as application/x-kde-cutselection)"
 ! has_target UTF8_STRING || fail "a file list must not offer text (it would be stored as a text item)"
 
 copy_back Tree
 uri_list_is() { [[ $(clip_as text/uri-list 2>/dev/null | tr -d '\r\n') == "$1" ]]; }
-wait_for 10 uri_list_is "file://$data/Tree"
+wait_for 10 uri_list_is "file://$handed/Tree"
 [[ $(cat "$(clip_as text/uri-list | uri_path)/sub/deep.txt") == deep ]] || fail "the folder's tree is not there"
 
 # A picture as a file with GraphicsStore 2 is checked in the gui test; here the hot-key-free path is enough.

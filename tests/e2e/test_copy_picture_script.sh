@@ -34,7 +34,7 @@ clip_stop
 
 # --- The command chooses: no question ---------------------------------------------------------------------
 timeout 30 "$BRIMORA_CLI" copy --file "$data" "$id" 2>"$WORK/err" || fail "copy --file: $(cat "$WORK/err")"
-wait_for 10 uri_list_is "file://$data/image1.jpg"
+wait_for 10 uri_list_is "file://$data/BrimoraSettings/unziptoclip/image1.jpg"
 timeout 30 "$BRIMORA_CLI" copy --image "$data" "$id" 2>"$WORK/err" || fail "copy --image: $(cat "$WORK/err")"
 wait_for 10 has_target image/png
 clip_as image/png >"$WORK/back.png"
@@ -49,7 +49,7 @@ wait_for 20 question_shown
 xdotool windowactivate --sync "$(question)" key --clearmodifiers alt+n # No: the file
 wait_for 20 ended "$cli"
 wait "$cli" || fail "the answered copy failed: $(cat "$WORK/asked.err")"
-wait_for 10 uri_list_is "file://$data/image1.jpg"
+wait_for 10 uri_list_is "file://$data/BrimoraSettings/unziptoclip/image1.jpg"
 
 # --- No choice and no answer: the command gives up after its time limit, and so does the question --------
 timeout 60 "$BRIMORA_CLI" copy --wait 2 "$data" "$id" 2>"$WORK/unanswered.err" &
@@ -60,6 +60,6 @@ if wait "$cli"; then fail "an unanswered question counted as a copy"; fi
 said "$WORK/unanswered.err" 'No answer to the question in Brimora.s window within 2 seconds' ||
     fail "the unanswered copy said: $(cat "$WORK/unanswered.err")"
 wait_for 10 question_gone
-uri_list_is "file://$data/image1.jpg" || fail "the clipboard changed although nothing was chosen"
+uri_list_is "file://$data/BrimoraSettings/unziptoclip/image1.jpg" || fail "the clipboard changed although nothing was chosen"
 
 echo "PASS: copying a picture from a script"

@@ -70,7 +70,7 @@ field_is report.docx TimesUsed 3 || fail "the renewed item was not marked as use
 echo "from B" >"$WORK/B/report.docx"
 copy_files "$WORK/B/report.docx"
 wait_for 30 has_caption report1.docx
-field_is report1.docx TheContent "$WORK/B/report1.docx" || fail "numbered content: $(dump)"
+field_is report1.docx TheContent "$WORK/B/report.docx" || fail "numbered content (the real source): $(dump)"
 [[ $(cat "$data/report1.docx") == "from B" ]] || fail "report1.docx holds the wrong content"
 
 # A folder with its tree, and two files in one copy (both stored, in order).

@@ -9,8 +9,10 @@
 #include "platform/fake/FakeDesktopOpen.h"
 #include "platform/fake/FakePlatform.h"
 #include "preview/ItemPreviewAccess.h"
+#include "repository/FileItems.h"
 #include "repository/Repository.h"
 #include "repository/ZipArchive.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "test_grid_print.h"
 
@@ -27,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -353,10 +356,13 @@ TEST_F(ItemCommandsTest, CopyPutsEachKindInItsFormatsAndMarksTheProgramsOwnCopie
     TempWorkingFolder::WriteBytes(working("notes.txt"), "stored notes");
     const qint32 file = add(working("notes.txt"), 9, QStringLiteral("notes.txt"));
     ASSERT_TRUE(commands->CopyToClipboard(file, CopySender::CopyButton).ok());
+    // A copy of the stored file, which stays its owner's only.
+    const QString handedOver = temp.folders.SettingsFolder + "unziptoclip/notes.txt";
     ASSERT_EQ(clipboard()->urls().size(), 1);
-    EXPECT_EQ(clipboard()->urls().first().toLocalFile(), working("notes.txt"));
+    EXPECT_EQ(clipboard()->urls().first().toLocalFile(), handedOver);
+    EXPECT_EQ(TempWorkingFolder::ReadBytes(handedOver), "stored notes");
     EXPECT_EQ(clipboard()->data(QStringLiteral("x-special/gnome-copied-files")),
-              "copy\n" + QUrl::fromLocalFile(working("notes.txt")).toEncoded());
+              "copy\n" + QUrl::fromLocalFile(handedOver).toEncoded());
     EXPECT_EQ(clipboard()->data(QStringLiteral("application/x-kde-cutselection")), QByteArray("0"));
     EXPECT_TRUE(dispatcher->copyFromWithin());
     dispatcher->clearCopyFromWithin();
@@ -371,13 +377,13 @@ TEST_F(ItemCommandsTest, CopyPutsEachKindInItsFormatsAndMarksTheProgramsOwnCopie
     EXPECT_EQ(qvariant_cast<QImage>(clipboard()->imageData()).size(), QSize(4, 3));
     Write(settings, Keys::GraphicsStore, 2);
     ASSERT_TRUE(commands->CopyToClipboard(image, CopySender::CopyButton).ok());
-    EXPECT_EQ(clipboard()->urls().value(0).toLocalFile(), working("image1.jpg"));
+    const QString imageFile = temp.folders.SettingsFolder + "unziptoclip/image1.jpg";
+    EXPECT_EQ(clipboard()->urls().value(0).toLocalFile(), imageFile);
     Write(settings, Keys::GraphicsStore, 0);
     commands->m_askPicture = [] { return QMessageBox::Cancel; };
-    const int rebuilds = preview->rebuilds;
     EXPECT_EQ(commands->CopyToClipboard(image, CopySender::CopyButton).status, CopyResult::Status::Cancelled);
-    EXPECT_EQ(clipboard()->urls().value(0).toLocalFile(), working("image1.jpg"));
-    EXPECT_EQ(preview->rebuilds, rebuilds + 1); // rebuilt before the question, not after Cancel
+    EXPECT_EQ(clipboard()->urls().value(0).toLocalFile(), imageFile);
+    EXPECT_EQ(preview->rebuilds, 0) << "a copy reads the item, never the preview";
     // From the hot-key menu: the image unless a file manager (or nothing known) is in front.
     platform.foregroundExe = QStringLiteral("nautilus");
     ASSERT_TRUE(commands->CopyToClipboard(image, CopySender::HotKeyMenu).ok());
@@ -587,6 +593,167 @@ TEST_F(ItemCommandsTest, SaveAsWritesEachKind) {
 }
 
 } // namespace
+
+namespace {
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : mode_t(01000);
+}
+void SetMode(const QString& path, mode_t mode) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+QStringList ClipboardPaths() {
+    QStringList paths;
+    for (const QUrl& url : QApplication::clipboard()->mimeData()->urls())
+        paths << url.toLocalFile();
+    return paths;
+}
+} // namespace
+
+// A file or folder copied back goes to the clipboard as a copy under the name and with the permission bits it
+// had where it came from (a paste in a file manager gives the user the file back), also when it was stored
+// under a numbered name because its name was taken, in both storage modes and after a restart; the stored
+// copy stays its owner's only.
+TEST_F(ItemCommandsTest, FilesGoBackUnderTheirOwnNameWithTheirPermissionBits) {
+    QTemporaryDir outside;
+    const QString src = outside.path() + "/";
+    const struct {
+        const char* name;
+        bool zipped;
+        QString path;        // the file or folder copied, below src
+        QString storedName;  // its item's Caption
+        QStringList entries; // checked below the copy: relative path and bits
+        QList<mode_t> modes;
+    } cases[] = {
+        {"a file", false, "A/notes.txt", "notes.txt", {""}, {0644}},
+        {"a file of the same name from another folder", false, "B/notes.txt", "notes1.txt", {""}, {0640}},
+        {"a program", false, "A/run.sh", "run.sh", {""}, {0755}},
+        {"a folder", false, "A/Tree", "Tree", {"", "sub", "sub/x.txt", "ro.txt"}, {0755, 0750, 0664, 0444}},
+        {"a folder of the same name from another folder", false, "B/Tree", "Tree1", {"", "y.txt"}, {0711, 0604}},
+        {"zipped, a file", true, "C/report.txt", "report.txt", {""}, {0644}},
+        {"zipped, the same name from another folder", true, "D/report.txt", "report1.txt", {""}, {0755}},
+        {"zipped, a folder", true, "C/Docs", "Docs", {"", "in/z.txt"}, {0755, 0444}},
+    };
+    for (const auto& c : cases) {
+        for (qsizetype i = 0; i < c.entries.size(); ++i) {
+            const QString path = src + c.path + (c.entries[i].isEmpty() ? "" : "/" + c.entries[i]);
+            if (c.entries[i].contains('.') || (i == 0 && c.path.contains('.')))
+                TempWorkingFolder::WriteBytes(path, c.name);
+            else
+                QDir().mkpath(path);
+        }
+    }
+    for (const auto& c : cases) // the bits once everything is written (a folder may forbid writing)
+        for (qsizetype i = c.entries.size() - 1; i >= 0; --i)
+            SetMode(src + c.path + (c.entries[i].isEmpty() ? "" : "/" + c.entries[i]), c.modes[i]);
+
+    ASSERT_TRUE(SaveSettings(temp.folders.SettingsFolder, settings));
+    ASSERT_TRUE(repository->LoadRepository(true)); // with the icons that tell file items
+    FileItems files(*repository, settings);
+    QHash<QString, qint32> ids;
+    for (const auto& c : cases) {
+        Write(settings, Keys::ZipFolder, c.zipped);
+        const AddFileResult r = files.AddFileItem(src + c.path, false, {});
+        ASSERT_TRUE(r.handled && r.error.isEmpty()) << c.name << ": " << r.error.toStdString();
+        ASSERT_EQ(record(repository->currentId()).Caption.toStdString(), c.storedName.toStdString()) << c.name;
+        ids[c.name] = repository->currentId();
+    }
+    // A restart: the bits come from the data folder, not from memory.
+    commands.reset();
+    repository = std::make_unique<Repository>(temp.folders, settings, clock, source);
+    ASSERT_TRUE(repository->LoadRepository(true));
+    commands = std::make_unique<ItemCommands>(*repository, settings, platform, *dispatcher, desktop, window.get());
+    commands->setShowMessages(false);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(settings, Keys::ZipFolder, c.zipped);
+        const ItemRecord& item = record(ids[c.name]);
+        EXPECT_EQ(item.TheContent, src + c.path) << "the real source is recorded";
+        const CopyResult r = commands->CopyToClipboard(item.ID, CopySender::CopyButton);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        const QStringList paths = ClipboardPaths();
+        ASSERT_EQ(paths.size(), 1);
+        EXPECT_EQ(QFileInfo(paths[0]).fileName(), QFileInfo(c.path).fileName());
+        for (qsizetype i = 0; i < c.entries.size(); ++i) {
+            const QString entry = c.entries[i].isEmpty() ? "" : "/" + c.entries[i];
+            EXPECT_EQ(ModeOf(paths[0] + entry), c.modes[i]) << c.entries[i].toStdString();
+            if (QFileInfo(paths[0] + entry).isFile()) {
+                EXPECT_EQ(TempWorkingFolder::ReadBytes(paths[0] + entry), QByteArray(c.name));
+            }
+        }
+        if (!c.zipped) {
+            EXPECT_EQ(ModeOf(working(c.storedName)), QFileInfo(working(c.storedName)).isDir() ? 0700 : 0600)
+                << "the stored copy stays private";
+        }
+        dispatcher->clearCopyFromWithin();
+    }
+}
+
+// Several file and folder items selected and copied go on the clipboard together, each under its own name
+// (two of one name each in a folder of its own); with a text focused, or a single file item selected, the
+// focused item is copied alone.
+TEST_F(ItemCommandsTest, SelectedFileItemsAreCopiedTogether) {
+    QTemporaryDir outside;
+    const QString src = outside.path() + "/";
+    for (const char* path : {"A/a.txt", "B/a.txt", "A/Tree/t.txt", "A/photo.png"})
+        TempWorkingFolder::WriteBytes(src + path, path);
+    ASSERT_TRUE(SaveSettings(temp.folders.SettingsFolder, settings));
+    ASSERT_TRUE(repository->LoadRepository(true)); // with the icons that tell file items
+    FileItems files(*repository, settings);
+    QHash<QString, qint32> ids;
+    for (const char* path : {"A/a.txt", "B/a.txt", "A/Tree", "A/photo.png"}) {
+        ASSERT_TRUE(files.AddFileItem(src + path, false, {}).handled) << path;
+        ids[path] = repository->currentId();
+    }
+    ids["text"] = add(QStringLiteral("a text\r\n"), ContentKind::Text);
+    QList<qint32> selected;
+    qint32 focused = 0;
+    commands->setFocusedItemSource([&] { return focused; });
+    commands->setSelectedItemsSource([&] { return selected; });
+
+    const struct {
+        const char* name;
+        QStringList selection;
+        QString focus;
+        QStringList copied; // the sources of the files on the clipboard; empty: the text
+    } cases[] = {
+        {"three file and folder items",
+         {"A/a.txt", "A/Tree", "A/photo.png"},
+         "A/Tree",
+         {"A/a.txt", "A/Tree", "A/photo.png"}},
+        {"two of one name", {"A/a.txt", "B/a.txt"}, "A/a.txt", {"A/a.txt", "B/a.txt"}},
+        {"files and a text, a file focused", {"A/a.txt", "text", "B/a.txt"}, "B/a.txt", {"A/a.txt", "B/a.txt"}},
+        {"files and a text, the text focused", {"A/a.txt", "text", "B/a.txt"}, "text", {}},
+        {"one file", {"B/a.txt"}, "B/a.txt", {"B/a.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        selected.clear();
+        for (const QString& name : c.selection)
+            selected << ids[name];
+        focused = ids[c.focus];
+        ASSERT_TRUE(commands->CopyCurrentToClipboard().ok());
+        dispatcher->clearCopyFromWithin();
+        if (c.copied.isEmpty()) {
+            EXPECT_EQ(clipboard()->text(), QStringLiteral("a text"));
+            continue;
+        }
+        const QStringList paths = ClipboardPaths();
+        ASSERT_EQ(paths.size(), c.copied.size());
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(QFileInfo(paths[i]).fileName(), QFileInfo(c.copied[i]).fileName());
+            const QString inside = QFileInfo(paths[i]).isDir() ? "/t.txt" : "";
+            EXPECT_EQ(TempWorkingFolder::ReadBytes(paths[i] + inside),
+                      (c.copied[i] + (inside.isEmpty() ? "" : "/t.txt")).toUtf8());
+        }
+        EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), paths.size());
+        QByteArray gnome = "copy";
+        for (const QString& path : paths)
+            gnome += "\n" + QUrl::fromLocalFile(path).toEncoded();
+        EXPECT_EQ(clipboard()->data(QStringLiteral("x-special/gnome-copied-files")), gnome);
+    }
+}
 
 // Save Item As of a folder item in the dialog itself: the user types the name of a folder that does not exist
 // yet (a folder chooser refused it with "Directory not found"), and the folder is written under that name.

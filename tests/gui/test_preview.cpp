@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -788,4 +789,53 @@ TEST_F(PreviewWindow, AWebAddressLoadsOnlyWhenTheUserChoosesIt) {
             EXPECT_FALSE(loaded(c.url));
         }
     }
+}
+
+// A copy reads the item, not the preview: with an office document's conversion still running, the copy button
+// and the hot-key paste return at once with the document on the clipboard, and no event runs meanwhile (they
+// waited for up to two rebuilds of the preview, events running, before).
+TEST_F(PreviewWindow, ACopyDoesNotWaitForThePreview) {
+    const QString started = dir.filePath("conversion started"), release = dir.filePath("release the conversion");
+    const QString soffice = dir.filePath("soffice");
+    {
+        QFile script(soffice);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\nwhile [ ! -e '%2' ]; do sleep 0.02; done\nexit 1\n")
+                         .arg(started, release)
+                         .toUtf8());
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    write("report.docx", "a document");
+    store({Item("report.docx", ContentKind::File, ctx.folders.WorkingFolder + "report.docx"),
+           Item("other", ContentKind::Text)});
+    start();
+    preview->setLibreOffice(soffice);
+    auto* copyButton = window->findChild<QAbstractButton*>("btnCopyToClipboard");
+    ASSERT_TRUE(copyButton);
+    const qint32 id = ids["report.docx"];
+    const struct {
+        const char* name;
+        std::function<void()> copy;
+    } cases[] = {
+        {"the copy button", [&] { copyButton->click(); }},
+        {"the hot-key paste", [&] { EXPECT_TRUE(window->pasteItem(id)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::clipboard()->setText("before");
+        grid->focusItem(id);
+        preview->ShowFocusedItem();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(started), 10000);
+        bool eventRan = false;
+        QTimer::singleShot(0, [&eventRan] { eventRan = true; });
+        c.copy();
+        EXPECT_FALSE(eventRan) << "events ran while the copy waited";
+        EXPECT_TRUE(preview->isBusy()) << "the conversion still runs";
+        const QList<QUrl> urls = QApplication::clipboard()->mimeData()->urls();
+        ASSERT_EQ(urls.size(), 1);
+        EXPECT_EQ(QFileInfo(urls[0].toLocalFile()).fileName(), "report.docx");
+        QTRY_VERIFY(eventRan);
+    }
+    QFile(release).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(preview->waitUntilIdle(20000));
 }

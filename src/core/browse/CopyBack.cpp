@@ -3,8 +3,11 @@
 #include "capture/Classify.h"
 #include "capture/TextLines.h"
 #include "repository/ItemRecord.h"
+#include "repository/ItemTable.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 
@@ -78,4 +81,28 @@ bool IsFileManager(const QString& exeName, const QString& windowClass) {
     QString squeezed = cls;
     squeezed.remove(QLatin1Char(' ')).remove(QLatin1Char('-')).remove(QLatin1Char('_'));
     return squeezed.contains(QLatin1String("filemanager"));
+}
+
+QList<qint32> FilesCopiedTogether(const ItemTable& table, qint32 focusedId, const QList<qint32>& selectedIds) {
+    const auto isFileList = [&table](qint32 id) {
+        const ItemRecord* record = table.findById(id);
+        return record &&
+               (ContentKind::IsFileKind(record->ContentType) || ContentKind::IsFolderKind(record->ContentType));
+    };
+    if (!selectedIds.contains(focusedId) || !isFileList(focusedId)) return {};
+    QList<qint32> together;
+    QSet<qint32> seen;
+    for (const qint32 id : selectedIds)
+        if (!seen.contains(id) && isFileList(id)) {
+            seen.insert(id);
+            together.append(id);
+        }
+    return together.size() > 1 ? together : QList<qint32>();
+}
+
+QString OriginalName(const ItemRecord& record) {
+    const QString source = SplitLines(record.TheContent).value(0);
+    if (!QDir::isAbsolutePath(source)) return record.Caption;
+    const QString name = QFileInfo(QDir::cleanPath(source)).fileName();
+    return name.isEmpty() || name == QLatin1String("..") ? record.Caption : name;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+class ItemTable;
+struct ItemRecord;
 
 // Display-free decisions of the copy command: how an item of each kind goes back to the clipboard.
 
@@ -32,3 +36,13 @@ PictureCopy PictureCopyFor(bool fromQuickLists, const QString& foregroundExe, co
 // name (nautilus, dolphin, thunar, pcmanfm, pcmanfm-qt, nemo, caja, konqueror, any case) or by a window
 // class that names one of them or says "file manager".
 bool IsFileManager(const QString& exeName, const QString& windowClass = {});
+
+// The items one copy puts on the clipboard together, as one file list: when the focused item is a file or
+// folder item and further file or folder items are selected with it, all of these in the selection's order.
+// Empty otherwise (the focused item is copied alone, in its own way).
+QList<qint32> FilesCopiedTogether(const ItemTable& table, qint32 focusedId, const QList<qint32>& selectedIds);
+
+// The name a file or folder item had where it was copied from: the last part of the source path its content
+// records (a copy stored under a numbered name goes back under its own name). The stored name when the
+// content records no source path (a picture the program made).
+QString OriginalName(const ItemRecord& record);

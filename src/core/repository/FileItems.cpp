@@ -3,7 +3,9 @@
 #include "common/AppFolders.h"
 #include "common/FileSizes.h"
 #include "common/Folders.h"
+#include "common/SafeWrite.h"
 #include "repository/Repository.h"
+#include "repository/StoredModes.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
@@ -300,6 +302,16 @@ bool RenewFile(const FileItemPlan& plan, const ByteProgress& progress, QString* 
 void RemoveStoredCopy(const FileItemPlan& plan, const QString& storedName) {
     const bool folder = plan.source.isFolder;
     RemoveStaged(StoredPath(plan, storedName, folder));
+    StoredModes::Remove(plan.settingsFolder, storedName);
+}
+
+// The permission bits of the source, recorded beside their place before the copy is made (a folder copied
+// onto its stored copy keeps the bits of the entries it does not bring); committed once the copy is in place.
+std::unique_ptr<SafeWriteStream> StageModes(const FileItemPlan& plan, const QString& storedName, bool merge,
+                                            QString* error) {
+    StoredModes modes = merge ? StoredModes::Load(plan.settingsFolder, storedName) : StoredModes();
+    modes.merge(StoredModes::Measure(plan.source.path));
+    return modes.stage(plan.settingsFolder, storedName, error);
 }
 
 } // namespace
@@ -342,6 +354,7 @@ FileItemPlan FileItems::Decide(const FileItemSource& source, bool copyFromWithin
     plan.settings = settings();
     plan.workingFolder = m_repository.folders().WorkingFolder;
     plan.versionsFolder = m_repository.folders().VersionsFolder;
+    plan.settingsFolder = m_repository.folders().SettingsFolder;
     plan.name = QFileInfo(source.path).fileName();
     const FileItemSettings& s = plan.settings;
     auto decided = [&plan](Action action) {
@@ -354,6 +367,9 @@ FileItemPlan FileItems::Decide(const FileItemSource& source, bool copyFromWithin
     if (source.isFile && s.fileSizeKB > 0 && source.limitSizeKB > s.fileSizeKB) return decided(Action::Refuse);
     if (plan.name.isEmpty() || plan.name.toLower() == QLatin1String("brimorasettings")) return decided(Action::Refuse);
     if (source.isFolder && WithSlash(source.path) == plan.workingFolder) return decided(Action::Refuse);
+    // The program's own files: the copies it hands to the clipboard lie in its settings folder.
+    if (source.path.startsWith(plan.settingsFolder))
+        return decided(copyFromWithin ? Action::KeepOwnCopy : Action::Refuse);
     // An item's content is its path as lines: a path with a line break would name another file.
     if (source.path.contains(QLatin1Char('\n')) || source.path.contains(QLatin1Char('\r'))) {
         plan.refusal = QStringLiteral("%1 was not stored: its name holds a line break.").arg(source.path);
@@ -407,16 +423,21 @@ FileItemWork FileItems::Perform(const FileItemPlan& plan, const ByteProgress& pr
     switch (plan.action) {
     case Action::NewItem:
     case Action::NumberedCopy:
-        work.storedName = plan.action == Action::NewItem ? plan.name : NumberedName(plan);
-        StoreCopy(plan, work.storedName, progress, &work.error);
+    case Action::SameSource: {
+        work.storedName = plan.action == Action::NewItem        ? plan.name
+                          : plan.action == Action::NumberedCopy ? NumberedName(plan)
+                                                                : plan.storedName;
+        const bool renew = plan.action == Action::SameSource;
+        const std::unique_ptr<SafeWriteStream> modes =
+            StageModes(plan, work.storedName, renew && info.isDir(), &work.error);
+        if (!modes) break;
+        const bool stored = !renew          ? StoreCopy(plan, work.storedName, progress, &work.error)
+                            : info.isFile() ? RenewFile(plan, progress, &work.error)
+                                            : MergeFolder(plan, progress, &work.error);
+        // A record that cannot be put in place after all takes a new copy with it.
+        if (stored && !modes->commit(&work.error) && !renew) RemoveStoredCopy(plan, work.storedName);
         break;
-    case Action::SameSource:
-        work.storedName = plan.storedName;
-        if (info.isFile())
-            RenewFile(plan, progress, &work.error);
-        else
-            MergeFolder(plan, progress, &work.error);
-        break;
+    }
     default:
         break;
     }
@@ -437,9 +458,10 @@ AddFileResult FileItems::Finish(const FileItemPlan& plan, const FileItemWork& wo
         if (work.vanished) return {true, {}};
         const QString& path = plan.source.path;
         const qint32 kind = plan.source.isFolder ? ContentKind::Folder : m_repository.icons().IconIndexForFile(path);
+        // The content is the real source, also for a copy stored under a numbered name.
         const bool numbered = plan.action == Action::NumberedCopy;
-        const QString content = numbered ? FolderOf(path) + work.storedName : path;
-        const Repository::AddResult added = m_repository.AddItem(content, kind, numbered ? path : QString());
+        const Repository::AddResult added =
+            m_repository.AddItem(path, kind, QString(), numbered ? work.storedName : QString());
         if (added.id == 0) {
             // No item: the copy made for it goes too, so nothing is left half stored.
             RemoveStoredCopy(plan, work.storedName);

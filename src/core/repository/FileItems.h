@@ -45,11 +45,12 @@ struct FileItemPlan {
     FileItemSettings settings;
     QString workingFolder;
     QString versionsFolder;
-    QString name;       // the file or folder name of the path
-    qint32 itemId = 0;  // SameSource: the item whose copy is renewed
-    QString storedName; // SameSource: its stored name (its Caption)
-    QString question;   // AskSize: the warning text
-    QString refusal;    // Refuse: why, when the user must be told (empty for a refusal by setting)
+    QString settingsFolder; // where the permission bits of the sources are recorded
+    QString name;           // the file or folder name of the path
+    qint32 itemId = 0;      // SameSource: the item whose copy is renewed
+    QString storedName;     // SameSource: its stored name (its Caption)
+    QString question;       // AskSize: the warning text
+    QString refusal;        // Refuse: why, when the user must be told (empty for a refusal by setting)
 };
 
 // What the file work did.
@@ -69,7 +70,8 @@ enum class SizeAnswer { Yes, No, Cancel };
 // File and folder items: AddFileItem stores a copy of a file or folder in the working folder (zipped
 // with ZipFolder on) and adds an item named after it; a file copied again from the same folder renews the
 // stored copy and keeps up to FileVersionsToKeep - 1 earlier contents as "v;name" in the versions folder;
-// the same name from another folder is stored under the next free numbered name.
+// the same name from another folder is stored under the next free numbered name. The stored copy is its
+// owner's only; the permission bits the source had are recorded with StoredModes.
 //
 // The steps are separate so that the caller can run the slow ones (measuring, copying, zipping) on a worker
 // thread while the item table is read and changed on its own thread only:

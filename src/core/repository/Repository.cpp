@@ -9,6 +9,7 @@
 #include "common/SafeWrite.h"
 #include "repository/FileIconRebuild.h"
 #include "repository/ItemCopyPath.h"
+#include "repository/StoredModes.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
@@ -268,7 +269,8 @@ bool Repository::SaveHeld(QString* error) {
     return m_store->save(error);
 }
 
-Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, const QString& captionOrPath) {
+Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, const QString& captionOrPath,
+                                          const QString& storedName) {
     AddResult result;
     if (!ApplyLimits(&result.error)) return result;
 
@@ -305,7 +307,7 @@ Repository::AddResult Repository::AddItem(const QString& content, qint32 kind, c
         record.ItemSize = textSizeKB;
         break;
     default: {
-        record.Caption = CutToLength(NamePart(firstLine), 255);
+        record.Caption = CutToLength(storedName.isEmpty() ? NamePart(firstLine) : storedName, 255);
         QString path = captionOrPath.isEmpty() ? firstLine : captionOrPath;
         if (FolderPart(path).isEmpty()) path = m_folders.WorkingFolder + path;
         const QString folder = FolderPart(firstLine);
@@ -359,6 +361,7 @@ bool Repository::DeleteItemFiles(qint32 kind, const QString& caption, QString* e
         return false;
     }
     m_folderSize.add(-kb);
+    StoredModes::Remove(m_folders.SettingsFolder, caption); // a later item of that name has bits of its own
     return true;
 }
 

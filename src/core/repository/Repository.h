@@ -58,7 +58,10 @@ public:
     // at close. True when nothing waits any more.
     bool SavePendingChanges(QString* error = nullptr);
 
-    AddResult AddItem(const QString& content, qint32 kind, const QString& captionOrPath = {});
+    // storedName: the name a file or folder item's copy is stored under when it is not the name in content
+    // (a copy numbered because its name was taken); it becomes the Caption.
+    AddResult AddItem(const QString& content, qint32 kind, const QString& captionOrPath = {},
+                      const QString& storedName = {});
     // True when some row holds exactly this content; that row becomes current.
     bool ContentExists(const QString& content);
     // When the icon list was missing at load, the file items' icons are made again from their files: read on

@@ -60,12 +60,17 @@ bool LooksLikeTextFile(const QString& path) {
     return QMimeDatabase().mimeTypeForFile(path).inherits(QStringLiteral("text/plain"));
 }
 
-// The file list of one path as file managers on X11 read it.
-QMimeData* FileListData(const QString& path) {
+// A file list as file managers on X11 read it.
+QMimeData* FileListData(const QStringList& paths) {
     auto* data = new QMimeData;
-    const QUrl url = QUrl::fromLocalFile(path);
-    data->setUrls({url});
-    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+    QList<QUrl> urls;
+    QByteArray gnome = "copy";
+    for (const QString& path : paths) {
+        urls << QUrl::fromLocalFile(path);
+        gnome += '\n' + urls.last().toEncoded();
+    }
+    data->setUrls(urls);
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
     data->setData(QStringLiteral("application/x-kde-cutselection"), "0");
     return data;
 }
@@ -163,15 +168,34 @@ void ItemCommands::report(const QString& text) {
 CopyResult ItemCommands::CopyCurrentToClipboard(CopySender sender) {
     const qint32 id = focusedId();
     if (id == 0) return {CopyResult::Status::NoItem, {}};
+    const QList<qint32> together =
+        FilesCopiedTogether(m_repository.table(), id, m_selectedItems ? m_selectedItems() : QList<qint32>());
+    if (!together.isEmpty()) return CopyFilesToClipboard(together);
     return CopyToClipboard(id, sender);
+}
+
+CopyResult ItemCommands::CopyFilesToClipboard(const QList<qint32>& ids) {
+    QList<HandOverItem> items;
+    for (const qint32 id : ids) {
+        const ItemRecord* record = m_repository.table().findById(id);
+        if (!record) return {CopyResult::Status::NoItem, QStringLiteral("There is no item with the ID %1.").arg(id)};
+        items.append({record->Caption, OriginalName(*record), ContentKind::IsFolderKind(record->ContentType)});
+    }
+    const Folders& folders = m_repository.folders();
+    const HandOverResult copies = StageClipboardCopies(folders, Read(m_settings, Keys::ZipFolder), items,
+                                                       folders.SettingsFolder + QStringLiteral("unziptoclip/"));
+    const CopyResult result = copies.ok() ? writeClipboard(FileListData(copies.paths), true)
+                                          : CopyResult{CopyResult::Status::Failed, copies.error};
+    if (result.status == CopyResult::Status::Failed) report(result.error);
+    return result;
 }
 
 CopyResult ItemCommands::CopyToClipboard(qint32 id, CopySender sender) {
     const ItemRecord* found = m_repository.table().findById(id);
     if (!found) return {CopyResult::Status::NoItem, QStringLiteral("There is no item with the ID %1.").arg(id)};
-    if (m_repository.currentId() != id) m_repository.setCurrentId(id); // the grid focuses it
+    // The grid focuses it and the preview follows; the copy reads the item itself, not the preview.
+    if (m_repository.currentId() != id) m_repository.setCurrentId(id);
     const ItemRecord record = *found;
-    ShowFocusedItem();
 
     CopyResult result;
     switch (CopyWayFor(record.ContentType, record.Caption)) {
@@ -204,7 +228,6 @@ CopyResult ItemCommands::CopyToClipboard(qint32 id, CopySender sender) {
         result = CopyItemFileToClipboard(record);
         break;
     }
-    if (result.status != CopyResult::Status::Cancelled) ShowFocusedItem();
     if (result.status == CopyResult::Status::Failed) report(result.error);
     return result;
 }
@@ -265,11 +288,12 @@ QMessageBox::StandardButton ItemCommands::askPicture(const std::optional<ScriptC
 
 CopyResult ItemCommands::CopyItemFileToClipboard(const ItemRecord& record) {
     const Folders& folders = m_repository.folders();
-    const StoredCopyResult copy =
-        MaterialiseStoredCopy(folders, Read(m_settings, Keys::ZipFolder), ContentKind::IsFolderKind(record.ContentType),
-                              record.Caption, folders.SettingsFolder + QStringLiteral("unziptoclip/"), true);
+    const HandOverResult copy =
+        StageClipboardCopies(folders, Read(m_settings, Keys::ZipFolder),
+                             {{record.Caption, OriginalName(record), ContentKind::IsFolderKind(record.ContentType)}},
+                             folders.SettingsFolder + QStringLiteral("unziptoclip/"));
     if (!copy.ok()) return {CopyResult::Status::Failed, copy.error};
-    return writeClipboard(FileListData(copy.path), true);
+    return writeClipboard(FileListData(copy.paths), true);
 }
 
 CopyResult ItemCommands::writeClipboard(QMimeData* data, bool fromWithin) {

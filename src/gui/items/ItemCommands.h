@@ -64,12 +64,17 @@ public:
     // Copies item id to the clipboard. The copy command of every sender: the buttons, the item menu, the
     // double click, the hot-key menu, the sidebar, the screen capture and scripts.
     CopyResult CopyToClipboard(qint32 id, CopySender sender);
-    // The same for the focused data row (nothing when a group row or nothing is focused).
+    // The same for the focused data row (nothing when a group row or nothing is focused). Several file and
+    // folder items selected with it go on the clipboard together, as one file list.
     CopyResult CopyCurrentToClipboard(CopySender sender = CopySender::CopyButton);
+    // Puts the stored copies of file, picture and folder items on the clipboard as one file list.
+    CopyResult CopyFilesToClipboard(const QList<qint32>& ids);
 
     // The focused data row's ID, 0 when a group row or nothing is focused. The repository's current ID
     // until the window sets its grid's answer.
     void setFocusedItemSource(std::function<qint32()> source) { m_focusedItem = std::move(source); }
+    // The selected items' IDs in the grid's order; none until the window sets its grid's answer.
+    void setSelectedItemsSource(std::function<QList<qint32>()> source) { m_selectedItems = std::move(source); }
     // The preview's viewers (for in-place editing and typing a new text); optional.
     void setPreview(ItemPreviewAccess* preview) { m_preview = preview; }
 
@@ -145,7 +150,8 @@ private:
     struct ScriptCopy;
     // The image-or-file question; a script's copy waits for its answer only so long (timedOut says it ran out).
     QMessageBox::StandardButton askPicture(const std::optional<ScriptCopy>& script, bool* timedOut);
-    // Names the stored file or folder on the clipboard (in zipped mode its copy in "unziptoclip").
+    // Names a copy of the stored file or folder on the clipboard, made in "unziptoclip" under the name and
+    // with the permission bits it had where it was copied from.
     CopyResult CopyItemFileToClipboard(const ItemRecord& record);
     CopyResult writeClipboard(QMimeData* data, bool fromWithin);
     void openItem(const ItemRecord& record);
@@ -165,6 +171,7 @@ private:
     Platform& m_platform;
     CaptureDispatcher& m_capture;
     std::function<qint32()> m_focusedItem;
+    std::function<QList<qint32>()> m_selectedItems;
     ItemPreviewAccess* m_preview = nullptr;
     DesktopOpen& m_desktop;
     qint32 m_editingId = 0; // the item being edited in place

@@ -1,5 +1,6 @@
 #include "items/ItemMenu.h"
 
+#include "browse/CopyBack.h"
 #include "browse/DisplayFormat.h"
 #include "grid/ItemGrid.h"
 #include "grid/ItemTableModel.h"
@@ -78,7 +79,9 @@ void ItemMenu::pmItemPopup() {
     const qint32 id = singleItem && !ids.isEmpty() ? ids.first() : 0;
 
     fillVersions(singleItem, id);
-    Copytoclipboard1->setEnabled(singleItem && m_available[int(Command::Copy)]);
+    // Several file and folder items are copied together, as one file list.
+    const bool filesTogether = !g && !FilesCopiedTogether(m_repository.table(), m_grid.focusedItemId(), ids).isEmpty();
+    Copytoclipboard1->setEnabled((singleItem || filesTogether) && m_available[int(Command::Copy)]);
     // A copied page cannot be opened or edited.
     const ItemRecord* item = id ? m_repository.table().findById(id) : nullptr;
     Opencontent1->setEnabled(singleItem && m_available[int(Command::Open)] && item &&

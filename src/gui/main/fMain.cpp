@@ -677,6 +677,7 @@ void TfrmMain::buildItemCommands() {
     m_itemCommands =
         new ItemCommands(*m_repository, m_ctx.settings, *m_ctx.platform, m_capture->dispatcher(), *m_desktopOpen, this);
     m_itemCommands->setFocusedItemSource([this] { return m_grid->focusedItemId(); });
+    m_itemCommands->setSelectedItemsSource([this] { return m_grid->selectedItemIds(); });
     m_previewAccess = std::make_unique<ItemPreviewAdapter>(*m_preview, m_repository->table());
     m_itemCommands->setPreview(m_previewAccess.get());
     // An HTML item cannot be opened or edited.
