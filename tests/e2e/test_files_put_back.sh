@@ -124,6 +124,13 @@ printf 'zipped' >"$WORK/C/Docs/in/z.txt" && chmod 604 "$WORK/C/Docs/in/z.txt"
 chmod 711 "$WORK/C/Docs"
 restart_with "ClipboardAsSource=1
 ZipFolder=1"
+# The folder's items are plain while the settings say zipped: Brimora trusts the folder and offers to zip
+# them; Yes zips them, and Zip items is on again.
+zip_offer_shown() { xdotool search --name '^Brimora$' >/dev/null; }
+wait_for 30 zip_offer_shown
+xdotool windowactivate --sync "$(xdotool search --name '^Brimora$' | head -n 1)" key --clearmodifiers alt+y
+all_zipped() { ! ls "$data" | grep -v -e '\.zip$' -e '^BrimoraSettings$' -q; }
+wait_for 60 all_zipped
 offer_files "$WORK/C/Docs"
 wait_for 30 test -f "$data/Docs-Folder.zip"
 wait_for 30 has_caption Docs
