@@ -285,6 +285,12 @@ _harness_start_x
 # The accessibility bus the session bus starts for the program lives in this private environment and display.
 dbus-update-activation-environment HOME XDG_RUNTIME_DIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME DISPLAY \
     >>"$HARNESS_DIR/dbus.log" 2>&1 || fail "the test's session bus does not answer"
+# A desktop's keyring, unlocked, as after a login: secrets the program keeps go there. Left to be started by
+# the bus, the keyring would wait for a person to choose its password before it answers.
+if command -v gnome-keyring-daemon >/dev/null; then
+    printf 'e2e' | gnome-keyring-daemon --unlock --components=secrets >>"$HARNESS_DIR/keyring.log" 2>&1 ||
+        fail "the test's keyring does not start"
+fi
 
 # ---- The items of the data folder in $data, as the tests read them (a test may define its own instead) ----
 dump() { "$BRIMORA_CLI" dump "$data" 2>/dev/null; }

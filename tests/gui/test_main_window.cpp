@@ -12,7 +12,6 @@
 #include "repository/Repository.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
-#include "shared/NotAvailableYet.h"
 
 #include <QAction>
 #include <QApplication>

@@ -306,13 +306,17 @@ TEST_F(SelectionCommandsFixture, MenuEnablingFollowsTheSelection) {
     EXPECT_TRUE(action("Copytoclipboard1")->isEnabled());
     EXPECT_FALSE(action("Opencontent1")->isEnabled()) << "nothing answers it yet";
     EXPECT_TRUE(action("SetAsReminder1")->isEnabled());
-    EXPECT_FALSE(action("ShareonFacebook1")->isEnabled());
+    EXPECT_FALSE(action("ShareonFacebook1")->isEnabled()) << "nothing answers it yet";
+    menu->setCommandAvailable(ItemMenu::Command::ShareOnFacebook, true);
+    menu->pmItemPopup();
+    EXPECT_TRUE(action("ShareonFacebook1")->isEnabled()) << "a text item is shared";
     EXPECT_FALSE(menu->menu()->findChild<QMenu*>("Versions1")->menuAction()->isEnabled()) << "a text item";
     EXPECT_TRUE(action("Protect1")->isEnabled());
 
     select({a, b});
     menu->pmItemPopup();
     EXPECT_FALSE(action("Copytoclipboard1")->isEnabled());
+    EXPECT_FALSE(action("ShareonFacebook1")->isEnabled()) << "one item at a time";
     EXPECT_FALSE(action("SetAsReminder1")->isEnabled());
     EXPECT_TRUE(action("Protect1")->isEnabled());
     EXPECT_TRUE(menu->menu()->findChild<QMenu*>("SetGroupName1")->menuAction()->isEnabled());

@@ -1,5 +1,6 @@
 #include "sharing/ShareRules.h"
 
+#include "browse/StoredCopy.h"
 #include "capture/Classify.h"
 #include "online/SecureConnection.h"
 #include "repository/ItemRecord.h"
@@ -24,4 +25,20 @@ FacebookEndpoints FacebookEndpointsFrom(const InstallConfig& config) {
     endpoints.appId = config.FacebookAppId;
     endpoints.appSecret = config.FacebookAppSecret;
     return endpoints;
+}
+
+std::optional<ShareItem> ShareItemFor(const ItemRecord& item, const Folders& folders, bool zipped, QString* error) {
+    ShareItem share;
+    if (!SharesAsPhoto(item)) {
+        share.text = item.TheContent;
+        return share;
+    }
+    const StoredCopyResult copy =
+        MaterialiseStoredCopy(folders, zipped, false, item.Caption, folders.TempFolder, false);
+    if (!copy.ok()) {
+        if (error) *error = copy.error;
+        return std::nullopt;
+    }
+    share.photoPath = copy.path;
+    return share;
 }

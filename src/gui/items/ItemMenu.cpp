@@ -8,7 +8,7 @@
 #include "items/SelectionCommands.h"
 #include "platform/DesktopOpen.h"
 #include "repository/Repository.h"
-#include "shared/NotAvailableYet.h"
+#include "sharing/ShareRules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,7 +40,6 @@ ItemMenu::ItemMenu(ItemGrid& grid, Repository& repository, SelectionCommands& co
     connect(SetAsReminder1, &QAction::triggered, this, &ItemMenu::reminderRequested);
     ShareonFacebook1 = NamedAction(m_menu, "ShareonFacebook1", QStringLiteral("Share on Facebook"), 15);
     connect(ShareonFacebook1, &QAction::triggered, this, &ItemMenu::shareOnFacebookRequested);
-    MarkNotAvailableYet(ShareonFacebook1, LaterFeature::EmailAndSharing);
     m_menu->setToolTipsVisible(true);
     Versions1 = m_menu->addMenu(SmallImageIcon(16), QStringLiteral("Versions"));
     Versions1->setObjectName(QStringLiteral("Versions1"));
@@ -87,8 +86,9 @@ void ItemMenu::pmItemPopup() {
     Opencontent1->setEnabled(singleItem && m_available[int(Command::Open)] && item &&
                              item->ContentType != ContentKind::Html);
     SetAsReminder1->setEnabled(singleItem && m_available[int(Command::Reminder)]);
-    // Sharing comes with its own feature, which also checks the item's kind and the secure connection.
-    ShareonFacebook1->setEnabled(singleItem && m_available[int(Command::ShareOnFacebook)]);
+    // A text, URL or e-mail item, or a picture file, over a secure connection.
+    ShareonFacebook1->setEnabled(singleItem && item && CanShareOnFacebook(*item) &&
+                                 m_available[int(Command::ShareOnFacebook)]);
     SetGroupName1->menuAction()->setEnabled(!g);
     Protect1->setEnabled(!g);
     Unprotect1->setEnabled(!g);

@@ -38,6 +38,7 @@
 #include "platform/NetworkState.h"
 #include "platform/SecretStoreFactory.h"
 #include "preview/ItemPreview.h"
+#include "preview/PreviewWebView.h"
 #include "preview/ItemPreviewAdapter.h"
 #include "quickaccess/QuickAccess.h"
 #include "reminders/ReminderCommand.h"
@@ -53,12 +54,14 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/fSettings.h"
-#include "shared/NotAvailableYet.h"
 #include "sharing/CommentsLink.h"
+#include "sharing/FacebookShareCommand.h"
+#include "sharing/ShareRules.h"
 #include "sharing/fEmail.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
@@ -257,6 +260,7 @@ void TfrmMain::startUp() {
     buildTray();             // step 19
     startClipboardCapture(); // step 20
     buildItemCommands();
+    buildSharing();
     buildScreenCapture();
     startFileSources();
     // Watching starts once every kind has its way in: a file list on the clipboard at start needs the
@@ -694,6 +698,56 @@ void TfrmMain::buildItemCommands() {
     connect(m_grid, &ItemGrid::copyRequested, m_itemCommands, [this] { m_itemCommands->CopyCurrentToClipboard(); });
     connect(m_grid, &ItemGrid::openRequested, m_itemCommands, &ItemCommands::OpenOrEditItem);
     connect(m_grid, &ItemGrid::tableMouseDown, m_itemCommands, &ItemCommands::GridMouseDown);
+}
+
+void TfrmMain::buildSharing() {
+    HttpOptions http;
+    http.certificateFile = m_ctx.config.TrustedCertificates;
+    m_share = new FacebookShareCommand(
+        m_ctx.settings, [this] { return saveSecrets(); }, FacebookClient(FacebookEndpointsFrom(m_ctx.config), http),
+        m_clock, this);
+    m_itemMenu->setCommandAvailable(ItemMenu::Command::ShareOnFacebook, true);
+    connect(m_itemMenu, &ItemMenu::shareOnFacebookRequested, this, &TfrmMain::ShareonFacebook1Click);
+    connect(m_share, &FacebookShareCommand::statusMessage, m_statusPanel0, &StatusLine::showMessage);
+    // The sign-in runs in the preview's web view; its pages report back, and focusing another item ends it.
+    connect(m_share, &FacebookShareCommand::signInRequested, m_preview,
+            [this](const QString& url) { m_preview->showSignInPage(QUrl(url)); });
+    connect(m_preview, &ItemPreview::pageLoaded, m_share,
+            [this](const QUrl& url) { m_share->DocumentComplete(url.toString(QUrl::FullyEncoded)); });
+    connect(m_preview, &ItemPreview::rebuilt, m_share, [this] {
+        if (m_share->waitingForSignIn()) m_share->Abandon();
+    });
+    connect(m_share, &FacebookShareCommand::showItemRequested, m_preview, &ItemPreview::ShowFocusedItem);
+    if (!m_ctx.config.TrustedCertificates.isEmpty()) {
+        QFile trusted(m_ctx.config.TrustedCertificates);
+        if (trusted.open(QIODevice::ReadOnly)) m_preview->webView()->trustCertificates(trusted.readAll());
+    }
+}
+
+void TfrmMain::ShareonFacebook1Click() {
+    const ItemRecord* row = m_repository->table().findById(m_grid->focusedItemId());
+    if (!row || !CanShareOnFacebook(*row)) return;
+    if (m_ctx.config.FacebookAppId.isEmpty()) {
+        m_statusPanel0->showMessage(Tr("Sharing needs the application id of this installation (FacebookAppId in "
+                                       "brimora.conf)."));
+        return;
+    }
+    QString error;
+    if (const std::optional<ShareItem> item =
+            ShareItemFor(*row, m_ctx.folders, Read(m_ctx.settings, Keys::ZipFolder), &error))
+        m_share->Share(*item);
+    else
+        m_statusPanel0->showMessage(error);
+}
+
+bool TfrmMain::saveSecrets() {
+    bool changed = false;
+    const QStringList problems = m_secrets ? m_secrets->Store(&changed) : QStringList();
+    if (!problems.isEmpty()) m_statusPanel0->showMessage(problems.join(u' '));
+    QString error;
+    if (SaveSettings(m_ctx.folders.SettingsFolder, m_ctx.settings, &error)) return problems.isEmpty();
+    m_statusPanel0->showMessage(error);
+    return false;
 }
 
 void TfrmMain::buildScreenCapture() {

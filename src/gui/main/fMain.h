@@ -46,6 +46,7 @@ class QMenu;
 class QSplitter;
 class Repository;
 class SecretKeeper;
+class FacebookShareCommand;
 class SecretStore;
 class LanguageBox;
 class Translator;
@@ -156,6 +157,11 @@ private:
     void buildItemCommands();
     // The screen capture (btnAddImage), which ends in the copy command.
     void buildScreenCapture();
+    void buildSharing();
+    // "Share on Facebook" for the focused item.
+    void ShareonFacebook1Click();
+    // The secrets into the keyring (or the file) and the settings file written; false when either failed.
+    bool saveSecrets();
     // The preview in the lower pane, wired to the grid.
     void buildPreview();
 
@@ -178,6 +184,7 @@ private:
     ItemGrid* m_grid = nullptr;
     QuickAccess* m_quickAccess = nullptr;
     ItemCommands* m_itemCommands = nullptr;
+    FacebookShareCommand* m_share = nullptr;
     ScreenCapture* m_screenCapture = nullptr; // btnAddImage
     QAction* m_toolsEnd = nullptr;            // the tool bar's stretch: the item command buttons stand before it
     ItemPreview* m_preview = nullptr;

@@ -16,7 +16,6 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsTexts.h"
-#include "shared/NotAvailableYet.h"
 
 #include <QApplication>
 #include <QCheckBox>
