@@ -292,6 +292,30 @@ if command -v gnome-keyring-daemon >/dev/null; then
         fail "the test's keyring does not start"
 fi
 
+# ---- The settings dialog (the test defines `dialog`: the dialog's window) ----------------------------------
+# Alt+S on the main window opens it. The window may not take keys yet right after it appears, and keys pressed
+# while it does are lost: Alt+S is pressed again when no dialog came within five seconds (never while one is
+# shown, where it would reach a control of the dialog).
+_settings_opened() {
+    [[ -n "$(dialog)" ]] && return 0
+    _activate_found '^Brimora 1\.7\.0$' && xdotool key --clearmodifiers alt+s 2>/dev/null
+    local until=$(($(_harness_now_us) + 5000000))
+    while (($(_harness_now_us) < until)); do
+        [[ -n "$(dialog)" ]] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+# Searched again until it can be activated: a window that comes and goes meanwhile (the web preview's) makes
+# a search give up.
+_activate_dialog() { local id; id=$(dialog); [[ -n $id ]] && xdotool windowactivate --sync "$id" 2>/dev/null; }
+dialog_has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$(dialog)" ]]; }
+open_settings_dialog() {
+    wait_for 40 _settings_opened
+    wait_for 20 _activate_dialog
+    wait_for 20 dialog_has_focus
+}
+
 # ---- The items of the data folder in $data, as the tests read them (a test may define its own instead) ----
 dump() { "$BRIMORA_CLI" dump "$data" 2>/dev/null; }
 # query PYTHON-EXPRESSION [ARGS...]: evaluated with `items` (the dumped rows) and sys.argv; prints the result.

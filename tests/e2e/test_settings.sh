@@ -35,25 +35,8 @@ wait_for 20 html_count_is 1
 
 # Open the dialog from the main window, untick "HTML" (found by its accessible name), OK with Return.
 # The HTML item's preview is the first web page shown: Qt replaces the main window with one that can draw it,
-# and keys pressed while it does are lost. Alt+S is pressed again when no dialog came within five seconds
-# (never while one is shown, where it would reach a control of the dialog).
-settings_opened() {
-    dialog_shown && return 0
-    _activate_found '^Brimora 1\.7\.0$' && xdotool key --clearmodifiers alt+s 2>/dev/null
-    local until=$(($(_harness_now_us) + 5000000))
-    while (($(_harness_now_us) < until)); do
-        dialog_shown && return 0
-        sleep 0.05
-    done
-    return 1
-}
-wait_for 40 settings_opened
-# Searched again until it can be activated: a window that comes and goes meanwhile (the web preview's) makes
-# a search give up.
-activate_dialog() { local id; id=$(dialog); [[ -n $id ]] && xdotool windowactivate --sync "$id" 2>/dev/null; }
-wait_for 20 activate_dialog
-dialog_has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$(dialog)" ]]; }
-wait_for 20 dialog_has_focus
+# and keys pressed while it does are lost (open_settings_dialog presses Alt+S again).
+open_settings_dialog
 if [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]]; then import -window "$(dialog)" "$BRIMORA_SCREENSHOT_DIR/settings-dialog.png"; fi
 ui_click --in Settings --role "check box" HTML
 html_off() { ui_has --in Settings --role "check box" HTML '!checked'; }

@@ -48,21 +48,7 @@ more_brimora_windows() { (($(brimora_windows) > windows_before)); }
 
 start_brimora "$app"
 wait_for 20 window_shown
-settings_opened() {
-    dialog_shown && return 0
-    _activate_found '^Brimora 1\.7\.0$' && xdotool key --clearmodifiers alt+s 2>/dev/null
-    local until=$(($(_harness_now_us) + 5000000))
-    while (($(_harness_now_us) < until)); do
-        dialog_shown && return 0
-        sleep 0.05
-    done
-    return 1
-}
-wait_for 40 settings_opened
-activate_dialog() { local id; id=$(dialog); [[ -n $id ]] && xdotool windowactivate --sync "$id" 2>/dev/null; }
-wait_for 20 activate_dialog
-dialog_has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$(dialog)" ]]; }
-wait_for 20 dialog_has_focus
+open_settings_dialog
 windows_before=$(brimora_windows)
 
 # Ctrl+Tab twice: "Data Folders", whose list takes the focus. Down picks the second folder; the menu key

@@ -167,21 +167,7 @@ start_app
 dialog() { program_windows '^Settings$' | head -n 1; }
 dialog_shown() { [[ -n "$(dialog)" ]]; }
 dialog_gone() { [[ -z "$(dialog)" ]]; }
-open_settings() {
-    dialog_shown && return 0
-    _activate_found '^Brimora 1\.7\.0$' && xdotool key --clearmodifiers alt+s 2>/dev/null
-    local until=$(($(_harness_now_us) + 5000000))
-    while (($(_harness_now_us) < until)); do
-        dialog_shown && return 0
-        sleep 0.05
-    done
-    return 1
-}
-wait_for 40 open_settings
-activate_dialog() { local id; id=$(dialog); [[ -n $id ]] && xdotool windowactivate --sync "$id" 2>/dev/null; }
-wait_for 20 activate_dialog
-dialog_has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$(dialog)" ]]; }
-wait_for 20 dialog_has_focus
+open_settings_dialog
 # The last tab, "Integrity": its first control, "Check Version", takes the focus.
 xdotool key --clearmodifiers ctrl+shift+Tab
 screenshot "$(dialog)" settings-integrity
