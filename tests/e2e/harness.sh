@@ -331,11 +331,6 @@ have_main_window() { [[ -n "$(main_window)" ]]; }
 # Sets WIN to the main window. A search that met a window vanishing meanwhile finds nothing, so it is used
 # as `wait_for SECONDS find_main_window`, not as a search after a check (the second search may fail).
 find_main_window() { WIN=$(main_window); [[ -n $WIN ]]; }
-# click_main X Y [BUTTON]: clicks the main window at X Y (window coordinates). The window is found again for
-# each click: the first web page the preview shows makes Qt replace the window with one that can draw it, and
-# a click on the old one fails.
-_click_main() { find_main_window && xdotool mousemove --window "$WIN" "$1" "$2" click "${3:-1}" 2>/dev/null; }
-click_main() { wait_for 10 _click_main "$@"; }
 
 # ---- Brimora's controls, found by accessible name through AT-SPI (tests/e2e/atspi.py) ----------------------
 HARNESS_SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

@@ -107,9 +107,9 @@ private "$data/notes1.txt" || fail "copying back opened the stored copy: $(mode_
 # --- Several file items selected in the window and copied: one file list ---------------------------------
 wait_for 30 find_main_window
 xdotool windowactivate --sync "$WIN" 2>/dev/null || true
-click_main 300 76 # the first row
+ui_click --role "table cell" Tree
 xdotool key ctrl+a
-click_main 300 76 3 # the item menu over the selection
+ui_click --role "table cell" Tree 3 # the item menu over the selection
 wait_for 10 popup_shown
 [[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA_SCREENSHOT_DIR/files-put-back-menu.png"
 xdotool key Down Return # "Copy to clipboard"

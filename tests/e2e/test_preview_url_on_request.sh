@@ -75,12 +75,11 @@ fetched 0 || fail "the address was fetched at the start"
 no_page_shown started || fail "the page shows after the start"
 
 # The user clicks its row: the page loads, once.
-ROW_X=200 ROW_Y=82 ROW_HEIGHT=28
-click_main "$ROW_X" "$ROW_Y"
+ui_click --role "table cell" "http://127.0.0.1:$PORT/once.html"
 wait_for 60 fetched 1
 wait_for 60 screen_shows '#00ff00' clicked
 # Another row, then the Up key back onto the address: loaded again, as the user asked.
-click_main "$ROW_X" $((ROW_Y + ROW_HEIGHT))
+ui_click --role "table cell" Red
 wait_for 30 screen_shows '#ff0000' red-clicked 0.0005
 xdotool key Up
 wait_for 60 fetched 2
