@@ -65,23 +65,26 @@ wait_for 10 has_caption 'new first'
 count_is 1 || fail "the edit added an item: $(dump)"
 wait_for 10 status_is_empty
 
-# --- An edit dropped by a click in the grid ---------------------------------------------------------------
+# --- An edit ended by a click in the grid is stored, not dropped -------------------------------------------
+expected=$(edited_content 'new first' 'clicked text')
 ui_click "$EDIT"
 wait_for 10 status_shows_hint
 xdotool key --delay 20 ctrl+a
-xdotool type --delay 20 'dropped text'
+xdotool type --delay 20 'clicked text'
 click_row 'new first'
+wait_for 10 has_caption 'clicked text'
+[[ $(content_of 'clicked text') == "$expected" ]] || fail "stored by the click: $(content_of 'clicked text'), not $expected"
 wait_for 10 status_is_empty
-# The button is up again: the next click starts a new edit (it would store "dropped text" were it still down).
-expected=$(edited_content 'new first' 'final text')
+# The button is up again: the next click starts a new edit.
+expected=$(edited_content 'clicked text' 'final text')
 ui_click "$EDIT"
 wait_for 10 status_shows_hint
 xdotool key --delay 20 ctrl+a
 xdotool type --delay 20 'final text'
 ui_click "$EDIT"
 wait_for 10 has_caption 'final text'
-[[ $(content_of 'final text') == "$expected" ]] || fail "content after the dropped edit: $(content_of 'final text')"
-! has_caption 'dropped text' || fail "the dropped edit was stored"
+[[ $(content_of 'final text') == "$expected" ]] || fail "content after the click: $(content_of 'final text')"
+count_is 1 || fail "an edit added an item: $(dump)"
 
 # --- Typed at the end: no line break the user did not type ---------------------------------------------
 # The closing line break of a stored text is not shown as an empty last line, so Ctrl+End goes to the end

@@ -132,20 +132,21 @@ TEST_F(ItemCommandsTest, InPlaceEditSavedCancelledAndBlankKeepsTheOldText) {
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->TheContent, QStringLiteral("new first line\r\nsecond  \r\n"));
 
-    // Cancelled by a click in the grid: nothing stored, the button up.
+    // Ended by a click in the grid: what was typed is stored, as by the second press, and the button goes up.
     edit->click();
-    preview->viewer.setPlainText(QStringLiteral("dropped"));
+    preview->viewer.setPlainText(QStringLiteral("clicked away"));
     commands->GridMouseDown();
     EXPECT_FALSE(edit->isChecked());
     EXPECT_TRUE(preview->viewer.isReadOnly());
-    commands->SaveEditedItem();
-    EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond  \r\n"));
+    EXPECT_EQ(record(id).TheContent, QStringLiteral("clicked away\r\n"));
+    commands->SaveEditedItem(); // nothing is open any more: nothing changes
+    EXPECT_EQ(record(id).TheContent, QStringLiteral("clicked away\r\n"));
 
     // Only blanks: the old content stays.
     edit->click();
     preview->viewer.setPlainText(QStringLiteral(" \n\t "));
     edit->click();
-    EXPECT_EQ(record(id).TheContent, QStringLiteral("new first line\r\nsecond  \r\n"));
+    EXPECT_EQ(record(id).TheContent, QStringLiteral("clicked away\r\n"));
 }
 
 // What the user sees in the viewer and types there is what is stored, in the stored text's own line-end

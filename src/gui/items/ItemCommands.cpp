@@ -542,7 +542,7 @@ bool ItemCommands::SaveBeforeClose(bool ask) {
                                         QMessageBox::Save);
         if (answer == QMessageBox::Cancel) return false;
         if (answer == QMessageBox::Discard) {
-            GridMouseDown(); // ends the edit or the typing without storing
+            endWithoutStoring();
             return true;
         }
     }
@@ -758,7 +758,17 @@ void ItemCommands::DoubleClick() {
 }
 
 void ItemCommands::GridMouseDown() {
-    // The hint to press the button again no longer holds once the edit or the typing is dropped.
+    // A click in the grid ends an edit or a typed new text as the button's second press would: what was typed
+    // is stored, into the item the edit started on, never dropped.
+    if (isEditing() || isTyping()) {
+        SaveBeforeClose(false);
+        return;
+    }
+    endWithoutStoring();
+}
+
+void ItemCommands::endWithoutStoring() {
+    // The hint to press the button again no longer holds once the edit or the typing has ended.
     if (m_editingId != 0 || m_typing) emit statusMessage(QString());
     if (m_preview) {
         m_preview->textViewer()->setReadOnly(true);

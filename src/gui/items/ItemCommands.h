@@ -101,7 +101,7 @@ public:
     void btnAddTextItemClick();
     // A double click on a data cell: copy (DoubleClickOption 0), open or edit (1), or nothing.
     void DoubleClick();
-    // A mouse press in the grid: editing and typing end without storing, the buttons go up.
+    // A mouse press in the grid: an edit or a typed new text is stored, as by the button's second press.
     void GridMouseDown();
 
     // A URL clicked in the text viewer opens in the browser.
@@ -142,6 +142,8 @@ signals:
     void clearPreviewRequested();
 
 private:
+    // Ends an edit or a typed new text and stores nothing (Discard at close).
+    void endWithoutStoring();
     QWidget* window() const;
     qint32 focusedId() const;
     void ShowFocusedItem();
