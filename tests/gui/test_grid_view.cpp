@@ -1,15 +1,17 @@
+#include "browse/GridColumns.h"
+#include "browse/GridLayoutFile.h"
+#include "browse/RelativeDates.h"
 #include "grid/FilterBox.h"
 #include "grid/GridCardView.h"
 #include "grid/GridCellDelegate.h"
-#include "browse/GridColumns.h"
 #include "grid/GridHeaderView.h"
-#include "browse/GridLayoutFile.h"
 #include "grid/GridTableView.h"
 #include "grid/GroupingProxyModel.h"
 #include "grid/HeaderFilterPopup.h"
 #include "grid/ItemGrid.h"
 #include "grid/ItemTableModel.h"
 #include "grid/SummaryFooter.h"
+#include "i18n/Translator.h"
 #include "repository/ItemTable.h"
 #include "settings/Cipher.h"
 #include "settings/SettingsKeys.h"
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -311,6 +314,52 @@ TEST_F(GridFixture, HeaderFilterOfLastUsedLooksOnlyBack) {
     EXPECT_TRUE(proxy().sorting().isEmpty()) << "the filter button does not sort";
     popup->choose(int(texts.indexOf("Yesterday")));
     EXPECT_EQ(shownCaptions(), QStringList({"shopping list", " the word "}));
+}
+
+// The grid's own texts (grouping panel, filter drop-down, date ranges, group rows, footer) come in the selected
+// language, and a change of language shows in them at once, back to English too.
+TEST_F(GridFixture, OwnTextsFollowTheLanguageAtOnce) {
+    QFile file(dir.filePath("German.clf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Strings]\nGrouped by:=Gruppiert nach:\n(All)=(Alle)\n(Non blanks)=(Nicht leere)\n"
+               "Last 7 days=Letzte 7 Tage\nToday=Heute\nLast Used=Zuletzt verwendet\n"
+               ",0 Items=,0 Eintr\xC3\xA4ge\n,0 Item=,0 Eintrag\n");
+    file.close();
+    QString language = "German";
+    Translator translator([this] { return dir.path() + u'/'; }, [&] { return language; });
+    InstallTranslator(&translator);
+    struct Uninstall {
+        ~Uninstall() { InstallTranslator(nullptr); }
+    } uninstall;
+    proxy().setGrouping({{GridCol::LastUsed, Qt::DescendingOrder}});
+
+    const auto shown = [this] {
+        QStringList texts{grid->findChild<QWidget*>("GroupByBar")->findChild<QLabel*>()->text()};
+        const QRect button = view()->gridHeader()->filterButtonRect(GridCol::LastUsed);
+        QTest::mouseClick(view()->gridHeader()->viewport(), Qt::LeftButton, {}, button.center());
+        auto* popup = grid->findChild<HeaderFilterPopup*>();
+        if (!popup) return texts;
+        const QAbstractItemModel* entries = popup->findChild<QAbstractItemView*>("lvFilterValues")->model();
+        const int range = 3 + int(PastDatePeriods().indexOf(DatePeriod::Last7Days)); // after (All) and the blanks
+        for (int row : {0, 2, range})
+            texts.append(entries->index(row, 0).data().toString());
+        delete popup;
+        texts << proxy().index(0, 0).data().toString() << grid->footer()->textUnder(GridCol::Caption);
+        return texts;
+    };
+    const QString four = QLocale().toString(4);
+    const QStringList german{
+        "Gruppiert nach:",      "(Alle)", "(Nicht leere)", "Letzte 7 Tage", "Zuletzt verwendet: Heute (1 Eintrag)",
+        four + " Eintr\u00e4ge"};
+    const QStringList english{"Grouped by:",  "(All)", "(Non blanks)", "Last 7 days", "Last Used: Today (1 Item)",
+                              four + " Items"};
+    EXPECT_EQ(shown(), german);
+    language = "English";
+    grid->retranslate(); // as the window does when the language changes
+    EXPECT_EQ(shown(), english);
+    language = "German";
+    grid->retranslate();
+    EXPECT_EQ(shown(), german);
 }
 
 TEST_F(GridFixture, SummariesAndSelectionColours) {

@@ -2,6 +2,7 @@
 #include "common/AppFolders.h"
 #include "grid/GridTableView.h"
 #include "grid/ItemGrid.h"
+#include "grid/SummaryFooter.h"
 #include "main/PanelHeightKeeper.h"
 #include "main/RunAtStartup.h"
 #include "main/fMain.h"
@@ -270,7 +271,7 @@ TEST_F(MainWindowFixture, TheLanguageBoxSwitchesTheWindowsLanguage) {
     {
         QFile f(german);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Strings]\nActive=Aktiv\nShow sidebar=Seitenleiste zeigen\n"
+        f.write("[Strings]\nActive=Aktiv\nShow sidebar=Seitenleiste zeigen\n,0 Items=,0 Eintr\xC3\xA4ge\n"
                 "Please restart Brimora to switch back to English=Bitte Brimora neu starten\n");
     }
     start();
@@ -280,6 +281,7 @@ TEST_F(MainWindowFixture, TheLanguageBoxSwitchesTheWindowsLanguage) {
     EXPECT_EQ(box->itemText(1), "German");
     auto* active = window->findChild<QCheckBox*>("cbActive");
     auto* status = window->findChild<QLabel*>("StatusPanel0");
+    auto* footer = window->findChild<SummaryFooter*>("GridFooter");
     auto choose = [&](int index) {
         box->setCurrentIndex(index);
         Q_EMIT box->activated(index);
@@ -289,11 +291,13 @@ TEST_F(MainWindowFixture, TheLanguageBoxSwitchesTheWindowsLanguage) {
     EXPECT_EQ(active->text(), "Aktiv");
     EXPECT_EQ(window->findChild<QMenu*>("pmMain")->actions().first()->text(), "Seitenleiste zeigen");
     EXPECT_EQ(Read(savedSettings(), Keys::Language), "German");
+    EXPECT_EQ(footer->textUnder(GridCol::Caption), QString::fromUtf8("0 Eintr\u00e4ge")) << "the grid follows at once";
 
     choose(0);
     EXPECT_EQ(Read(savedSettings(), Keys::Language), "English");
     EXPECT_EQ(status->text(), "Please restart Brimora to switch back to English"); // English from now on
     EXPECT_EQ(active->text(), "Aktiv") << "open windows keep their texts until the next start";
+    EXPECT_EQ(footer->textUnder(GridCol::Caption), "0 Items") << "the grid's own texts are English at once";
 
     QFile::remove(german);
     choose(1);

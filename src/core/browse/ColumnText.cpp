@@ -3,13 +3,14 @@
 #include "browse/DisplayFormat.h"
 #include "browse/GridColumns.h"
 #include "browse/RelativeDates.h"
+#include "i18n/Translator.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
-QString YesNo(const char* what, bool yes) {
-    return QString::fromLatin1(what) + QStringLiteral(": ") + (yes ? QStringLiteral("Yes") : QStringLiteral("No"));
+QString YesNo(const QString& what, bool yes) {
+    return what + QStringLiteral(": ") + (yes ? Tr("Yes") : Tr("No"));
 }
 
 template <typename T> int Compare(const T& a, const T& b) {
@@ -68,32 +69,32 @@ QString CellText(const ItemRecord& r, int column, const DisplaySettings& s) {
 QString ContentKindName(qint32 contentType) {
     switch (contentType) {
     case ContentKind::Text:
-        return QStringLiteral("Text");
+        return Tr("Text");
     case ContentKind::File:
-        return QStringLiteral("File");
+        return Tr("File");
     case ContentKind::Folder:
-        return QStringLiteral("Folder");
+        return Tr("Folder");
     case ContentKind::Image:
-        return QStringLiteral("Image");
+        return Tr("Image");
     case ContentKind::UrlOrEmail:
-        return QStringLiteral("URL or e-mail address");
+        return Tr("URL or e-mail address");
     case ContentKind::Html:
-        return QStringLiteral("HTML");
+        return Tr("HTML");
     case ContentKind::RichText:
-        return QStringLiteral("Rich text");
+        return Tr("Rich text");
     default:
-        return QStringLiteral("File");
+        return Tr("File");
     }
 }
 
 QString GroupValueText(const ItemRecord& r, int column, const DisplaySettings& s) {
     switch (column) {
     case GridCol::Protected:
-        return YesNo("Protected", r.Protected);
+        return YesNo(Tr("Protected"), r.Protected);
     case GridCol::Favorite:
-        return YesNo("Favorite", r.Favorite);
+        return YesNo(Tr("Favorite"), r.Favorite);
     case GridCol::WithReminder:
-        return YesNo("Reminder", r.WithReminder == 4);
+        return YesNo(Tr("Reminder"), r.WithReminder == 4);
     case GridCol::ContentType:
         return ContentKindName(r.ContentType);
     case GridCol::LastUsed:
@@ -104,11 +105,11 @@ QString GroupValueText(const ItemRecord& r, int column, const DisplaySettings& s
 }
 
 QString ReminderHint(const ItemRecord& r, const QDateTime& now, const QLocale& locale) {
-    if (!r.ReminderDate.isValid() || r.WithReminder == 0) return QStringLiteral("No reminder for this item");
+    if (!r.ReminderDate.isValid() || r.WithReminder == 0) return Tr("No reminder for this item");
     const double minutes = std::fabs(double(now.msecsTo(r.ReminderDate)) / 60000.0);
     return locale.toString(r.ReminderDate.date(), QLocale::ShortFormat) + u' ' +
            locale.toString(r.ReminderDate.time(), LongTimeFormat(locale)) + QStringLiteral(" (") +
-           FormatFloat(QStringLiteral(",0.00"), minutes, locale) + u' ' + QStringLiteral("minute(s) remaining") + u')';
+           FormatFloat(QStringLiteral(",0.00"), minutes, locale) + u' ' + Tr("minute(s) remaining") + u')';
 }
 
 int CompareByColumn(const ItemRecord& a, const ItemRecord& b, int column) {

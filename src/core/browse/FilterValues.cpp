@@ -3,6 +3,7 @@
 #include "browse/DisplayFormat.h"
 #include "browse/GridColumns.h"
 #include "browse/RelativeDates.h"
+#include "i18n/Translator.h"
 #include "repository/ItemTable.h"
 
 #include <QHash>
@@ -13,17 +14,17 @@ namespace {
 using Op = FilterCondition::Op;
 
 void AddBlankEntries(std::vector<FilterValueEntry>& entries, int column) {
-    entries.push_back({QStringLiteral("(Blanks)"), FilterCondition{column, Op::Blanks, {}}});
-    entries.push_back({QStringLiteral("(Non blanks)"), FilterCondition{column, Op::NonBlanks, {}}});
+    entries.push_back({Tr("(Blanks)"), FilterCondition{column, Op::Blanks, {}}});
+    entries.push_back({Tr("(Non blanks)"), FilterCondition{column, Op::NonBlanks, {}}});
 }
 
 QString YesNo(bool yes) {
-    return yes ? QStringLiteral("Yes") : QStringLiteral("No");
+    return yes ? Tr("Yes") : Tr("No");
 }
 } // namespace
 
 std::vector<FilterValueEntry> FilterValues(const ItemTable& table, int column, const DisplaySettings& settings) {
-    std::vector<FilterValueEntry> entries{{QStringLiteral("(All)"), std::nullopt}};
+    std::vector<FilterValueEntry> entries{{Tr("(All)"), std::nullopt}};
     const int rows = table.rowCount();
     if (IsTextColumn(column)) {
         AddBlankEntries(entries, column);

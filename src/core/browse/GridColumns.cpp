@@ -1,5 +1,7 @@
 #include "browse/GridColumns.h"
 
+#include "i18n/Translator.h"
+
 #include <array>
 
 namespace {
@@ -24,6 +26,15 @@ const std::array<GridColumnDef, GridCol::Count> kColumns{{
 
 const GridColumnDef& ColumnDef(int column) {
     return kColumns.at(static_cast<std::size_t>(column));
+}
+
+QString ColumnCaption(int column) {
+    return TranslateText(QString::fromLatin1(ColumnDef(column).header));
+}
+
+QString ColumnTitle(int column) {
+    const QString caption = ColumnCaption(column);
+    return caption.isEmpty() ? Tr("Content Type") : caption;
 }
 
 int ColumnByName(QStringView name) {

@@ -40,6 +40,10 @@ struct GridColumnDef {
 };
 
 const GridColumnDef& ColumnDef(int column);
+// A column's caption as shown: its header in the selected language (empty for a column without one).
+QString ColumnCaption(int column);
+// A column's name for menus and the grouping panel: its caption, "Content Type" for the picture column.
+QString ColumnTitle(int column);
 // The column of a component name, -1 when there is none.
 int ColumnByName(QStringView name);
 // Whether the column's values are text (compared without regard to case).

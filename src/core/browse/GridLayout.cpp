@@ -3,6 +3,7 @@
 #include "browse/ColumnText.h"
 #include "browse/DisplayFormat.h"
 #include "browse/GridColumns.h"
+#include "i18n/Translator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,7 +70,13 @@ QList<SummaryItem> SummariesFromJson(const QJsonArray& a) {
 } // namespace
 
 QString SummaryText(const SummaryItem& summary, double value, const QLocale& locale) {
-    if (summary.kind == SummaryItem::Kind::Count) return FormatCount(summary.format, value, locale);
+    if (summary.kind == SummaryItem::Kind::Count) {
+        // The designed count's word in the selected language, in the singular for one; the layout keeps the
+        // English format.
+        if (summary.format == QLatin1String(",0 Items"))
+            return FormatFloat(value == 1 ? Tr(",0 Item") : Tr(",0 Items"), value, locale);
+        return FormatCount(TranslateText(summary.format), value, locale);
+    }
     constexpr double Smallest = 0.01;
     if (summary.field == FieldItemSize && value > 0 && value < Smallest) value = Smallest;
     return FormatFloat(summary.format, value, locale);

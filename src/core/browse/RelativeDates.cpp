@@ -1,5 +1,7 @@
 #include "browse/RelativeDates.h"
 
+#include "i18n/Translator.h"
+
 #include <array>
 
 namespace {
@@ -73,27 +75,27 @@ RelativeDateGroup RelativeGroupOf(const QDateTime& value, const QDate& today, Qt
 QString RelativeGroupText(RelativeDateGroup group) {
     switch (group) {
     case RelativeDateGroup::NoDate:
-        return QStringLiteral("No date");
+        return Tr("No date");
     case RelativeDateGroup::Older:
-        return QStringLiteral("Older");
+        return Tr("Older");
     case RelativeDateGroup::EarlierThisYear:
-        return QStringLiteral("Earlier this year");
+        return Tr("Earlier this year");
     case RelativeDateGroup::LastMonth:
-        return QStringLiteral("Last month");
+        return Tr("Last month");
     case RelativeDateGroup::EarlierThisMonth:
-        return QStringLiteral("Earlier this month");
+        return Tr("Earlier this month");
     case RelativeDateGroup::LastWeek:
-        return QStringLiteral("Last week");
+        return Tr("Last week");
     case RelativeDateGroup::ThisWeek:
-        return QStringLiteral("This week");
+        return Tr("This week");
     case RelativeDateGroup::Yesterday:
-        return QStringLiteral("Yesterday");
+        return Tr("Yesterday");
     case RelativeDateGroup::Today:
-        return QStringLiteral("Today");
+        return Tr("Today");
     case RelativeDateGroup::Tomorrow:
-        return QStringLiteral("Tomorrow");
+        return Tr("Tomorrow");
     case RelativeDateGroup::InFuture:
-        return QStringLiteral("In future");
+        return Tr("In future");
     }
     return {};
 }
@@ -117,6 +119,52 @@ bool LooksIntoFuture(DatePeriod period) {
     return Info(period).future;
 }
 QString DatePeriodText(DatePeriod period) {
+    switch (period) {
+    case DatePeriod::Today:
+        return Tr("Today");
+    case DatePeriod::Yesterday:
+        return Tr("Yesterday");
+    case DatePeriod::ThisWeek:
+        return Tr("This week");
+    case DatePeriod::LastWeek:
+        return Tr("Last week");
+    case DatePeriod::Last7Days:
+        return Tr("Last 7 days");
+    case DatePeriod::Last14Days:
+        return Tr("Last 14 days");
+    case DatePeriod::LastTwoWeeks:
+        return Tr("Last two weeks");
+    case DatePeriod::Last30Days:
+        return Tr("Last 30 days");
+    case DatePeriod::ThisMonth:
+        return Tr("This month");
+    case DatePeriod::LastMonth:
+        return Tr("Last month");
+    case DatePeriod::ThisYear:
+        return Tr("This year");
+    case DatePeriod::LastYear:
+        return Tr("Last year");
+    case DatePeriod::InPast:
+        return Tr("In past");
+    case DatePeriod::Tomorrow:
+        return Tr("Tomorrow");
+    case DatePeriod::Next7Days:
+        return Tr("Next 7 days");
+    case DatePeriod::NextWeek:
+        return Tr("Next week");
+    case DatePeriod::Next14Days:
+        return Tr("Next 14 days");
+    case DatePeriod::NextTwoWeeks:
+        return Tr("Next two weeks");
+    case DatePeriod::Next30Days:
+        return Tr("Next 30 days");
+    case DatePeriod::NextMonth:
+        return Tr("Next month");
+    case DatePeriod::NextYear:
+        return Tr("Next year");
+    case DatePeriod::InFuture:
+        return Tr("In future");
+    }
     return QString::fromLatin1(Info(period).text);
 }
 QString DatePeriodName(DatePeriod period) {

@@ -4,6 +4,7 @@
 #include "grid/CardOrderModel.h"
 #include "grid/ItemTableModel.h"
 #include "grid/SmallImages.h"
+#include "i18n/Translator.h"
 #include "repository/ItemTable.h"
 
 #include <QListView>
@@ -32,9 +33,9 @@ struct CardRows {
 
 CardRows RowsOf(const ItemRecord& r) {
     CardRows rows;
-    rows.texts.append({QStringLiteral("Caption"), r.Caption.simplified()});
-    if (!r.CopiedFrom.isEmpty()) rows.texts.append({QStringLiteral("Copied From"), r.CopiedFrom.simplified()});
-    if (!r.ApplicationName.isEmpty()) rows.texts.append({QStringLiteral("App Name"), r.ApplicationName});
+    rows.texts.append({Tr("Caption"), r.Caption.simplified()});
+    if (!r.CopiedFrom.isEmpty()) rows.texts.append({Tr("Copied From"), r.CopiedFrom.simplified()});
+    if (!r.ApplicationName.isEmpty()) rows.texts.append({Tr("App Name"), r.ApplicationName});
     rows.hasGroup = !r.Group.isEmpty();
     return rows;
 }
@@ -116,21 +117,21 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         return cell.adjusted(captionMetrics.horizontalAdvance(caption) + 6, 0, 0, 0);
     };
     const QRect favorite(left, y, FavoriteWidth, RowHeight);
-    const QRect favoriteValue = captioned(favorite, QStringLiteral("Favorite"));
+    const QRect favoriteValue = captioned(favorite, Tr("Favorite"));
     if (r.Favorite) SmallImageIcon(SmallImage::Favorite).paint(painter, QRect(favoriteValue.left(), y + 2, 16, 16));
     const QRect protectedCell(left + FavoriteWidth, y, right - left - FavoriteWidth, RowHeight);
-    const QRect protectedValue = captioned(protectedCell, QStringLiteral("Protected"));
+    const QRect protectedValue = captioned(protectedCell, Tr("Protected"));
     if (r.Protected) SmallImageIcon(SmallImage::Protected).paint(painter, QRect(protectedValue.left(), y + 2, 16, 16));
     y += RowHeight;
     const int half = (right - left) / 2;
     const QRect size(left, y, rows.hasGroup ? half : right - left, RowHeight);
-    const QRect sizeValue = captioned(size, QStringLiteral("Size (KB)"));
+    const QRect sizeValue = captioned(size, Tr("Size (KB)"));
     painter->setFont(option.font);
     painter->setPen(text);
     painter->drawText(sizeValue, Qt::AlignCenter, SizeKBText(r.ItemSize, m_model.displaySettings().locale));
     if (rows.hasGroup) {
         const QRect group(left + half, y, right - left - half, RowHeight);
-        const QRect groupValue = captioned(group, QStringLiteral("Group"));
+        const QRect groupValue = captioned(group, Tr("Group"));
         painter->setFont(option.font);
         painter->setPen(text);
         painter->drawText(groupValue, Qt::AlignCenter,

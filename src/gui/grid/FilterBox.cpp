@@ -1,5 +1,7 @@
 #include "grid/FilterBox.h"
 
+#include "i18n/Translator.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QPainter>
@@ -32,14 +34,14 @@ QIcon Drawn(bool magnifier) {
 FilterBox::FilterBox(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("beFilter"));
     setFixedWidth(218);
-    setPlaceholderText(QStringLiteral("Filter"));
+    setPlaceholderText(UiText("Filter"));
     // Trailing buttons stand from the right edge inwards: clear at the edge, apply before it.
     m_clear = addAction(Drawn(false), QLineEdit::TrailingPosition);
     m_clear->setObjectName(QStringLiteral("beFilterClear"));
-    m_clear->setToolTip(QStringLiteral("Clear filter"));
+    m_clear->setToolTip(UiText("Clear filter"));
     m_apply = addAction(Drawn(true), QLineEdit::TrailingPosition);
     m_apply->setObjectName(QStringLiteral("beFilterApply"));
-    m_apply->setToolTip(QStringLiteral("Apply filter"));
+    m_apply->setToolTip(UiText("Apply filter"));
     connect(m_apply, &QAction::triggered, this, &FilterBox::applyRequested);
     connect(m_clear, &QAction::triggered, this, &FilterBox::clearRequested);
 }

@@ -1,6 +1,7 @@
 #include "grid/GroupByBar.h"
 
 #include "browse/GridColumns.h"
+#include "i18n/Translator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,23 +22,22 @@ void GroupByBar::setGrouping(const QList<SortColumn>& grouping) {
     }
     setVisible(!grouping.isEmpty());
     if (grouping.isEmpty()) return;
-    auto* label = new QLabel(QStringLiteral("Grouped by:"), this);
+    auto* label = new QLabel(Tr("Grouped by:"), this);
     m_layout->addWidget(label);
     for (const SortColumn& g : grouping) {
         const int column = g.column;
-        QString name = QString::fromLatin1(ColumnDef(column).header);
-        if (name.isEmpty()) name = QStringLiteral("Content Type");
+        const QString name = ColumnTitle(column);
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("GroupBy_") + QString::fromLatin1(ColumnDef(column).name));
         button->setText(name +
                         (g.order == Qt::DescendingOrder ? QStringLiteral("  \u25BC") : QStringLiteral("  \u25B2")));
-        button->setToolTip(QStringLiteral("Change the order of the groups"));
+        button->setToolTip(Tr("Change the order of the groups"));
         button->setAutoRaise(false);
         connect(button, &QToolButton::clicked, this, [this, column] { emit orderToggled(column); });
         auto* remove = new QToolButton(this);
         remove->setObjectName(QStringLiteral("Ungroup_") + QString::fromLatin1(ColumnDef(column).name));
         remove->setText(QStringLiteral("\u00D7"));
-        remove->setToolTip(QStringLiteral("Remove from grouping"));
+        remove->setToolTip(Tr("Remove from grouping"));
         remove->setAutoRaise(true);
         connect(remove, &QToolButton::clicked, this, [this, column] { emit ungroupRequested(column); });
         m_layout->addWidget(button);

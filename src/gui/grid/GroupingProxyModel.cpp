@@ -722,8 +722,7 @@ QVariant GroupingProxyModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
         if (index.column() != 0) return QString();
         QString text = GroupValueText(first, column, settings);
-        if (!GroupTextNamesColumn(column))
-            text = QString::fromLatin1(ColumnDef(column).header) + QStringLiteral(": ") + text;
+        if (!GroupTextNamesColumn(column)) text = ColumnCaption(column) + QStringLiteral(": ") + text;
         const QString summary = groupSummaryText(g);
         return summary.isEmpty() ? text : text + QStringLiteral(" (") + summary + u')';
     }

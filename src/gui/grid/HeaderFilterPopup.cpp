@@ -1,5 +1,7 @@
 #include "grid/HeaderFilterPopup.h"
 
+#include "i18n/Translator.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -40,7 +42,7 @@ HeaderFilterPopup::HeaderFilterPopup(std::vector<FilterValueEntry> entries, cons
         // A long list of values gets a search box: typing keeps the entries that contain the text.
         m_search = new QLineEdit(this);
         m_search->setObjectName(QStringLiteral("edFilterSearch"));
-        m_search->setPlaceholderText(QStringLiteral("Search"));
+        m_search->setPlaceholderText(Tr("Search"));
         m_search->setClearButtonEnabled(true);
         m_search->installEventFilter(this);
         layout->addWidget(m_search);

@@ -15,6 +15,7 @@
 #include "grid/ItemTableModel.h"
 #include "grid/SmallImages.h"
 #include "grid/SummaryFooter.h"
+#include "i18n/Translator.h"
 #include "repository/ItemTable.h"
 #include "settings/SettingsKeys.h"
 
@@ -32,11 +33,6 @@
 namespace {
 // The column that holds the focus in a row: Group, one of the columns that may take it.
 constexpr int FocusColumn = GridCol::Group;
-
-QString ColumnTitle(int column) {
-    const QString header = QString::fromLatin1(ColumnDef(column).header);
-    return header.isEmpty() ? QStringLiteral("Content Type") : header;
-}
 
 QToolButton* ToolButton(const char* name, const QString& hint, const QIcon& icon, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -175,18 +171,18 @@ void ItemGrid::buildToolItems() {
     connect(m_filterBox, &FilterBox::applyRequested, this, &ItemGrid::applyFilterBox);
     connect(m_filterBox, &FilterBox::clearRequested, this, &ItemGrid::clearFilterBox);
 
-    m_btnCards = ToolButton("btnCards", QStringLiteral("Cards Layout"), CardsButtonIcon(), this);
+    m_btnCards = ToolButton("btnCards", UiText("Cards Layout"), CardsButtonIcon(), this);
     m_btnCards->setCheckable(true);
     m_btnCards->hide();
     connect(m_btnCards, &QToolButton::clicked, this, &ItemGrid::btnCardsClick);
-    m_btnSaveLayout = ToolButton("btnSaveLayout", QStringLiteral("Save Data Layout"), SaveLayoutButtonIcon(), this);
+    m_btnSaveLayout = ToolButton("btnSaveLayout", UiText("Save Data Layout"), SaveLayoutButtonIcon(), this);
     m_btnSaveLayout->hide();
     connect(m_btnSaveLayout, &QToolButton::clicked, this, &ItemGrid::btnSaveLayoutClick);
 
-    m_actSaveLayout = new QAction(SmallImageIcon(SmallImage::SaveLayout), QStringLiteral("Save Data Layout"), this);
+    m_actSaveLayout = new QAction(SmallImageIcon(SmallImage::SaveLayout), UiText("Save Data Layout"), this);
     m_actSaveLayout->setObjectName(QStringLiteral("SaveDataLayout1"));
     connect(m_actSaveLayout, &QAction::triggered, this, &ItemGrid::btnSaveLayoutClick);
-    m_actDefaultLayout = new QAction(SmallImageIcon(SmallImage::DefaultLayout), QStringLiteral("Default Layout"), this);
+    m_actDefaultLayout = new QAction(SmallImageIcon(SmallImage::DefaultLayout), UiText("Default Layout"), this);
     m_actDefaultLayout->setObjectName(QStringLiteral("DefaultLayout1"));
     connect(m_actDefaultLayout, &QAction::triggered, this, &ItemGrid::DefaultLayout1Click);
 }
@@ -281,7 +277,7 @@ void ItemGrid::LoadGridLayout() {
     case LayoutFileResult::Unreadable:
         // The designed layout stays; the file stays as it is, so nothing is lost.
         qWarning("Brimora: %s is not used: %s", qPrintable(m_layoutPath), qPrintable(error));
-        emit statusMessage(QStringLiteral("The data layout could not be read; the default layout is shown"));
+        emit statusMessage(Tr("The data layout could not be read; the default layout is shown"));
         return;
     }
 }
@@ -293,7 +289,7 @@ bool ItemGrid::SaveGridLayout(QString* error) {
 void ItemGrid::btnSaveLayoutClick() {
     QString error;
     if (SaveGridLayout(&error))
-        emit statusMessage(QStringLiteral("Data layout was saved"));
+        emit statusMessage(Tr("Data layout was saved"));
     else
         QMessageBox::warning(this, QStringLiteral("Brimora"), error);
 }
@@ -395,6 +391,15 @@ void ItemGrid::keepCurrentInSight() {
     if (current.isValid()) m_table->scrollTo(current, QAbstractItemView::PositionAtCenter);
 }
 
+void ItemGrid::retranslate() {
+    emit m_proxy->headerDataChanged(Qt::Horizontal, 0, GridCol::Count - 1);
+    m_footer->setSummaries(m_footer->summaries());
+    m_groupBar->setGrouping(m_proxy->grouping());
+    m_table->viewport()->update();
+    m_cards->doItemsLayout();
+    m_cards->viewport()->update();
+}
+
 void ItemGrid::refreshHeaderState() {
     GridHeaderView* header = m_table->gridHeader();
     const QList<SortColumn>& sorting = m_proxy->sorting();
@@ -489,30 +494,28 @@ void ItemGrid::showHeaderMenu(int column, const QPoint& globalPos) {
     const bool valid = column >= 0 && column < GridCol::Count;
     const GridColumnDef* def = valid ? &ColumnDef(column) : nullptr;
     if (valid) {
-        QAction* asc = menu.addAction(QStringLiteral("Sort Ascending"), this,
-                                      [this, column] { setSortOrder(column, Qt::AscendingOrder); });
+        QAction* asc =
+            menu.addAction(Tr("Sort Ascending"), this, [this, column] { setSortOrder(column, Qt::AscendingOrder); });
         asc->setObjectName(QStringLiteral("SortAscending"));
         asc->setEnabled(def->sortable);
-        QAction* desc = menu.addAction(QStringLiteral("Sort Descending"), this,
-                                       [this, column] { setSortOrder(column, Qt::DescendingOrder); });
+        QAction* desc =
+            menu.addAction(Tr("Sort Descending"), this, [this, column] { setSortOrder(column, Qt::DescendingOrder); });
         desc->setObjectName(QStringLiteral("SortDescending"));
         desc->setEnabled(def->sortable);
-        QAction* clear = menu.addAction(QStringLiteral("Clear Sorting"), this, [this] { m_proxy->setSorting({}); });
+        QAction* clear = menu.addAction(Tr("Clear Sorting"), this, [this] { m_proxy->setSorting({}); });
         clear->setObjectName(QStringLiteral("ClearSorting"));
         clear->setEnabled(!m_proxy->sorting().isEmpty());
         menu.addSeparator();
         if (m_proxy->isGroupedBy(column)) {
-            menu.addAction(QStringLiteral("Remove From Grouping"), this, [this, column] { ungroup(column); })
+            menu.addAction(Tr("Remove From Grouping"), this, [this, column] { ungroup(column); })
                 ->setObjectName(QStringLiteral("Ungroup"));
         } else {
-            QAction* group =
-                menu.addAction(QStringLiteral("Group By This Column"), this, [this, column] { groupBy(column); });
+            QAction* group = menu.addAction(Tr("Group By This Column"), this, [this, column] { groupBy(column); });
             group->setObjectName(QStringLiteral("GroupByColumn"));
             group->setEnabled(def->groupable);
         }
     }
-    QAction* clearGrouping =
-        menu.addAction(QStringLiteral("Clear Grouping"), this, [this] { m_proxy->setGrouping({}); });
+    QAction* clearGrouping = menu.addAction(Tr("Clear Grouping"), this, [this] { m_proxy->setGrouping({}); });
     clearGrouping->setObjectName(QStringLiteral("ClearGrouping"));
     clearGrouping->setEnabled(!m_proxy->grouping().isEmpty());
     menu.addSeparator();
@@ -521,14 +524,14 @@ void ItemGrid::showHeaderMenu(int column, const QPoint& globalPos) {
     for (int c = 0; c < GridCol::Count; ++c)
         visibleCount += header->isSectionHidden(c) ? 0 : 1;
     if (valid) {
-        QAction* hide = menu.addAction(QStringLiteral("Hide This Column"), this, [this, column] {
+        QAction* hide = menu.addAction(Tr("Hide This Column"), this, [this, column] {
             m_table->header()->setSectionHidden(column, true);
             m_table->fitColumns();
         });
         hide->setObjectName(QStringLiteral("HideColumn"));
         hide->setEnabled(visibleCount > 1 && !header->isSectionHidden(column));
     }
-    QMenu* columns = menu.addMenu(QStringLiteral("Columns"));
+    QMenu* columns = menu.addMenu(Tr("Columns"));
     columns->setObjectName(QStringLiteral("ColumnChooser"));
     for (int c = 0; c < GridCol::Count; ++c) {
         if (ColumnDef(c).alwaysHidden) continue; // not offered

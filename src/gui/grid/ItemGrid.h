@@ -73,6 +73,9 @@ public:
     // nothing focused) runs the mouse-down handling without a sender, which empties the preview.
     void ShowFocusedItem();
     void collapseAllGroups();
+    // Shows the grid's own texts (captions, group rows, summaries, the grouping panel) again, after the
+    // language changed: they are taken in the selected language when shown.
+    void retranslate();
     // The filter box's buttons (and its Enter and Escape keys).
     void applyFilterBox();
     void clearFilterBox();

@@ -135,10 +135,9 @@ Qt::ItemFlags ItemTableModel::flags(const QModelIndex& index) const {
 
 QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= GridCol::Count) return {};
-    const GridColumnDef& def = ColumnDef(section);
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromLatin1(def.header);
+        return ColumnCaption(section);
     case Qt::TextAlignmentRole:
         return section == GridCol::ContentType ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     default:

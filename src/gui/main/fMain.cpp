@@ -38,8 +38,8 @@
 #include "platform/NetworkState.h"
 #include "platform/SecretStoreFactory.h"
 #include "preview/ItemPreview.h"
-#include "preview/PreviewWebView.h"
 #include "preview/ItemPreviewAdapter.h"
+#include "preview/PreviewWebView.h"
 #include "quickaccess/QuickAccess.h"
 #include "reminders/ReminderCommand.h"
 #include "reminders/ReminderNotice.h"
@@ -61,12 +61,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -128,15 +128,16 @@ void TfrmMain::languageChosen(const LanguageChoice& choice) {
         Write(m_ctx.settings, Keys::Language, choice.language);
         saveSettings();
     }
-    if (choice.action == LanguageChoice::Action::Switch) {
-        TranslateForm(*this);
-        TranslateControlStrings();
-    }
+    if (choice.action == LanguageChoice::Action::Switch) TranslateForm(*this);
+    // The grid's texts follow every change at once, back to English too (the window's own wait for a restart).
+    if (choice.action != LanguageChoice::Action::Nothing) TranslateControlStrings();
     if (!choice.status.isEmpty()) m_statusPanel0->setText(TranslateText(choice.status));
 }
 
 void TfrmMain::TranslateControlStrings() {
-    if (m_grid) m_grid->update();
+    // The grid takes its own texts (group rows, summaries, filter drop-downs, date ranges) in the selected
+    // language whenever it shows them; what it shows now is shown again.
+    if (m_grid) m_grid->retranslate();
 }
 
 QString TfrmMain::TrayTip(bool active) {
