@@ -16,10 +16,12 @@ import json
 import os
 import ssl
 import sys
+import threading
 import urllib.parse
 
 CERT, KEY, LOG = sys.argv[1], sys.argv[2], sys.argv[3]
 MODE = sys.argv[4] if len(sys.argv) > 4 else ""
+LOG_LOCK = threading.Lock()
 
 
 def mode():
@@ -38,7 +40,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         entry = {"method": self.command, "path": url.path, "query": url.query,
                  "body": base64.b64encode(body).decode(), "type": self.headers.get("Content-Type", "")}
-        with open(LOG, "a") as f:
+        # One write a line, under a lock: the test reads the file while requests arrive.
+        with LOG_LOCK, open(LOG, "a") as f:
             f.write(json.dumps(entry) + "\n")
         return url, urllib.parse.parse_qs(url.query)
 

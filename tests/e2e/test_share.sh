@@ -34,10 +34,22 @@ TrustedCertificates=$WORK/cert.pem
 CONF
 
 # What the stand-in received: "METHOD PATH?QUERY" a line, and the body of the last request to PATH.
+# A line still being written (no line end yet) is read at the next poll.
 requests() { python3 -c 'import json,sys
 for line in open(sys.argv[1]):
-    r = json.loads(line); print(r["method"], r["path"] + "?" + r["query"])' "$HARNESS_DIR/requests.log"; }
-request_count() { requests | grep -c -- "$1" || true; }
+    if line.endswith("\n"):
+        r = json.loads(line); print(r["method"], r["path"] + "?" + r["query"])' "$HARNESS_DIR/requests.log"; }
+# Read whole, then searched: a pipe into grep -q would end the reader early (SIGPIPE, a failed pipeline).
+request_count() {
+    local all
+    all=$(requests)
+    grep -c -- "$1" <<<"$all" || true
+}
+requested() {
+    local all
+    all=$(requests)
+    grep -q -- "$1" <<<"$all"
+}
 has_requests() { (($(request_count "$1") == $2)); }
 last_body() { python3 -c 'import base64,json,sys
 bodies = [base64.b64decode(json.loads(l)["body"]) for l in open(sys.argv[1]) if json.loads(l)["path"] == sys.argv[2]]
@@ -71,11 +83,11 @@ clip_stop
 # --- The first share signs in, exchanges the short-lived token and posts -----------------------------------
 share 'café & co'
 wait_for 60 has_requests 'POST /me/feed' 1
-requests | grep -q '^GET /dialog/oauth/?client_id=42&redirect_uri=https://127.0.0.1:[0-9]*/connect/login_success.html&response_type=token&scope=publish_actions$' ||
+requested '^GET /dialog/oauth/?client_id=42&redirect_uri=https://127.0.0.1:[0-9]*/connect/login_success.html&response_type=token&scope=publish_actions$' ||
     fail "the sign-in dialog was not asked for as expected: $(requests)"
-requests | grep -q '^GET /oauth/access_token?client_id=42&client_secret=app-secret&grant_type=fb_exchange_token&fb_exchange_token=SHORT1$' ||
+requested '^GET /oauth/access_token?client_id=42&client_secret=app-secret&grant_type=fb_exchange_token&fb_exchange_token=SHORT1$' ||
     fail "the short-lived token was not exchanged: $(requests)"
-requests | grep -q '^POST /me/feed?access_token=LONGSHORT1$' || fail "the post did not carry the long-lived token: $(requests)"
+requested '^POST /me/feed?access_token=LONGSHORT1$' || fail "the post did not carry the long-lived token: $(requests)"
 [[ $(last_body /me/feed) == $'message=caf%C3%A9%20&%20co\r' ]] || fail "the post's body: $(last_body /me/feed | od -c | head)"
 wait_for 20 status_says "Successfully posted to Facebook"
 wait_for 10 token_in_keyring
@@ -88,7 +100,8 @@ wait_for 30 have_main_window
 share 'café & co'
 wait_for 30 has_requests 'POST /me/feed' 2
 has_requests 'GET /dialog/oauth/' 1 || fail "a stored token signed in again: $(requests)"
-requests | tail -n 1 | grep -q '^POST /me/feed?access_token=LONGSHORT1$' || fail "the stored token was not used: $(requests)"
+last=$(requests | tail -n 1)
+[[ $last == 'POST /me/feed?access_token=LONGSHORT1' ]] || fail "the stored token was not used: $(requests)"
 
 # --- A picture whose name ends in .JPG goes up as a photo --------------------------------------------------
 convert -size 8x8 xc:red "$WORK/Holiday.JPG"

@@ -13,7 +13,7 @@ QByteArray FacebookClient::TextPostBody(const QString& text) {
 FacebookClient::Result FacebookClient::ExchangeToken(const QString& shortLivedToken,
                                                      const std::atomic_bool* cancel) const {
     HttpOptions options = m_http;
-    options.cancel = cancel;
+    options.cancel = cancel ? cancel : m_http.cancel; // the caller's, else the client's own
     options.maxBytes = 64 * 1024;
     Result result;
     QByteArray answer;
@@ -33,7 +33,7 @@ FacebookClient::Result FacebookClient::ExchangeToken(const QString& shortLivedTo
 FacebookClient::Result FacebookClient::post(const QString& url, const HttpPostBody& body,
                                             const std::atomic_bool* cancel) const {
     HttpOptions options = m_http;
-    options.cancel = cancel;
+    options.cancel = cancel ? cancel : m_http.cancel; // the caller's, else the client's own
     options.maxBytes = 1024 * 1024;
     Result result;
     QByteArray answer;

@@ -705,8 +705,7 @@ void TfrmMain::buildSharing() {
     HttpOptions http;
     http.certificateFile = m_ctx.config.TrustedCertificates;
     m_share = new FacebookShareCommand(
-        m_ctx.settings, [this] { return saveSecrets(); }, FacebookClient(FacebookEndpointsFrom(m_ctx.config), http),
-        m_clock, this);
+        m_ctx.settings, [this] { return saveSecrets(); }, FacebookEndpointsFrom(m_ctx.config), http, m_clock, this);
     m_itemMenu->setCommandAvailable(ItemMenu::Command::ShareOnFacebook, true);
     connect(m_itemMenu, &ItemMenu::shareOnFacebookRequested, this, &TfrmMain::ShareonFacebook1Click);
     connect(m_share, &FacebookShareCommand::statusMessage, m_statusPanel0, &StatusLine::showMessage);

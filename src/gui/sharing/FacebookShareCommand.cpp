@@ -3,14 +3,23 @@
 #include "browse/DisplayFormat.h"
 #include "settings/SettingsKeys.h"
 
+namespace {
+HttpOptions Cancelled(HttpOptions http, const std::atomic_bool* cancel) {
+    http.cancel = cancel;
+    return http;
+}
+} // namespace
+
 FacebookShareCommand::FacebookShareCommand(IniObject& settings, std::function<bool()> saveSettings,
-                                           FacebookClient client, const Clock& clock, QObject* parent)
+                                           FacebookEndpoints endpoints, HttpOptions http, const Clock& clock,
+                                           QObject* parent)
     : QObject(parent), m_settings(settings), m_saveSettings(std::move(saveSettings)),
-      m_session(*this, std::move(client), clock) {}
+      m_session(*this, FacebookClient(std::move(endpoints), Cancelled(std::move(http), &m_cancel)), clock) {}
 
 FacebookShareCommand::~FacebookShareCommand() {
-    // A request still under way ends on its own time-out; its answer is for nobody.
+    // A request still under way ends at once; its answer is for nobody.
     m_session.Abandon();
+    m_cancel = true;
     for (auto& thread : m_running)
         thread->wait();
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <atomic>
 #include <memory>
 
 class Clock;
@@ -16,8 +17,8 @@ class FacebookShareCommand : public QObject, public ShareHost {
     Q_OBJECT
 public:
     // saveSettings writes the settings file and says whether it could.
-    FacebookShareCommand(IniObject& settings, std::function<bool()> saveSettings, FacebookClient client,
-                         const Clock& clock, QObject* parent = nullptr);
+    FacebookShareCommand(IniObject& settings, std::function<bool()> saveSettings, FacebookEndpoints endpoints,
+                         HttpOptions http, const Clock& clock, QObject* parent = nullptr);
     ~FacebookShareCommand() override;
 
     void Share(const ShareItem& item) { m_session.Share(item); }
@@ -42,6 +43,7 @@ signals:
 private:
     IniObject& m_settings;
     std::function<bool()> m_saveSettings;
+    std::atomic_bool m_cancel{false}; // set when the program closes: a request under way ends at once
     ShareSession m_session;
     std::vector<std::unique_ptr<QThread>> m_running;
 };
