@@ -1,6 +1,7 @@
 #include "reminders/fCalendar.h"
 
 #include "i18n/TranslateForm.h"
+#include "i18n/Translator.h"
 #include "platform/DesktopOpen.h"
 #include "reminders/DayView.h"
 #include "reminders/OpenTarget.h"
@@ -90,7 +91,7 @@ TfrmCalendar::TfrmCalendar(const ItemTable& table, DesktopOpen& desktop, Service
 
     pmItem = new QMenu(this);
     pmItem->setObjectName(QStringLiteral("pmItem"));
-    OpenFileFolder1 = pmItem->addAction(QStringLiteral("Open File/Folder/URL"));
+    OpenFileFolder1 = pmItem->addAction(UiText("Open File/Folder/URL"));
     OpenFileFolder1->setObjectName(QStringLiteral("OpenFileFolder1"));
     connect(OpenFileFolder1, &QAction::triggered, this, &TfrmCalendar::OpenFileFolder1Click);
     connect(m_dayView, &DayView::eventContextMenu, this, [this](qint32 id, const QPoint& at) {
