@@ -279,8 +279,8 @@ QWidget* TfrmSettings::buildAdvancedTab() {
     layout->addWidget(cbConfirmExit);
     layout->addWidget(cbMinimizeX);
     layout->addLayout(Row({Label(UiText("Same-file versions to keep:"), tab), seFileVersions}));
-    layout->addLayout(Row({Label(UiText("Delete items that are older than:"), tab), seOlderThanDays,
-                           Label(QStringLiteral("days"), tab)}));
+    layout->addLayout(
+        Row({Label(UiText("Delete items that are older than:"), tab), seOlderThanDays, Label(UiText("days"), tab)}));
     layout->addLayout(sound);
     layout->addLayout(Row({Label(UiText("Double click on an item will:"), tab), cbDCOptions}));
     layout->addWidget(limits);
