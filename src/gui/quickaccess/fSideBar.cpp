@@ -47,7 +47,7 @@ TfrmSideBar::TfrmSideBar(const IconList* icons, QWidget* parent)
 
     btnOpenClose = new QToolButton(this);
     btnOpenClose->setObjectName(QStringLiteral("btnOpenClose"));
-    btnOpenClose->setAccessibleName(QStringLiteral("Open/Close sidebar"));
+    btnOpenClose->setAccessibleName(UiText("Open/Close sidebar"));
     btnOpenClose->setGeometry(0, 0, 25, 25);
     btnOpenClose->setIcon(OpenCloseIcon());
     btnOpenClose->setAutoRaise(true);

@@ -42,7 +42,7 @@ ReminderWindow::ReminderWindow(ReminderScheduler& scheduler, Repository& reposit
     auto* layout = new QVBoxLayout(this);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lvReminders"));
-    m_list->setAccessibleName(QStringLiteral("Reminders"));
+    m_list->setAccessibleName(UiText("Reminders"));
     m_list->setHeaderLabels({UiText("Subject"), UiText("Start time"), UiText("Due in")});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -25,9 +25,9 @@ void NameMonthParts(QCalendarWidget& month, const QString& name) {
     if (auto* days = month.findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview")))
         days->setAccessibleName(name);
     if (auto* previous = month.findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
-        previous->setAccessibleName(QStringLiteral("Previous month"));
+        previous->setAccessibleName(UiText("Previous month"));
     if (auto* next = month.findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
-        next->setAccessibleName(QStringLiteral("Next month"));
+        next->setAccessibleName(UiText("Next month"));
 }
 } // namespace
 

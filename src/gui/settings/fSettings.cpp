@@ -248,7 +248,7 @@ QWidget* TfrmSettings::buildAdvancedTab() {
     cbPlaySound = Check("cbPlaySound", UiText("Play a sound:"), tab);
     beSoundFile = Named(new QLineEdit(tab), "beSoundFile");
     beSoundFile->setReadOnly(true);
-    beSoundFile->setAccessibleName(QStringLiteral("Sound file"));
+    beSoundFile->setAccessibleName(UiText("Sound file"));
     beSoundFile->installEventFilter(this); // a click on the edit chooses a file too
     beSoundFileButton = Named(new QToolButton(tab), "beSoundFileButton");
     beSoundFileButton->setText(QStringLiteral("..."));
@@ -297,7 +297,7 @@ QWidget* TfrmSettings::buildDataFoldersTab() {
     auto* tab = Named(new QWidget, "tsDataFolders");
     lbFolders = Named(new QListWidget(tab), "lbFolders");
     lbFolders->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lbFolders->setAccessibleName(QStringLiteral("Data folders"));
+    lbFolders->setAccessibleName(UiText("Data folders"));
     lbFolders->setContextMenuPolicy(Qt::CustomContextMenu);
     lbFolders->viewport()->installEventFilter(this);
     txtCurrentFolder = Named(new QLineEdit(tab), "txtCurrentFolder");
@@ -374,7 +374,7 @@ QWidget* TfrmSettings::buildEmailTab() {
     txtPassword->setEchoMode(QLineEdit::Password);
     txtServer = Named(new QLineEdit(tab), "txtServer");
     sePort = Spin("sePort", 0, 65535, tab);
-    sePort->setAccessibleName(QStringLiteral("Port"));
+    sePort->setAccessibleName(UiText("Port"));
     cbSSL = Check("cbSSL", QStringLiteral("SSL"), tab);
     cxLabel2 = Named(Label(QString(), tab), "cxLabel2");
     btnSSL = Named(new QPushButton(UiText("Download SSL support (This will download 2 files)"), tab), "btnSSL");
@@ -410,9 +410,9 @@ QWidget* TfrmSettings::buildSystemTab() {
     cbHK1 = Combo("cbHK1", modifiers, tab);
     cbHK2 = Combo("cbHK2", modifiers, tab);
     cbHK3 = Combo("cbHK3", HotKeyKeys(), tab);
-    cbHK1->setAccessibleName(QStringLiteral("Hot key, first modifier"));
-    cbHK2->setAccessibleName(QStringLiteral("Hot key, second modifier"));
-    cbHK3->setAccessibleName(QStringLiteral("Hot key, key"));
+    cbHK1->setAccessibleName(UiText("Hot key, first modifier"));
+    cbHK2->setAccessibleName(UiText("Hot key, second modifier"));
+    cbHK3->setAccessibleName(UiText("Hot key, key"));
 
     auto* shows = Named(new QGroupBox(UiText("Hotkey will show"), tab), "gbHotkeyShows");
     cbLastUsed = Check("cbLastUsed", UiText("Last used"), shows);
@@ -435,7 +435,7 @@ QWidget* TfrmSettings::buildSystemTab() {
     cbShell = Check("cbShell", UiText("Shell changes"), sources);
     clbExtensions = Named(new QListWidget(sources), "clbExtensions");
     clbExtensions->setSortingEnabled(true);
-    clbExtensions->setAccessibleName(QStringLiteral("Shell file extensions"));
+    clbExtensions->setAccessibleName(UiText("Shell file extensions"));
     txtNewExtension = Named(new QLineEdit(sources), "txtNewExtension");
     btnAddExtension = Named(new QToolButton(sources), "btnAddExtension");
     btnAddExtension->setText(QStringLiteral("+"));
@@ -494,7 +494,7 @@ QWidget* TfrmSettings::buildIntegrityTab() {
     btnCheckData->setEnabled(false); // until the repository is given (setRepository)
     connect(btnCheckData, &QPushButton::clicked, this, &TfrmSettings::btnCheckDataClick);
     mLog = Named(new QPlainTextEdit(tab), "mLog");
-    mLog->setAccessibleName(QStringLiteral("Data check log"));
+    mLog->setAccessibleName(UiText("Data check log"));
     mLog->setReadOnly(true);
     mLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     mLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
