@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/Translator.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -46,10 +48,11 @@ bool ReadTextForPreview(const QString& path, qint64 limitBytes, QString* text);
 // A stored text cut to limitChars characters, with the same closing line.
 QString CutTextForPreview(const QString& text, qint64 limitChars);
 
-// The texts of the preview (to be passed through the translation when it comes).
+// The texts of the preview. The progress notices (alerts) are translated where they are shown, on the
+// window's thread: the rebuild that names them runs on a worker, where nothing is translated.
 namespace PreviewText {
 inline QString CannotPreview() {
-    return QStringLiteral("Cannot preview this file");
+    return UiText("Cannot preview this file");
 }
 inline QString FolderContent() {
     return QStringLiteral("Folder Content:");
@@ -58,13 +61,13 @@ inline QString FileContent() {
     return QStringLiteral("File Content:");
 }
 inline QString ScanningFolder() {
-    return QStringLiteral("Scanning folder...");
+    return UiText("Scanning folder...");
 }
 inline QString LoadingFile() {
-    return QStringLiteral("Loading file's content...");
+    return UiText("Loading file's content...");
 }
 inline QString LoadingSite() {
-    return QStringLiteral("Loading site...");
+    return UiText("Loading site...");
 }
 inline QString FolderUnreadable() {
     return QStringLiteral("This folder cannot be read.");

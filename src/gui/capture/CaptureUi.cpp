@@ -5,6 +5,7 @@
 #include "capture/LastCopiedBox.h"
 #include "capture/PlaySoundFile.h"
 #include "capture/TextLines.h"
+#include "i18n/Translator.h"
 #include "repository/Repository.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ void CaptureUi::EndFileCopy() {
 QString CaptureUi::FailureMessage(const QString& errorText, bool keptInList) {
     if (!keptInList) return FailureText() + QStringLiteral("\r\n") + errorText;
     return KeptText() + QStringLiteral("\r\n") + errorText + QStringLiteral("\r\n") +
-           QStringLiteral("It is in the list and is written to disk with the next change that can be saved.");
+           Tr("It is in the list and is written to disk with the next change that can be saved.");
 }
 
 void CaptureUi::ShowStoreFailure(const QString& errorText, bool keptInList) {

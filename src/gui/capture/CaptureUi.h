@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureHost.h"
+#include "i18n/Translator.h"
 
 #include <QPointer>
 #include <functional>
@@ -49,10 +50,8 @@ public:
     // The hot-key menu must be rebuilt before it is shown next.
     bool hkMenuOutdated() const { return m_updateHKMenu; }
 
-    static QString FailureText() { return QStringLiteral("Brimora failed to store the last item"); }
-    static QString KeptText() {
-        return QStringLiteral("Brimora kept the last item but could not write it to disk yet");
-    }
+    static QString FailureText() { return Tr("Brimora failed to store the last item"); }
+    static QString KeptText() { return Tr("Brimora kept the last item but could not write it to disk yet"); }
     // The failure message: what happened, the reason, and what becomes of a kept item.
     static QString FailureMessage(const QString& errorText, bool keptInList);
 

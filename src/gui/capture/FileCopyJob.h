@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/Translator.h"
 #include "repository/FileItems.h"
 
 #include <QObject>
@@ -59,7 +60,7 @@ public:
     void cancelAll();
 
     static QString WaitText() {
-        return QStringLiteral("Wait while copying file/folder (According to your settings)") + QStringLiteral("...");
+        return Tr("Wait while copying file/folder (According to your settings)") + QStringLiteral("...");
     }
 
 signals:

@@ -3,6 +3,7 @@
 #include "diagnostics/BugReport.h"
 #include "diagnostics/RecentLog.h"
 #include "diagnostics/fBugReport.h"
+#include "i18n/Translator.h"
 
 #include <QDateTime>
 #include <QMessageBox>
@@ -39,15 +40,15 @@ void BugReporter::HandleError(const QString& message, const QString& type, const
     facts.logLines = RecentLog::instance().lines();
     // Built before the question: the log must not grow with what the question itself causes.
     const QString report = BuildBugReport(facts, m_secrets ? m_secrets() : QStringList());
-    if (!Ask(QStringLiteral("Oops, an error occured. Do you want to help us improve Brimora") + '?')) return;
+    if (!Ask(Tr("Oops, an error occured. Do you want to help us improve Brimora") + '?')) return;
     FBugText = report; // a report still waiting is replaced by the latest
     Timer1.start();
 }
 
 void BugReporter::OfferCrashReport(const QString& report) {
     if (report.isEmpty()) return;
-    const QString question = QStringLiteral("Brimora was stopped by an error the last time it ran. Do you want to "
-                                            "help us improve Brimora") +
+    const QString question = Tr("Brimora was stopped by an error the last time it ran. Do you want to "
+                                "help us improve Brimora") +
                              '?';
     if (!Ask(question)) return;
     FBugText = MaskSecrets(report, m_secrets ? m_secrets() : QStringList());

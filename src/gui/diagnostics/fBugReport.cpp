@@ -13,13 +13,13 @@
 TfrmBugReport::TfrmBugReport(const QString& supportAddress, QWidget* parent)
     : QDialog(parent, Qt::Tool), m_supportAddress(supportAddress) {
     setObjectName(QStringLiteral("TfrmBugReport"));
-    setWindowTitle(QStringLiteral("Bug Report"));
+    setWindowTitle(UiText("Bug Report"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(631, 472);
 
     mReport = new QPlainTextEdit(this);
     mReport->setObjectName(QStringLiteral("mReport"));
-    mReport->setAccessibleName(QStringLiteral("Bug report"));
+    mReport->setAccessibleName(UiText("Bug report"));
     mReport->setReadOnly(true);
     mReport->setLineWrapMode(QPlainTextEdit::NoWrap);
     mReport->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -68,6 +68,6 @@ void TfrmBugReport::mReportClick() {
     QTextCursor cursor = mReport->textCursor();
     cursor.movePosition(QTextCursor::Start);
     mReport->setTextCursor(cursor);
-    m_panel->setText(QStringLiteral("Bug report is now in your clipboard, please send it to") + ' ' + m_supportAddress);
+    m_panel->setText(Tr("Bug report is now in your clipboard, please send it to") + ' ' + m_supportAddress);
     fCopied = true;
 }

@@ -12,6 +12,7 @@
 #include "capture/RtfDocument.h"
 #include "capture/TextLines.h"
 #include "common/SafeWrite.h"
+#include "i18n/Translator.h"
 #include "platform/DesktopOpen.h"
 #include "platform/ForegroundWindowClass.h"
 #include "platform/Platform.h"
@@ -39,7 +40,10 @@
 #include <QWidget>
 
 namespace {
-const QString EditHint = QStringLiteral("Press the button again when done, to save the changes");
+// Translated where it is shown, in the language selected then.
+QString EditHint() {
+    return Tr("Press the button again when done, to save the changes");
+}
 
 QToolButton* MakeButton(const char* name, const QString& hint, QStyle::StandardPixmap icon, bool toggle,
                         QWidget* parent) {
@@ -129,13 +133,13 @@ ItemCommands::ItemCommands(Repository& repository, IniObject& settings, Platform
       m_desktop(desktop) {
     setObjectName(QStringLiteral("itemCommands"));
     m_focusedItem = [this] { return m_repository.currentId(); };
-    btnCopyToClipboard = MakeButton("btnCopyToClipboard", QStringLiteral("Copy To Clipboard"),
-                                    QStyle::SP_DialogApplyButton, false, parent);
-    btnEditOpenContent = MakeButton("btnEditOpenContent", QStringLiteral("Open/Edit Content"),
-                                    QStyle::SP_FileDialogDetailedView, true, parent);
+    btnCopyToClipboard =
+        MakeButton("btnCopyToClipboard", UiText("Copy To Clipboard"), QStyle::SP_DialogApplyButton, false, parent);
+    btnEditOpenContent =
+        MakeButton("btnEditOpenContent", UiText("Open/Edit Content"), QStyle::SP_FileDialogDetailedView, true, parent);
     btnAddTextItem =
-        MakeButton("btnAddTextItem", QStringLiteral("Add Text Item"), QStyle::SP_FileDialogNewFolder, true, parent);
-    btnSaveAs = MakeButton("btnSaveAs", QStringLiteral("Save Item As..."), QStyle::SP_DialogSaveButton, false, parent);
+        MakeButton("btnAddTextItem", UiText("Add Text Item"), QStyle::SP_FileDialogNewFolder, true, parent);
+    btnSaveAs = MakeButton("btnSaveAs", UiText("Save Item As..."), QStyle::SP_DialogSaveButton, false, parent);
     connect(btnCopyToClipboard, &QToolButton::clicked, this,
             [this] { CopyCurrentToClipboard(CopySender::CopyButton); });
     connect(btnEditOpenContent, &QToolButton::clicked, this, &ItemCommands::btnEditOpenContentClick);
@@ -274,8 +278,8 @@ QMessageBox::StandardButton ItemCommands::askPicture(const std::optional<ScriptC
                          .arg(limitSeconds));
     if (m_askPicture) return m_askPicture();
     QMessageBox box(QMessageBox::Question, QStringLiteral("Brimora"),
-                    QStringLiteral("Click \"Yes\" to copy the image, \"No\" to copy the file or \"Cancel\" to "
-                                   "cancel the operation"),
+                    Tr("Click \"Yes\" to copy the image, \"No\" to copy the file or \"Cancel\" to "
+                       "cancel the operation"),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, window());
     box.setObjectName(QStringLiteral("msgImageOrFile"));
     if (limitSeconds > 0)
@@ -369,7 +373,7 @@ void ItemCommands::OpenOrEditItem() {
     if (isTyping()) {
         // The viewer holds the new text being typed: it is not replaced by the item.
         btnEditOpenContent->setChecked(false);
-        emit statusMessage(QStringLiteral("Press Add Text Item again to store the new text first"));
+        emit statusMessage(Tr("Press Add Text Item again to store the new text first"));
         return;
     }
     // The viewers are the edit's from here: a rebuild still running (a long folder listing) stops, and what
@@ -385,7 +389,7 @@ void ItemCommands::OpenOrEditItem() {
     QTextEdit* viewer = m_preview->textViewer();
     viewer->setReadOnly(false);
     viewer->setFocus();
-    emit statusMessage(EditHint);
+    emit statusMessage(EditHint());
 }
 
 bool ItemCommands::showForEditing(const ItemRecord& record) {
@@ -409,19 +413,18 @@ bool ItemCommands::showForEditing(const ItemRecord& record) {
 
 bool ItemCommands::askEditRichText(const RtfDocument::ReadResult& read) {
     QStringList parts;
-    if (read.pictures > 0) parts << QStringLiteral("pictures");
-    if (read.tableRows > 0) parts << QStringLiteral("tables");
-    if (read.fields > 0) parts << QStringLiteral("links or other fields");
-    if (read.objects > 0) parts << QStringLiteral("embedded objects");
-    if (read.notes > 0) parts << QStringLiteral("headers, footers or notes");
+    if (read.pictures > 0) parts << Tr("pictures");
+    if (read.tableRows > 0) parts << Tr("tables");
+    if (read.fields > 0) parts << Tr("links or other fields");
+    if (read.objects > 0) parts << Tr("embedded objects");
+    if (read.notes > 0) parts << Tr("headers, footers or notes");
     const QString list = parts.size() > 1 ? parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) +
                                                 QStringLiteral(" and ") + parts.last()
                                           : parts.value(0);
-    const QString question =
-        QStringLiteral("This rich text holds %1. Editing it here keeps its text and simple formatting only: "
-                       "they are lost when the edit is saved (left unchanged, the item stays as it is).")
-            .arg(list) +
-        QStringLiteral("\n") + QStringLiteral("Edit it anyway?");
+    const QString question = Tr("This rich text holds %1. Editing it here keeps its text and simple formatting only: "
+                                "they are lost when the edit is saved (left unchanged, the item stays as it is).")
+                                 .arg(list) +
+                             QStringLiteral("\n") + Tr("Edit it anyway?");
     if (m_askEditRichText) return m_askEditRichText(question);
     if (!m_showMessages || !window()) return false;
     return QMessageBox::question(window(), QStringLiteral("Brimora"), question, QMessageBox::Yes | QMessageBox::No,
@@ -458,10 +461,10 @@ void ItemCommands::openItem(const ItemRecord& record) {
 }
 
 void ItemCommands::NoProgramFor(qint32 id, const QString& what) {
-    const QString text = QStringLiteral("No program is set to open %1").arg(what);
+    const QString text = Tr("No program is set to open %1").arg(what);
     emit statusMessage(text);
     const QString question =
-        text + QStringLiteral(".\n") + QStringLiteral("Do you want to save the item with Save Item As instead?");
+        text + QStringLiteral(".\n") + Tr("Do you want to save the item with Save Item As instead?");
     bool save = false;
     if (m_askSaveInstead)
         save = m_askSaveInstead(question);
@@ -485,7 +488,7 @@ void ItemCommands::SaveEditedItem() {
     // The viewers are held while an item is edited, so they still hold its edit; should another item's
     // rebuild have replaced it all the same, that item's text is not written into this one.
     if (m_preview->shownItemId() != id) {
-        emit statusMessage(QStringLiteral("The edit was not saved: another item was shown meanwhile"));
+        emit statusMessage(Tr("The edit was not saved: another item was shown meanwhile"));
         return;
     }
     ItemRecord record = *found;
@@ -496,7 +499,7 @@ void ItemCommands::SaveEditedItem() {
     m_repository.table().post(record);
     // The focus moved meanwhile (a capture, the hot-key menu): the user learns where the edit went.
     if (focusedId() != id)
-        emit statusMessage(QStringLiteral("The edit was saved into \"%1\"").arg(CutToLength(record.Caption, 50)));
+        emit statusMessage(Tr("The edit was saved into \"%1\"").arg(CutToLength(record.Caption, 50)));
 }
 
 bool ItemCommands::editedContent(const ItemRecord& record, QString* content) {
@@ -531,13 +534,13 @@ bool ItemCommands::SaveBeforeClose(bool ask) {
     }()
                                  : !TrimBlanksAndControls(m_preview->textViewer()->toPlainText()).isEmpty();
     if (unsaved && ask) {
-        const QString question = editing ? QStringLiteral("The item being edited has changes that are not saved.")
-                                         : QStringLiteral("The new text item is not stored yet.");
+        const QString question = editing ? Tr("The item being edited has changes that are not saved.")
+                                         : Tr("The new text item is not stored yet.");
         const QMessageBox::StandardButton answer =
             m_askSaveBeforeClose
                 ? m_askSaveBeforeClose(question)
                 : QMessageBox::question(window(), QStringLiteral("Brimora"),
-                                        question + QStringLiteral("\n") + QStringLiteral("Do you want to save it?"),
+                                        question + QStringLiteral("\n") + Tr("Do you want to save it?"),
                                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                                         QMessageBox::Save);
         if (answer == QMessageBox::Cancel) return false;
@@ -585,19 +588,19 @@ bool ItemCommands::SaveItemAs(qint32 id) {
         return answer == QMessageBox::Yes;
     };
     const auto saved = [this] {
-        emit statusMessage(QStringLiteral("The item was saved successfully"));
+        emit statusMessage(Tr("The item was saved successfully"));
         return true;
     };
 
     if (ContentKind::IsFolderKind(record.ContentType)) {
         if (!IsPlainItemName(record.Caption)) {
-            report(QStringLiteral("The item \"%1\" does not name a stored folder.").arg(record.Caption));
+            report(Tr("The item \"%1\" does not name a stored folder.").arg(record.Caption));
             return false;
         }
         // The new folder's own path: the item's name is offered, and the user may type another.
         const QString dest = m_chooseFolder ? m_chooseFolder(record.Caption) : chooseFolder(record.Caption);
         if (dest.isEmpty()) return false;
-        if (!overwrite(dest, QStringLiteral("Folder exists, overwrite"))) return false;
+        if (!overwrite(dest, Tr("Folder exists, overwrite"))) return false;
         const StoredCopyResult copy =
             MaterialiseStoredCopy(folders, zipped, true, record.Caption, folders.TempFolder, false);
         if (!copy.ok()) {
@@ -611,7 +614,7 @@ bool ItemCommands::SaveItemAs(qint32 id) {
     QString path = m_chooseFile ? m_chooseFile(suggestion.fileName) : chooseFile(suggestion);
     if (path.isEmpty()) return false;
     if (suggestion.linkFile) path = LinkFileName(path);
-    if (!overwrite(path, QStringLiteral("File exists, overwrite"))) return false;
+    if (!overwrite(path, Tr("File exists, overwrite"))) return false;
 
     QString error;
     switch (record.ContentType) {
@@ -640,12 +643,12 @@ bool ItemCommands::SaveItemAs(qint32 id) {
         return saved();
     }
     }
-    report(QStringLiteral("The item was not saved: %1").arg(error));
+    report(Tr("The item was not saved: %1").arg(error));
     return false;
 }
 
 QString ItemCommands::chooseFile(const SaveAsSuggestion& suggestion) {
-    QFileDialog dialog(window(), QStringLiteral("Save As"));
+    QFileDialog dialog(window(), Tr("Save As"));
     dialog.setObjectName(QStringLiteral("sdClipboardContent"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite); // the program asks itself
@@ -659,14 +662,14 @@ QString ItemCommands::chooseFile(const SaveAsSuggestion& suggestion) {
 QString ItemCommands::chooseFolder(const QString& suggestedName) {
     // A save dialog, not a folder chooser: a folder chooser refuses a name that does not exist yet. A name
     // typed that is an existing folder opens it, and the item's name is offered inside it.
-    QFileDialog dialog(window(), QStringLiteral("Save As"));
+    QFileDialog dialog(window(), Tr("Save As"));
     dialog.setObjectName(QStringLiteral("sbdSaveAsFolder"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite); // the program asks itself
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Folder name:"));
+    dialog.setLabelText(QFileDialog::FileName, Tr("Folder name:"));
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
@@ -678,17 +681,17 @@ bool ItemCommands::replaceWithCopy(const QString& source, const QString& dest) {
     QString error;
     if (QFileInfo::exists(fresh)) RemovePath(fresh);
     if (!CopyTree(source, fresh, &error)) {
-        report(QStringLiteral("The item was not saved: %1").arg(error));
+        report(Tr("The item was not saved: %1").arg(error));
         return false;
     }
     if ((QFileInfo::exists(dest) || QFileInfo(dest).isSymLink()) && !RemovePath(dest)) {
         RemovePath(fresh);
-        report(QStringLiteral("The item was not saved: %1 cannot be replaced.").arg(dest));
+        report(Tr("The item was not saved: %1 cannot be replaced.").arg(dest));
         return false;
     }
     if (!QDir().rename(fresh, dest)) {
         RemovePath(fresh);
-        report(QStringLiteral("The item was not saved: cannot write %1.").arg(dest));
+        report(Tr("The item was not saved: cannot write %1.").arg(dest));
         return false;
     }
     return true;
@@ -718,7 +721,7 @@ void ItemCommands::btnAddTextItemClick() {
         viewer->setFocus();
         m_preview->holdViewers(true);
         m_typing = true;
-        emit statusMessage(EditHint);
+        emit statusMessage(EditHint());
         return;
     }
     if (!isTyping()) return;
@@ -781,7 +784,7 @@ void ItemCommands::endWithoutStoring() {
 }
 
 void ItemCommands::UrlClicked(const QUrl& url) {
-    if (!m_desktop.OpenUrl(url)) emit statusMessage(QStringLiteral("No program is set to open %1").arg(url.toString()));
+    if (!m_desktop.OpenUrl(url)) emit statusMessage(Tr("No program is set to open %1").arg(url.toString()));
 }
 
 bool ItemCommands::HasOpenCommand(const QString& extension) {

@@ -5,6 +5,7 @@
 #include "grid/ItemGrid.h"
 #include "grid/ItemTableModel.h"
 #include "grid/SmallImages.h"
+#include "i18n/Translator.h"
 #include "items/SelectionCommands.h"
 #include "platform/DesktopOpen.h"
 #include "repository/Repository.h"
@@ -32,30 +33,30 @@ ItemMenu::ItemMenu(ItemGrid& grid, Repository& repository, SelectionCommands& co
     : QObject(parent), m_grid(grid), m_repository(repository), m_commands(commands), m_desktop(desktop) {
     m_menu = new QMenu(parent);
     m_menu->setObjectName(QStringLiteral("pmItem"));
-    Copytoclipboard1 = NamedAction(m_menu, "Copytoclipboard1", QStringLiteral("Copy to clipboard"), 0);
+    Copytoclipboard1 = NamedAction(m_menu, "Copytoclipboard1", UiText("Copy to clipboard"), 0);
     connect(Copytoclipboard1, &QAction::triggered, this, &ItemMenu::copyRequested);
-    Opencontent1 = NamedAction(m_menu, "Opencontent1", QStringLiteral("Open/Edit content"), 4);
+    Opencontent1 = NamedAction(m_menu, "Opencontent1", UiText("Open/Edit content"), 4);
     connect(Opencontent1, &QAction::triggered, this, &ItemMenu::openRequested);
-    SetAsReminder1 = NamedAction(m_menu, "SetAsReminder1", QStringLiteral("Set/Cancel A Reminder"), 11);
+    SetAsReminder1 = NamedAction(m_menu, "SetAsReminder1", UiText("Set/Cancel A Reminder"), 11);
     connect(SetAsReminder1, &QAction::triggered, this, &ItemMenu::reminderRequested);
-    ShareonFacebook1 = NamedAction(m_menu, "ShareonFacebook1", QStringLiteral("Share on Facebook"), 15);
+    ShareonFacebook1 = NamedAction(m_menu, "ShareonFacebook1", UiText("Share on Facebook"), 15);
     connect(ShareonFacebook1, &QAction::triggered, this, &ItemMenu::shareOnFacebookRequested);
     m_menu->setToolTipsVisible(true);
-    Versions1 = m_menu->addMenu(SmallImageIcon(16), QStringLiteral("Versions"));
+    Versions1 = m_menu->addMenu(SmallImageIcon(16), UiText("Versions"));
     Versions1->setObjectName(QStringLiteral("Versions1"));
     Versions1->menuAction()->setObjectName(QStringLiteral("Versions1Action"));
     m_menu->addSeparator()->setObjectName(QStringLiteral("N2"));
-    SetGroupName1 = m_menu->addMenu(SmallImageIcon(6), QStringLiteral("Set Group Name"));
+    SetGroupName1 = m_menu->addMenu(SmallImageIcon(6), UiText("Set Group Name"));
     SetGroupName1->setObjectName(QStringLiteral("SetGroupName1"));
     SetGroupName1->menuAction()->setObjectName(QStringLiteral("SetGroupName1Action"));
-    NewGroup1 = NamedAction(SetGroupName1, "NewGroup1", QStringLiteral("New Group"), 9);
+    NewGroup1 = NamedAction(SetGroupName1, "NewGroup1", UiText("New Group"), 9);
     connect(NewGroup1, &QAction::triggered, &m_commands, &SelectionCommands::NewGroup1Click);
-    ClearGroup1 = NamedAction(SetGroupName1, "ClearGroup1", QStringLiteral("Clear Group"), 10);
+    ClearGroup1 = NamedAction(SetGroupName1, "ClearGroup1", UiText("Clear Group"), 10);
     connect(ClearGroup1, &QAction::triggered, &m_commands, &SelectionCommands::ClearGroup1Click);
     SetGroupName1->addSeparator()->setObjectName(QStringLiteral("N3"));
-    Protect1 = NamedAction(m_menu, "Protect1", QStringLiteral("Protect"), 7);
+    Protect1 = NamedAction(m_menu, "Protect1", UiText("Protect"), 7);
     connect(Protect1, &QAction::triggered, this, [this] { m_commands.SetProtection(true); });
-    Unprotect1 = NamedAction(m_menu, "Unprotect1", QStringLiteral("Unprotect"), 8);
+    Unprotect1 = NamedAction(m_menu, "Unprotect1", UiText("Unprotect"), 8);
     connect(Unprotect1, &QAction::triggered, this, [this] { m_commands.SetProtection(false); });
     m_menu->addSeparator()->setObjectName(QStringLiteral("N4"));
     m_menu->addAction(m_grid.saveLayoutAction());

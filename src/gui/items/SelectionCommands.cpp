@@ -1,10 +1,11 @@
 #include "items/SelectionCommands.h"
 
-#include "grid/GridTableView.h"
 #include "browse/GroupName.h"
 #include "common/Plural.h"
+#include "grid/GridTableView.h"
 #include "grid/GroupingProxyModel.h"
 #include "grid/ItemGrid.h"
+#include "i18n/Translator.h"
 #include "repository/Repository.h"
 
 #include <QInputDialog>
@@ -37,9 +38,8 @@ SelectionCommands::SelectionCommands(ItemGrid& grid, Repository& repository, QWi
 
 void SelectionCommands::btnDeleteSelectedClick() {
     if (m_grid.selectedRowCount() == 0) return;
-    const QString question = QStringLiteral("Are you sure") + u'?' + QStringLiteral("\r\n") +
-                             QStringLiteral("Protected items will remain") + QStringLiteral("\r\n") +
-                             QStringLiteral("Groups cannot be deleted");
+    const QString question = Tr("Are you sure") + u'?' + QStringLiteral("\r\n") + Tr("Protected items will remain") +
+                             QStringLiteral("\r\n") + Tr("Groups cannot be deleted");
     if (!m_askYesNo(question)) return;
 
     const QList<qint32> selected = m_grid.selectedItemIds();
@@ -90,7 +90,7 @@ void SelectionCommands::SetProtection(bool on) {
 }
 
 void SelectionCommands::NewGroup1Click() {
-    const std::optional<QString> typed = m_askText(QStringLiteral("Group name") + u':');
+    const std::optional<QString> typed = m_askText(Tr("Group name") + u':');
     if (!typed) return;
     AssignGroup(CleanGroupName(*typed), true);
 }

@@ -1,5 +1,6 @@
 #include "main/RunAtStartup.h"
 
+#include "i18n/Translator.h"
 #include "platform/Platform.h"
 
 #include <QMessageBox>
@@ -11,7 +12,6 @@ bool SetRunAtStartup(Platform& platform, bool write, bool query, const QString& 
     QString error;
     if (platform.SetAutostart(executable, write, &error)) return true;
     if (!error.isEmpty()) // an empty reason: the entry's folder cannot be opened, passed over silently
-        QMessageBox::warning(parent, QStringLiteral("Brimora"),
-                             QStringLiteral("Failed. Try running Brimora \"as administrator\""));
+        QMessageBox::warning(parent, QStringLiteral("Brimora"), Tr("Failed. Try running Brimora \"as administrator\""));
     return false;
 }

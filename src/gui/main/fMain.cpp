@@ -138,24 +138,25 @@ void TfrmMain::TranslateControlStrings() {
     // The grid takes its own texts (group rows, summaries, filter drop-downs, date ranges) in the selected
     // language whenever it shows them; what it shows now is shown again.
     if (m_grid) m_grid->retranslate();
+    if (m_tray) m_tray->setToolTip(TrayTip(cbActive->isChecked()));
 }
 
 QString TfrmMain::TrayTip(bool active) {
-    return (QStringLiteral("Brimora - ") + (active ? QStringLiteral("Active") : QStringLiteral("Inactive"))).left(127);
+    return (QStringLiteral("Brimora - ") + (active ? Tr("Active") : Tr("Inactive"))).left(127);
 }
 
 void TfrmMain::buildWindow() {
-    auto* toolBar = addToolBar(QStringLiteral("Tools"));
+    auto* toolBar = addToolBar(UiText("Tools"));
     m_toolBar = toolBar;
     toolBar->setObjectName(QStringLiteral("tbMain"));
     toolBar->setMovable(false);
-    cbActive = new QCheckBox(QStringLiteral("Active"), toolBar);
+    cbActive = new QCheckBox(UiText("Active"), toolBar);
     cbActive->setObjectName(QStringLiteral("cbActive"));
     cbActive->setChecked(true);
     toolBar->addWidget(cbActive);
     connect(cbActive, &QCheckBox::clicked, this, &TfrmMain::cbActiveClick);
     toolBar->addSeparator();
-    auto* lblLastCopied = new QLabel(QStringLiteral("Last copied:"), toolBar);
+    auto* lblLastCopied = new QLabel(UiText("Last copied:"), toolBar);
     lblLastCopied->setObjectName(QStringLiteral("lblLastCopied"));
     toolBar->addWidget(lblLastCopied);
     lvSelected = new LastCopiedBox(toolBar);
@@ -172,7 +173,7 @@ void TfrmMain::buildWindow() {
     auto* panelLayout = new QGridLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     // The empty-repository label lies over the grid (which joins the same cell) and lets the mouse through.
-    lblNoItems1 = new QLabel(QStringLiteral("There are no items in the repository"), Panel1);
+    lblNoItems1 = new QLabel(UiText("There are no items in the repository"), Panel1);
     lblNoItems1->setObjectName(QStringLiteral("lblNoItems1"));
     lblNoItems1->setAlignment(Qt::AlignCenter);
     lblNoItems1->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -203,23 +204,23 @@ void TfrmMain::buildWindow() {
 void TfrmMain::buildTray() {
     pmMain = new QMenu(this);
     pmMain->setObjectName(QStringLiteral("pmMain"));
-    auto* sidebar = pmMain->addAction(QStringLiteral("Show sidebar"));
+    auto* sidebar = pmMain->addAction(UiText("Show sidebar"));
     sidebar->setObjectName(QStringLiteral("Showsidebar1"));
     sidebar->setCheckable(true);
     connect(sidebar, &QAction::triggered, this, [this](bool checked) { m_quickAccess->Showsidebar1Click(checked); });
-    auto* settings = pmMain->addAction(QStringLiteral("Settings"));
+    auto* settings = pmMain->addAction(UiText("Settings"));
     settings->setObjectName(QStringLiteral("Settings1"));
     connect(settings, &QAction::triggered, this, &TfrmMain::btnSettingsClick);
-    auto* site = pmMain->addAction(QStringLiteral("Site"), this, &TfrmMain::Site1Click);
+    auto* site = pmMain->addAction(UiText("Site"), this, &TfrmMain::Site1Click);
     site->setObjectName(QStringLiteral("Site1"));
     site->setEnabled(!m_ctx.config.ProductServerUrl.isEmpty());
-    auto* update = pmMain->addAction(QStringLiteral("Update"));
+    auto* update = pmMain->addAction(UiText("Update"));
     update->setObjectName(QStringLiteral("Update1"));
     update->setEnabled(!m_ctx.config.ProductServerUrl.isEmpty()); // the server publishes the versions
     connect(update, &QAction::triggered, m_updates, &UpdateCommands::Update1Click);
     pmMain->setToolTipsVisible(true);
     pmMain->addSeparator();
-    pmMain->addAction(QStringLiteral("Exit"), this, &TfrmMain::Exit1Click)->setObjectName(QStringLiteral("Exit1"));
+    pmMain->addAction(UiText("Exit"), this, &TfrmMain::Exit1Click)->setObjectName(QStringLiteral("Exit1"));
     connect(pmMain, &QMenu::aboutToShow, this,
             [this, sidebar] { sidebar->setChecked(Read(m_ctx.settings, Keys::ShowSidebar)); });
 
@@ -473,7 +474,7 @@ void TfrmMain::buildGrid() {
     m_toolsEnd = m_toolBar->addWidget(spacer);
     btnDeleteSelected = new QToolButton(m_toolBar);
     btnDeleteSelected->setObjectName(QStringLiteral("btnDeleteSelected"));
-    btnDeleteSelected->setToolTip(QStringLiteral("Delete Selected"));
+    btnDeleteSelected->setToolTip(UiText("Delete Selected"));
     btnDeleteSelected->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     btnDeleteSelected->setIconSize(QSize(24, 24));
     btnDeleteSelected->setFixedSize(31, 35);
@@ -481,7 +482,7 @@ void TfrmMain::buildGrid() {
     m_toolBar->addWidget(btnDeleteSelected);
     btnCalendar = new QToolButton(m_toolBar);
     btnCalendar->setObjectName(QStringLiteral("btnCalendar"));
-    btnCalendar->setToolTip(QStringLiteral("Show/Hide calendar"));
+    btnCalendar->setToolTip(UiText("Show/Hide calendar"));
     btnCalendar->setIcon(CalendarButtonIcon());
     btnCalendar->setIconSize(QSize(24, 24));
     btnCalendar->setFixedSize(31, 35);
@@ -490,8 +491,8 @@ void TfrmMain::buildGrid() {
     m_toolBar->addWidget(btnCalendar);
     btnSettings = new QToolButton(m_toolBar);
     btnSettings->setObjectName(QStringLiteral("btnSettings"));
-    btnSettings->setText(QStringLiteral("&Settings")); // Alt+S
-    btnSettings->setToolTip(QStringLiteral("Settings"));
+    btnSettings->setText(UiText("&Settings")); // Alt+S
+    btnSettings->setToolTip(UiText("Settings"));
     btnSettings->setAutoRaise(true);
     connect(btnSettings, &QToolButton::clicked, this, &TfrmMain::btnSettingsClick);
     m_toolBar->addWidget(btnSettings);
@@ -791,8 +792,8 @@ TfrmMain::ConvertItemStorageHeld(const std::function<ItemStorageConversion::Resu
         hold.emplace(m_capture->dispatcher(), *m_fileCopyJob, [this](bool paused) {
             if (paused)
                 m_statusPanel0->showAbout(StatusTopic::CapturePaused,
-                                          QStringLiteral("Capture is paused while the items are converted; what is "
-                                                         "copied meanwhile is stored when the conversion ends."));
+                                          Tr("Capture is paused while the items are converted; what is "
+                                             "copied meanwhile is stored when the conversion ends."));
             else
                 m_statusPanel0->withdraw(StatusTopic::CapturePaused);
         });
@@ -898,7 +899,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!fCloseForUpdate && !m_ctx.updaterMode && Read(m_ctx.settings, Keys::ConfirmExit)) {
-        if (QMessageBox::question(this, QStringLiteral("Brimora"), QStringLiteral("Are you sure you want to exit?"),
+        if (QMessageBox::question(this, QStringLiteral("Brimora"), Tr("Are you sure you want to exit?"),
                                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
             event->ignore();
             return;

@@ -1,5 +1,6 @@
 #include "online/UpdateCommands.h"
 
+#include "i18n/Translator.h"
 #include "online/ReleaseSignature.h"
 #include "online/VersionCheckRun.h"
 #include "platform/NetworkState.h"
@@ -11,20 +12,20 @@
 namespace {
 
 QString UpToDateText() {
-    return QStringLiteral("You are using the most up-to-date version");
+    return Tr("You are using the most up-to-date version");
 }
 QString DownloadingText() {
-    return QStringLiteral("Please wait, downloading new version") + QStringLiteral("...");
+    return Tr("Please wait, downloading new version") + QStringLiteral("...");
 }
 QString DownloadQuestion() {
-    return QStringLiteral("There is a newer version, download now") + u'?';
+    return Tr("There is a newer version, download now") + u'?';
 }
 QString NotVerifiedText(const QString& why) {
-    return QStringLiteral("The update could not be verified, so it was not installed.\n%1").arg(why);
+    return Tr("The update could not be verified, so it was not installed.") + u'\n' + why;
 }
 QString PackageManagedText(int build) {
-    return QStringLiteral("Build %1 of Brimora is available. This copy is installed on the system: your package "
-                          "manager installs the new version.")
+    return Tr("Build %1 of Brimora is available. This copy is installed on the system: your package "
+              "manager installs the new version.")
         .arg(build);
 }
 
@@ -49,15 +50,15 @@ UpdateCommands::~UpdateCommands() {
 }
 
 QString UpdateCommands::NotConnectedText() {
-    return QStringLiteral("You are not connected to the internet");
+    return Tr("You are not connected to the internet");
 }
 
 QString UpdateCommands::CheckingText() {
-    return QStringLiteral("Checking for new version") + QStringLiteral("...");
+    return Tr("Checking for new version") + QStringLiteral("...");
 }
 
 QString UpdateCommands::CannotReachText() {
-    return QStringLiteral("The update server cannot be reached");
+    return Tr("The update server cannot be reached");
 }
 
 bool UpdateCommands::IsConnected() {
@@ -152,13 +153,12 @@ bool UpdateCommands::downloaded(Caller caller, QWidget* parent, const VersionChe
         showMessage(parent, NotVerifiedText(result.detail), true);
         break;
     case Outcome::DownloadFailed:
-        showMessage(parent, QStringLiteral("The new version could not be downloaded.\n%1").arg(result.detail), true);
+        showMessage(parent, Tr("The new version could not be downloaded.") + u'\n' + result.detail, true);
         break;
     case Outcome::Failed:
         showMessage(parent,
-                    QStringLiteral("Error updating: Delete all executables except brimora and try again\n"
-                                   "If the problem persists, please contact us\n") +
-                        result.detail,
+                    Tr("Error updating: Delete all executables except brimora and try again") + u'\n' +
+                        Tr("If the problem persists, please contact us") + u'\n' + result.detail,
                     true);
         break;
     case Outcome::CannotReach:

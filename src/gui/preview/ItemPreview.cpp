@@ -9,6 +9,7 @@
 #include "grid/GridTableView.h"
 #include "grid/ItemGrid.h"
 #include "grid/QuietScrollBar.h"
+#include "i18n/Translator.h"
 #include "preview/OfficeText.h"
 #include "preview/PagePrompt.h"
 #include "preview/PreviewBuilder.h"
@@ -148,7 +149,7 @@ ItemPreview::ItemPreview(ItemTable& table, ItemGrid& grid, IniObject& settings, 
     m_alertDelay.setSingleShot(true);
     m_alertDelay.setInterval(150);
     connect(&m_alertDelay, &QTimer::timeout, this, [this] {
-        if (!m_alertText.isEmpty()) m_alert = m_alerts.show(QStringLiteral("Brimora"), m_alertText);
+        if (!m_alertText.isEmpty()) m_alert = m_alerts.show(QStringLiteral("Brimora"), TranslateText(m_alertText));
     });
     applyTextFont();
 }
@@ -383,7 +384,7 @@ void ItemPreview::showText(const QString& text, bool detectLinks) {
         note.setFontItalic(true);
         note.setForeground(palette().placeholderText());
         cursor.insertBlock();
-        cursor.insertText(tr("The preview shows the first %L1 of %L2 characters. Edit the item to see all of it.")
+        cursor.insertText(Tr("The preview shows the first %L1 of %L2 characters. Edit the item to see all of it.")
                               .arg(PreviewTextLimit)
                               .arg(text.size()),
                           note);
@@ -404,7 +405,7 @@ void ItemPreview::showRichText(const QByteArray& rtf) {
     QTextDocument* doc = mClipboardItemContent->document();
     const RtfDocument::ReadResult result = RtfDocument::Read(rtf, doc);
     if (!result.isRtf || (result.damaged && doc->isEmpty()))
-        mClipboardItemContent->setPlainText(PreviewText::CannotPreview());
+        mClipboardItemContent->setPlainText(TranslateText(PreviewText::CannotPreview()));
     else
         LinkifyDocument(doc);
     mClipboardItemContent->show();
@@ -454,7 +455,7 @@ void ItemPreview::loadSite(const QUrl& url) {
     wbClipboardItem->raise();
     if (wbClipboardItem->showsSite(url)) return; // shown already (a command rebuilt the item): not fetched again
     if (m_siteAlert) m_alerts.close(m_siteAlert);
-    m_siteAlert = m_alerts.show(QStringLiteral("Brimora"), PreviewText::LoadingSite());
+    m_siteAlert = m_alerts.show(QStringLiteral("Brimora"), TranslateText(PreviewText::LoadingSite()));
     wbClipboardItem->showSite(url);
 }
 

@@ -1,5 +1,6 @@
 #include "preview/PreviewWebView.h"
 
+#include "i18n/Translator.h"
 #include "preview/WebEngineModule.h"
 
 #include <QLabel>
@@ -42,8 +43,8 @@ bool PreviewWebView::ensureEngine() {
         m_unavailable->setObjectName(QStringLiteral("lblWebPreviewUnavailable"));
         m_unavailable->setWordWrap(true);
         m_unavailable->setAlignment(Qt::AlignCenter);
-        m_unavailable->setText(tr("This item cannot be shown: the web preview could not be loaded.\n%1")
-                                   .arg(WebEngineModule::errorText()));
+        m_unavailable->setText(Tr("This item cannot be shown: the web preview could not be loaded.") + u'\n' +
+                               WebEngineModule::errorText());
         layout()->addWidget(m_unavailable);
     }
     return false;

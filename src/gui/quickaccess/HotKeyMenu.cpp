@@ -1,7 +1,9 @@
 #include "quickaccess/HotKeyMenu.h"
 
-#include "quickaccess/ContentTypeIcon.h"
 #include "browse/QuickLists.h"
+#include "i18n/TranslateForm.h"
+#include "i18n/Translator.h"
+#include "quickaccess/ContentTypeIcon.h"
 #include "settings/SettingsKeys.h"
 
 #include <QAction>
@@ -18,11 +20,13 @@ HotKeyMenu::HotKeyMenu(QuickLists& lists, const IniObject& settings, QObject* pa
         submenu->setToolTipsVisible(true);
         return submenu;
     };
-    m_lastUsed = addSubmenu(QStringLiteral("Last Used"), QStringLiteral("LastUsed1"));
-    m_mostUsed = addSubmenu(QStringLiteral("Most Used"), QStringLiteral("MostUsed1"));
-    m_favorites = addSubmenu(QStringLiteral("Favorites"), QStringLiteral("Favorites1"));
+    m_lastUsed = addSubmenu(UiText("Last Used"), QStringLiteral("LastUsed1"));
+    m_mostUsed = addSubmenu(UiText("Most Used"), QStringLiteral("MostUsed1"));
+    m_favorites = addSubmenu(UiText("Favorites"), QStringLiteral("Favorites1"));
     pmHK->addSeparator()->setObjectName(QStringLiteral("N5"));
-    pmHK->addAction(QStringLiteral("Cancel"))->setObjectName(QStringLiteral("Cancel1"));
+    pmHK->addAction(UiText("Cancel"))->setObjectName(QStringLiteral("Cancel1"));
+    // Translated before it holds any entry: the entries are the user's captions.
+    TranslateForm(*pmHK);
 }
 
 HotKeyMenu::~HotKeyMenu() {

@@ -1,10 +1,11 @@
 #include "quickaccess/QuickAccess.h"
 
-#include "quickaccess/HotKeyMenu.h"
 #include "browse/QuickLists.h"
-#include "quickaccess/fSideBar.h"
+#include "i18n/Translator.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/KeySender.h"
+#include "quickaccess/HotKeyMenu.h"
+#include "quickaccess/fSideBar.h"
 #include "settings/SettingsKeys.h"
 
 #include <QCursor>
@@ -41,8 +42,7 @@ void QuickAccess::ApplyHotKey() {
     if (result == GlobalHotKey::Result::HeldByOther) {
         // Reported once per combination: a user who keeps it knows already.
         if (m_reportedHeld != value)
-            emit statusMessage(
-                QStringLiteral("The hot key %1 is used by another program").arg(combination.displayText()));
+            emit statusMessage(Tr("The hot key %1 is used by another program").arg(combination.displayText()));
         m_reportedHeld = value;
     } else {
         m_reportedHeld.clear();

@@ -2,6 +2,7 @@
 
 #include "browse/QuickLists.h"
 #include "i18n/TranslateForm.h"
+#include "i18n/Translator.h"
 #include "quickaccess/ContentTypeIcon.h"
 
 #include <QGuiApplication>
@@ -39,14 +40,14 @@ QIcon OpenCloseIcon() {
 TfrmSideBar::TfrmSideBar(const IconList* icons, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_icons(icons) {
     setObjectName(QStringLiteral("frmSideBar"));
-    setWindowTitle(QStringLiteral("Sidebar"));
+    setWindowTitle(UiText("Sidebar"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(FormWidth, FormHeight);
     setWindowOpacity(200.0 / 255.0); // honoured where a compositor runs, opaque otherwise
 
     btnOpenClose = new QToolButton(this);
     btnOpenClose->setObjectName(QStringLiteral("btnOpenClose"));
-    btnOpenClose->setAccessibleName(QStringLiteral("Open/Close sidebar"));
+    btnOpenClose->setAccessibleName(UiText("Open/Close sidebar"));
     btnOpenClose->setGeometry(0, 0, 25, 25);
     btnOpenClose->setIcon(OpenCloseIcon());
     btnOpenClose->setAutoRaise(true);
@@ -55,9 +56,9 @@ TfrmSideBar::TfrmSideBar(const IconList* icons, QWidget* parent)
     cxPageControl1 = new QTabWidget(this);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     cxPageControl1->setGeometry(FormWidth - 234, 0, 234, FormHeight);
-    lvFavs = addPage(QStringLiteral("Favorites"), QStringLiteral("cxTabSheet1"), QStringLiteral("lvFavs"));
-    lvLastUsed = addPage(QStringLiteral("Last Used"), QStringLiteral("cxTabSheet2"), QStringLiteral("lvLastUsed"));
-    lvMostUsed = addPage(QStringLiteral("Most Used"), QStringLiteral("cxTabSheet3"), QStringLiteral("lvMostUsed"));
+    lvFavs = addPage(UiText("Favorites"), QStringLiteral("cxTabSheet1"), QStringLiteral("lvFavs"));
+    lvLastUsed = addPage(UiText("Last Used"), QStringLiteral("cxTabSheet2"), QStringLiteral("lvLastUsed"));
+    lvMostUsed = addPage(UiText("Most Used"), QStringLiteral("cxTabSheet3"), QStringLiteral("lvMostUsed"));
     cxPageControl1->setCurrentIndex(0);
 
     // The shape: a 30 x 27 tab at the top left, the body from x = 30 to the right edge.

@@ -2,6 +2,7 @@
 
 #include "common/Plural.h"
 #include "i18n/TranslateForm.h"
+#include "i18n/Translator.h"
 #include "reminders/ReminderPlacement.h"
 #include "reminders/ReminderScheduler.h"
 #include "repository/Repository.h"
@@ -25,10 +26,9 @@ constexpr int IdRole = Qt::UserRole + 1;
 
 const QList<QPair<QString, qint64>>& ReminderWindow::SnoozeChoices() {
     static const QList<QPair<QString, qint64>> choices = {
-        {QStringLiteral("5 minutes"), 5 * 60},   {QStringLiteral("10 minutes"), 10 * 60},
-        {QStringLiteral("15 minutes"), 15 * 60}, {QStringLiteral("30 minutes"), 30 * 60},
-        {QStringLiteral("1 hour"), 60 * 60},     {QStringLiteral("4 hours"), 4 * 60 * 60},
-        {QStringLiteral("1 day"), 24 * 60 * 60},
+        {UiText("5 minutes"), 5 * 60},   {UiText("10 minutes"), 10 * 60}, {UiText("15 minutes"), 15 * 60},
+        {UiText("30 minutes"), 30 * 60}, {UiText("1 hour"), 60 * 60},     {UiText("4 hours"), 4 * 60 * 60},
+        {UiText("1 day"), 24 * 60 * 60},
     };
     return choices;
 }
@@ -36,14 +36,14 @@ const QList<QPair<QString, qint64>>& ReminderWindow::SnoozeChoices() {
 ReminderWindow::ReminderWindow(ReminderScheduler& scheduler, Repository& repository, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_scheduler(scheduler), m_repository(repository) {
     setObjectName(QStringLiteral("frmReminders"));
-    setWindowTitle(QStringLiteral("Reminders"));
+    setWindowTitle(UiText("Reminders"));
     // Shown without taking the focus: the keyboard stays with the program in front.
     setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lvReminders"));
-    m_list->setAccessibleName(QStringLiteral("Reminders"));
-    m_list->setHeaderLabels({QStringLiteral("Subject"), QStringLiteral("Start time"), QStringLiteral("Due in")});
+    m_list->setAccessibleName(UiText("Reminders"));
+    m_list->setHeaderLabels({UiText("Subject"), UiText("Start time"), UiText("Due in")});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -53,16 +53,16 @@ ReminderWindow::ReminderWindow(ReminderScheduler& scheduler, Repository& reposit
     m_list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     layout->addWidget(m_list, 1);
     auto* row = new QHBoxLayout;
-    m_btnDismissAll = new QPushButton(QStringLiteral("Dismiss All"), this);
+    m_btnDismissAll = new QPushButton(UiText("Dismiss All"), this);
     m_btnDismissAll->setObjectName(QStringLiteral("btnDismissAll"));
     row->addWidget(m_btnDismissAll);
     row->addStretch(1);
-    m_btnDismiss = new QPushButton(QStringLiteral("Dismiss"), this);
+    m_btnDismiss = new QPushButton(UiText("Dismiss"), this);
     m_btnDismiss->setObjectName(QStringLiteral("btnDismiss"));
     row->addWidget(m_btnDismiss);
     layout->addLayout(row);
     auto* snoozeRow = new QHBoxLayout;
-    snoozeRow->addWidget(new QLabel(QStringLiteral("Click Snooze to be reminded again in:"), this));
+    snoozeRow->addWidget(new QLabel(UiText("Click Snooze to be reminded again in:"), this));
     snoozeRow->addStretch(1);
     layout->addLayout(snoozeRow);
     auto* snoozeRow2 = new QHBoxLayout;
@@ -71,7 +71,7 @@ ReminderWindow::ReminderWindow(ReminderScheduler& scheduler, Repository& reposit
     for (const auto& [text, seconds] : SnoozeChoices())
         m_snoozeTime->addItem(text, seconds);
     snoozeRow2->addWidget(m_snoozeTime, 1);
-    m_btnSnooze = new QPushButton(QStringLiteral("Snooze"), this);
+    m_btnSnooze = new QPushButton(UiText("Snooze"), this);
     m_btnSnooze->setObjectName(QStringLiteral("btnSnooze"));
     snoozeRow2->addWidget(m_btnSnooze);
     layout->addLayout(snoozeRow2);
@@ -105,9 +105,9 @@ void ReminderWindow::addDue(const QList<qint32>& ids) {
     }
     refreshTexts();
     if (m_list->topLevelItemCount() > 0 && !m_list->currentItem()) m_list->setCurrentItem(m_list->topLevelItem(0));
-    setWindowTitle(CountOf(m_list->topLevelItemCount(), QStringLiteral("Reminder"), QStringLiteral("Reminders")));
+    setWindowTitle(CountOf(m_list->topLevelItemCount(), Tr("Reminder"), Tr("Reminders")));
     // The notification first: the window then keeps clear of it.
-    if (!captions.isEmpty()) emit notify(QStringLiteral("Reminder"), captions.join(u'\n'));
+    if (!captions.isEmpty()) emit notify(Tr("Reminder"), captions.join(u'\n'));
     const bool shown = isVisible();
     placeOnScreen();
     show();
@@ -139,7 +139,7 @@ void ReminderWindow::refreshTexts() {
         if (!r) continue;
         item->setText(0, r->Caption);
         item->setText(1, locale.toString(r->LastUsed, QLocale::ShortFormat));
-        item->setText(2, QStringLiteral("Now"));
+        item->setText(2, Tr("Now"));
     }
 }
 
@@ -162,17 +162,15 @@ void ReminderWindow::removeIds(const QList<qint32>& ids) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i) {
         if (ids.contains(m_list->topLevelItem(i)->data(0, IdRole).toInt())) delete m_list->takeTopLevelItem(i);
     }
-    setWindowTitle(CountOf(m_list->topLevelItemCount(), QStringLiteral("Reminder"), QStringLiteral("Reminders")));
+    setWindowTitle(CountOf(m_list->topLevelItemCount(), Tr("Reminder"), Tr("Reminders")));
     if (m_list->topLevelItemCount() == 0) hide();
 }
 
 void ReminderWindow::tellIfRefused(bool saved, const QString& error) {
     if (saved) return;
-    QMessageBox::warning(
-        this, QStringLiteral("Brimora"),
-        QStringLiteral("Brimora could not save the reminder: %1\r\nThe change is kept and written to disk "
-                       "with the next change that can be saved.")
-            .arg(error));
+    QMessageBox::warning(this, QStringLiteral("Brimora"),
+                         Tr("Brimora could not save the reminder: %1").arg(error) + QStringLiteral("\r\n") +
+                             Tr("The change is kept and written to disk with the next change that can be saved."));
 }
 
 void ReminderWindow::Dismiss() {

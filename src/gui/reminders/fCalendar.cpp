@@ -1,6 +1,7 @@
 #include "reminders/fCalendar.h"
 
 #include "i18n/TranslateForm.h"
+#include "i18n/Translator.h"
 #include "platform/DesktopOpen.h"
 #include "reminders/DayView.h"
 #include "reminders/OpenTarget.h"
@@ -24,9 +25,9 @@ void NameMonthParts(QCalendarWidget& month, const QString& name) {
     if (auto* days = month.findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview")))
         days->setAccessibleName(name);
     if (auto* previous = month.findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
-        previous->setAccessibleName(QStringLiteral("Previous month"));
+        previous->setAccessibleName(UiText("Previous month"));
     if (auto* next = month.findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
-        next->setAccessibleName(QStringLiteral("Next month"));
+        next->setAccessibleName(UiText("Next month"));
 }
 } // namespace
 
@@ -90,7 +91,7 @@ TfrmCalendar::TfrmCalendar(const ItemTable& table, DesktopOpen& desktop, Service
 
     pmItem = new QMenu(this);
     pmItem->setObjectName(QStringLiteral("pmItem"));
-    OpenFileFolder1 = pmItem->addAction(QStringLiteral("Open File/Folder/URL"));
+    OpenFileFolder1 = pmItem->addAction(UiText("Open File/Folder/URL"));
     OpenFileFolder1->setObjectName(QStringLiteral("OpenFileFolder1"));
     connect(OpenFileFolder1, &QAction::triggered, this, &TfrmCalendar::OpenFileFolder1Click);
     connect(m_dayView, &DayView::eventContextMenu, this, [this](qint32 id, const QPoint& at) {

@@ -1,6 +1,7 @@
 #include "reminders/fReminder.h"
 
 #include "i18n/TranslateForm.h"
+#include "i18n/Translator.h"
 
 #include <QDateTimeEdit>
 #include <QGuiApplication>
@@ -16,11 +17,11 @@ TfrmReminder* TfrmReminder::CreateReminder(const QDateTime& aWhen, QWidget* pare
 
 TfrmReminder::TfrmReminder(const QDateTime& aWhen, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmReminder"));
-    setWindowTitle(QStringLiteral("Reminder"));
+    setWindowTitle(UiText("Reminder"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("When:"), this);
+    auto* label = new QLabel(UiText("When:"), this);
     label->setObjectName(QStringLiteral("lblWhen"));
     row->addWidget(label);
     m_deWhen = new QDateTimeEdit(aWhen, this);
@@ -30,11 +31,11 @@ TfrmReminder::TfrmReminder(const QDateTime& aWhen, QWidget* parent) : QDialog(pa
     m_deWhen->setDisplayFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
     row->addWidget(m_deWhen, 1);
     // The date box's drop-down buttons Now and Today, beside it.
-    auto* btnNow = new QPushButton(QStringLiteral("Now"), this);
+    auto* btnNow = new QPushButton(UiText("Now"), this);
     btnNow->setObjectName(QStringLiteral("btnNow"));
     connect(btnNow, &QPushButton::clicked, this, [this] { m_deWhen->setDateTime(QDateTime::currentDateTime()); });
     row->addWidget(btnNow);
-    auto* btnToday = new QPushButton(QStringLiteral("Today"), this);
+    auto* btnToday = new QPushButton(UiText("Today"), this);
     btnToday->setObjectName(QStringLiteral("btnToday"));
     connect(btnToday, &QPushButton::clicked, this, [this] { m_deWhen->setDate(QDate::currentDate()); });
     row->addWidget(btnToday);
@@ -46,7 +47,7 @@ TfrmReminder::TfrmReminder(const QDateTime& aWhen, QWidget* parent) : QDialog(pa
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(btnOK);
-    auto* btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* btnCancel = new QPushButton(UiText("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(btnCancel);

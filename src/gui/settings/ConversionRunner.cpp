@@ -1,5 +1,7 @@
 #include "settings/ConversionRunner.h"
 
+#include "i18n/Translator.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QMutex>
@@ -22,8 +24,8 @@ struct Shared {
 };
 
 QString Caption(std::optional<bool> zip) {
-    if (!zip) return QStringLiteral("Finishing the conversion of the items that was interrupted...");
-    return *zip ? QStringLiteral("Zipping the items...") : QStringLiteral("Unzipping the items...");
+    if (!zip) return Tr("Finishing the conversion of the items that was interrupted...");
+    return *zip ? Tr("Zipping the items...") : Tr("Unzipping the items...");
 }
 
 } // namespace
@@ -55,7 +57,7 @@ ItemStorageConversion::Result ConversionRunner::Run(const Folders& folders, std:
     window.setAutoReset(false);
     window.setRange(0, 0);
     if (zip) {
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+        auto* cancel = new QPushButton(Tr("Cancel"), &window);
         cancel->setObjectName(QStringLiteral("btnCancelConversion"));
         window.setCancelButton(cancel);
     } else {
@@ -63,7 +65,7 @@ ItemStorageConversion::Result ConversionRunner::Run(const Folders& folders, std:
     }
     QObject::connect(&window, &QProgressDialog::canceled, &window, [&window, shared] {
         shared->cancel = true;
-        window.setLabelText(QStringLiteral("Cancelling: the items done so far are converted back..."));
+        window.setLabelText(Tr("Cancelling: the items done so far are converted back..."));
         window.show(); // QProgressDialog hides itself on cancel; the work is not over yet
     });
 

@@ -1,5 +1,7 @@
 #include "settings/DataToolRunner.h"
 
+#include "i18n/Translator.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QMutex>
@@ -37,12 +39,12 @@ void DataToolRunner::Run(const QString& caption, QWidget* parent, const std::fun
     window.setAutoClose(false);
     window.setAutoReset(false);
     window.setRange(0, 0);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+    auto* cancel = new QPushButton(Tr("Cancel"), &window);
     cancel->setObjectName(QStringLiteral("btnCancelDataTool"));
     window.setCancelButton(cancel);
     QObject::connect(&window, &QProgressDialog::canceled, &window, [&window, shared] {
         shared->cancel = true;
-        window.setLabelText(QStringLiteral("Stopping after the current record..."));
+        window.setLabelText(Tr("Stopping after the current record..."));
         window.show(); // QProgressDialog hides itself on cancel; the work is not over yet
     });
 

@@ -116,14 +116,14 @@ TfrmSettings::TfrmSettings(IniObject& settings, const Folders& folders, Platform
     : QDialog(parent), m_settings(settings), m_folders(folders), m_platform(platform),
       m_executablePath(executablePath) {
     chooseFolder = [this] {
-        QFileDialog dialog(this, QStringLiteral("Choose a data folder"));
+        QFileDialog dialog(this, Tr("Choose a data folder"));
         dialog.setObjectName(QStringLiteral("sbdWorkingFolder"));
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     chooseSoundFile = [this] {
-        QFileDialog dialog(this, QStringLiteral("Choose a sound"));
+        QFileDialog dialog(this, Tr("Choose a sound"));
         dialog.setObjectName(QStringLiteral("odSound"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters({QStringLiteral("MP3 (*.mp3)"), QStringLiteral("WAV (*.wav)")});
@@ -158,28 +158,28 @@ QString TfrmSettings::timeFormatText() const {
 
 void TfrmSettings::buildWindow() {
     setObjectName(QStringLiteral("frmSettings"));
-    setWindowTitle(QStringLiteral("Settings"));
+    setWindowTitle(UiText("Settings"));
     // A tool window: no minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
     pcSettings = Named(new QTabWidget(this), "pcSettings");
     pcSettings->setUsesScrollButtons(false); // the window is as wide as its tabs: every tab in sight
-    pcSettings->addTab(buildGeneralTab(), QStringLiteral("General"));
-    pcSettings->addTab(buildAdvancedTab(), QStringLiteral("Advanced"));
-    pcSettings->addTab(buildDataFoldersTab(), QStringLiteral("Data Folders"));
-    pcSettings->addTab(buildTranslationsTab(), QStringLiteral("Translations"));
-    pcSettings->addTab(buildEmailTab(), QStringLiteral("Email\\Facebook"));
-    pcSettings->addTab(buildSystemTab(), QStringLiteral("System"));
-    pcSettings->addTab(buildIntegrityTab(), QStringLiteral("Integrity"));
+    pcSettings->addTab(buildGeneralTab(), UiText("General"));
+    pcSettings->addTab(buildAdvancedTab(), UiText("Advanced"));
+    pcSettings->addTab(buildDataFoldersTab(), UiText("Data Folders"));
+    pcSettings->addTab(buildTranslationsTab(), UiText("Translations"));
+    pcSettings->addTab(buildEmailTab(), UiText("Email\\Facebook"));
+    pcSettings->addTab(buildSystemTab(), UiText("System"));
+    pcSettings->addTab(buildIntegrityTab(), UiText("Integrity"));
 
-    btnOK = Named(new QPushButton(QStringLiteral("OK"), this), "btnOK");
+    btnOK = Named(new QPushButton(UiText("OK"), this), "btnOK");
     btnOK->setDefault(true);
-    btnCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
+    btnCancel = Named(new QPushButton(UiText("Cancel"), this), "btnCancel");
     connect(btnOK, &QPushButton::clicked, this, &TfrmSettings::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmSettings::btnCancelClick);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Named(Label(QStringLiteral("0 means unlimit"), this), "lblUnlimit"));
+    bottom->addWidget(Named(Label(UiText("0 means unlimit"), this), "lblUnlimit"));
     bottom->addStretch();
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
@@ -191,37 +191,35 @@ void TfrmSettings::buildWindow() {
 
 QWidget* TfrmSettings::buildGeneralTab() {
     auto* tab = Named(new QWidget, "tsGeneral");
-    auto* store = Named(new QGroupBox(QStringLiteral("Brimora should store:"), tab), "gbStore");
+    auto* store = Named(new QGroupBox(UiText("Brimora should store:"), tab), "gbStore");
     auto* grid = new QGridLayout(store);
-    cbText = Check("cbText", QStringLiteral("Text"), store);
-    cbGraphics = Check("cbGraphics", QStringLiteral("Graphics"), store);
-    cbGraphicsStore =
-        Combo("cbGraphicsStore", {QStringLiteral("Ask"), QStringLiteral("Image"), QStringLiteral("File")}, store);
-    cbFiles = Check("cbFiles", QStringLiteral("Files"), store);
+    cbText = Check("cbText", UiText("Text"), store);
+    cbGraphics = Check("cbGraphics", UiText("Graphics"), store);
+    cbGraphicsStore = Combo("cbGraphicsStore", {UiText("Ask"), UiText("Image"), UiText("File")}, store);
+    cbFiles = Check("cbFiles", UiText("Files"), store);
     seFileSize = Spin("seFileSize", 0, Unlimited, store);
-    cbFolders = Check("cbFolders", QStringLiteral("Folders"), store);
+    cbFolders = Check("cbFolders", UiText("Folders"), store);
     seFolderSize = Spin("seFolderSize", 0, Unlimited, store);
-    cbEmails = Check("cbEmails", QStringLiteral("Emails"), store);
-    cbURLs = Check("cbURLs", QStringLiteral("URLs"), store);
+    cbEmails = Check("cbEmails", UiText("Emails"), store);
+    cbURLs = Check("cbURLs", UiText("URLs"), store);
     cbRTF = Check("cbRTF", QStringLiteral("RTF"), store);
     cbHTML = Check("cbHTML", QStringLiteral("HTML"), store);
-    cbHTMLStore = Combo("cbHTMLStore", {QStringLiteral("HTML"), QStringLiteral("TEXT"), QStringLiteral("Both")}, store);
+    cbHTMLStore = Combo("cbHTMLStore", {QStringLiteral("HTML"), QStringLiteral("TEXT"), UiText("Both")}, store);
 
     grid->addWidget(cbText, 0, 0);
     grid->addWidget(cbGraphics, 1, 0);
-    grid->addLayout(Row({Label(QStringLiteral("Store:"), store), cbGraphicsStore}), 1, 1);
+    grid->addLayout(Row({Label(UiText("Store:"), store), cbGraphicsStore}), 1, 1);
     grid->addWidget(cbFiles, 2, 0);
-    grid->addLayout(
-        Row({Label(QStringLiteral("Only when size <"), store), seFileSize, Label(QStringLiteral("KB"), store)}), 2, 1);
+    grid->addLayout(Row({Label(UiText("Only when size <"), store), seFileSize, Label(QStringLiteral("KB"), store)}), 2,
+                    1);
     grid->addWidget(cbFolders, 3, 0);
-    grid->addLayout(
-        Row({Label(QStringLiteral("Only when size <"), store), seFolderSize, Label(QStringLiteral("KB"), store)}), 3,
-        1);
+    grid->addLayout(Row({Label(UiText("Only when size <"), store), seFolderSize, Label(QStringLiteral("KB"), store)}),
+                    3, 1);
     grid->addWidget(cbEmails, 4, 0);
     grid->addWidget(cbURLs, 5, 0);
     grid->addWidget(cbRTF, 6, 0);
     grid->addWidget(cbHTML, 7, 0);
-    grid->addLayout(Row({Label(QStringLiteral("Store:"), store), cbHTMLStore}), 7, 1);
+    grid->addLayout(Row({Label(UiText("Store:"), store), cbHTMLStore}), 7, 1);
     grid->setColumnStretch(1, 1);
 
     seClippedTextSize = Spin("seClippedTextSize", 6, 76, tab);
@@ -229,10 +227,10 @@ QWidget* TfrmSettings::buildGeneralTab() {
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(store);
     layout->addLayout(
-        Row({Label(QStringLiteral("Clipped text size:"), tab), seClippedTextSize, Label(QStringLiteral("px"), tab)}));
-    auto* warn = Label(QStringLiteral("If no limits were set, Warn if files/folders are larger than:"), tab);
+        Row({Label(UiText("Clipped text size:"), tab), seClippedTextSize, Label(QStringLiteral("px"), tab)}));
+    auto* warn = Label(UiText("If no limits were set, Warn if files/folders are larger than:"), tab);
     warn->setWordWrap(true);
-    layout->addLayout(Row({warn, seWarnLimit, Label(QStringLiteral("MB"), tab)}));
+    layout->addLayout(Row({warn, seWarnLimit, Label(UiText("MB"), tab)}));
     layout->addStretch();
 
     connect(cbFiles, &QCheckBox::toggled, seFileSize, &QWidget::setEnabled);
@@ -242,32 +240,32 @@ QWidget* TfrmSettings::buildGeneralTab() {
 
 QWidget* TfrmSettings::buildAdvancedTab() {
     auto* tab = Named(new QWidget, "tsAdvanced");
-    cbStartMinimize = Check("cbStartMinimize", QStringLiteral("Start minimize"), tab);
-    cbConfirmExit = Check("cbConfirmExit", QStringLiteral("Confirm exit"), tab);
-    cbMinimizeX = Check("cbMinimizeX", QStringLiteral("X will minimize the application"), tab);
+    cbStartMinimize = Check("cbStartMinimize", UiText("Start minimize"), tab);
+    cbConfirmExit = Check("cbConfirmExit", UiText("Confirm exit"), tab);
+    cbMinimizeX = Check("cbMinimizeX", UiText("X will minimize the application"), tab);
     seFileVersions = Spin("seFileVersions", 1, 50, tab);
     seOlderThanDays = Spin("seOlderThanDays", 0, Unlimited, tab);
-    cbPlaySound = Check("cbPlaySound", QStringLiteral("Play a sound:"), tab);
+    cbPlaySound = Check("cbPlaySound", UiText("Play a sound:"), tab);
     beSoundFile = Named(new QLineEdit(tab), "beSoundFile");
     beSoundFile->setReadOnly(true);
-    beSoundFile->setAccessibleName(QStringLiteral("Sound file"));
+    beSoundFile->setAccessibleName(UiText("Sound file"));
     beSoundFile->installEventFilter(this); // a click on the edit chooses a file too
     beSoundFileButton = Named(new QToolButton(tab), "beSoundFileButton");
     beSoundFileButton->setText(QStringLiteral("..."));
-    btnPlaySound = Named(new QPushButton(QStringLiteral("Play"), tab), "btnPlaySound");
-    btnPlaySound->setToolTip(QStringLiteral("Play the sound"));
-    cbDCOptions = Combo("cbDCOptions", {QStringLiteral("Copy to clipboard"), QStringLiteral("Open/Edit content")}, tab);
+    btnPlaySound = Named(new QPushButton(UiText("Play"), tab), "btnPlaySound");
+    btnPlaySound->setToolTip(UiText("Play the sound"));
+    cbDCOptions = Combo("cbDCOptions", {UiText("Copy to clipboard"), UiText("Open/Edit content")}, tab);
 
-    auto* limits = Named(new QGroupBox(QStringLiteral("Limits"), tab), "gbLimits");
+    auto* limits = Named(new QGroupBox(UiText("Limits"), tab), "gbLimits");
     seLimitItems = Spin("seLimitItems", 0, Unlimited, limits);
     seLimitKB = Spin("seLimitKB", 0, Unlimited, limits);
-    auto* note = Label(QStringLiteral("When the limit is reached, oldest items that are not protected will be deleted. "
-                                      "KB limit is approximate."),
+    auto* note = Label(UiText("When the limit is reached, oldest items that are not protected will be deleted. "
+                              "KB limit is approximate."),
                        limits);
     note->setWordWrap(true);
     auto* limitsLayout = new QVBoxLayout(limits);
     limitsLayout->addLayout(
-        Row({Label(QStringLiteral("Items"), limits), seLimitItems, Label(QStringLiteral("KB"), limits), seLimitKB}));
+        Row({Label(UiText("Items"), limits), seLimitItems, Label(QStringLiteral("KB"), limits), seLimitKB}));
     limitsLayout->addWidget(note);
 
     auto* sound = new QHBoxLayout;
@@ -280,11 +278,11 @@ QWidget* TfrmSettings::buildAdvancedTab() {
     layout->addWidget(cbStartMinimize);
     layout->addWidget(cbConfirmExit);
     layout->addWidget(cbMinimizeX);
-    layout->addLayout(Row({Label(QStringLiteral("Same-file versions to keep:"), tab), seFileVersions}));
-    layout->addLayout(Row({Label(QStringLiteral("Delete items that are older than:"), tab), seOlderThanDays,
-                           Label(QStringLiteral("days"), tab)}));
+    layout->addLayout(Row({Label(UiText("Same-file versions to keep:"), tab), seFileVersions}));
+    layout->addLayout(
+        Row({Label(UiText("Delete items that are older than:"), tab), seOlderThanDays, Label(UiText("days"), tab)}));
     layout->addLayout(sound);
-    layout->addLayout(Row({Label(QStringLiteral("Double click on an item will:"), tab), cbDCOptions}));
+    layout->addLayout(Row({Label(UiText("Double click on an item will:"), tab), cbDCOptions}));
     layout->addWidget(limits);
     layout->addStretch();
 
@@ -299,35 +297,34 @@ QWidget* TfrmSettings::buildDataFoldersTab() {
     auto* tab = Named(new QWidget, "tsDataFolders");
     lbFolders = Named(new QListWidget(tab), "lbFolders");
     lbFolders->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lbFolders->setAccessibleName(QStringLiteral("Data folders"));
+    lbFolders->setAccessibleName(UiText("Data folders"));
     lbFolders->setContextMenuPolicy(Qt::CustomContextMenu);
     lbFolders->viewport()->installEventFilter(this);
     txtCurrentFolder = Named(new QLineEdit(tab), "txtCurrentFolder");
     txtCurrentFolder->setReadOnly(true);
     txtImportFrom = Named(new QLineEdit(tab), "txtImportFrom");
     txtImportFrom->setReadOnly(true);
-    btnAddWorkingFolder = Named(new QPushButton(QStringLiteral("Add"), tab), "btnAddWorkingFolder");
-    btnDeleteWorkingFolder = Named(new QPushButton(QStringLiteral("Delete"), tab), "btnDeleteWorkingFolder");
-    btnImportData = Named(new QPushButton(QStringLiteral("Import Data"), tab), "btnImportData");
+    btnAddWorkingFolder = Named(new QPushButton(UiText("Add"), tab), "btnAddWorkingFolder");
+    btnDeleteWorkingFolder = Named(new QPushButton(UiText("Delete"), tab), "btnDeleteWorkingFolder");
+    btnImportData = Named(new QPushButton(UiText("Import Data"), tab), "btnImportData");
     btnImportData->setEnabled(false); // until the repository is given (setRepository)
-    cbZip = Check("cbZip", QStringLiteral("Zip items (local data only, will make things slower)"), tab);
-    auto* experimental = Named(Label(QStringLiteral("EXPERIMENTAL"), tab), "lblExperimental");
+    cbZip = Check("cbZip", UiText("Zip items (local data only, will make things slower)"), tab);
+    auto* experimental = Named(Label(UiText("EXPERIMENTAL"), tab), "lblExperimental");
     QFont bold = experimental->font();
     bold.setBold(true);
     experimental->setFont(bold);
-    auto* explanation = Named(Label(QStringLiteral("The local data folder will always be the first item and it must "
-                                                   "exist for the application to work. Right click an item to see "
-                                                   "options."),
+    auto* explanation = Named(Label(UiText("The local data folder will always be the first item and it must "
+                                           "exist for the application to work. Right click an item to see "
+                                           "options."),
                                     tab),
                               "lblFoldersHint");
     explanation->setWordWrap(true);
 
     pmFolders = Named(new QMenu(this), "pmFolders");
-    Named(pmFolders->addAction(QStringLiteral("Set As Current Working Folder"), this,
+    Named(pmFolders->addAction(UiText("Set As Current Working Folder"), this,
                                &TfrmSettings::SetAsCurrentWorkingFolder1Click),
           "SetAsCurrentWorkingFolder1");
-    Named(pmFolders->addAction(QStringLiteral("Set As Import From Folder"), this,
-                               &TfrmSettings::SetAsImportFromFolder1Click),
+    Named(pmFolders->addAction(UiText("Set As Import From Folder"), this, &TfrmSettings::SetAsImportFromFolder1Click),
           "SetAsImportFromFolder1");
     pmFolders->setToolTipsVisible(true);
 
@@ -340,8 +337,8 @@ QWidget* TfrmSettings::buildDataFoldersTab() {
     list->addWidget(lbFolders, 1);
     list->addLayout(buttons);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Current:"), txtCurrentFolder);
-    form->addRow(QStringLiteral("Import From:"), txtImportFrom);
+    form->addRow(UiText("Current:"), txtCurrentFolder);
+    form->addRow(UiText("Import From:"), txtImportFrom);
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(explanation);
     layout->addLayout(list, 1);
@@ -377,23 +374,22 @@ QWidget* TfrmSettings::buildEmailTab() {
     txtPassword->setEchoMode(QLineEdit::Password);
     txtServer = Named(new QLineEdit(tab), "txtServer");
     sePort = Spin("sePort", 0, 65535, tab);
-    sePort->setAccessibleName(QStringLiteral("Port"));
+    sePort->setAccessibleName(UiText("Port"));
     cbSSL = Check("cbSSL", QStringLiteral("SSL"), tab);
     cxLabel2 = Named(Label(QString(), tab), "cxLabel2");
-    btnSSL = Named(new QPushButton(QStringLiteral("Download SSL support (This will download 2 files)"), tab), "btnSSL");
+    btnSSL = Named(new QPushButton(UiText("Download SSL support (This will download 2 files)"), tab), "btnSSL");
     // The system's OpenSSL provides secure connections: there is nothing to download.
     btnSSL->setEnabled(false);
     btnSSL->setToolTip(SecureConnectionProvidedText());
-    auto* heading =
-        Named(Label(QStringLiteral("The following is required for emailing and for sharing on Facebook"), tab),
-              "lblEmailHeading");
+    auto* heading = Named(Label(UiText("The following is required for emailing and for sharing on Facebook"), tab),
+                          "lblEmailHeading");
     heading->setWordWrap(true);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Name:"), txtName);
-    form->addRow(QStringLiteral("Email:"), txtEmail);
-    form->addRow(QStringLiteral("Password:"), txtPassword);
-    form->addRow(QStringLiteral("Outgoing server:"), txtServer);
-    form->addRow(QStringLiteral("Port:"), Row({sePort, cbSSL}));
+    form->addRow(UiText("Name:"), txtName);
+    form->addRow(UiText("Email:"), txtEmail);
+    form->addRow(UiText("Password:"), txtPassword);
+    form->addRow(UiText("Outgoing server:"), txtServer);
+    form->addRow(UiText("Port:"), Row({sePort, cbSSL}));
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(heading);
     layout->addLayout(form);
@@ -414,16 +410,16 @@ QWidget* TfrmSettings::buildSystemTab() {
     cbHK1 = Combo("cbHK1", modifiers, tab);
     cbHK2 = Combo("cbHK2", modifiers, tab);
     cbHK3 = Combo("cbHK3", HotKeyKeys(), tab);
-    cbHK1->setAccessibleName(QStringLiteral("Hot key, first modifier"));
-    cbHK2->setAccessibleName(QStringLiteral("Hot key, second modifier"));
-    cbHK3->setAccessibleName(QStringLiteral("Hot key, key"));
+    cbHK1->setAccessibleName(UiText("Hot key, first modifier"));
+    cbHK2->setAccessibleName(UiText("Hot key, second modifier"));
+    cbHK3->setAccessibleName(UiText("Hot key, key"));
 
-    auto* shows = Named(new QGroupBox(QStringLiteral("Hotkey will show"), tab), "gbHotkeyShows");
-    cbLastUsed = Check("cbLastUsed", QStringLiteral("Last used"), shows);
+    auto* shows = Named(new QGroupBox(UiText("Hotkey will show"), tab), "gbHotkeyShows");
+    cbLastUsed = Check("cbLastUsed", UiText("Last used"), shows);
     seLastUsedCount = Spin("seLastUsedCount", 1, 25, shows);
-    cbMostUsed = Check("cbMostUsed", QStringLiteral("Most used"), shows);
+    cbMostUsed = Check("cbMostUsed", UiText("Most used"), shows);
     seMostUsedCount = Spin("seMostUsedCount", 1, 25, shows);
-    cbFavorites = Check("cbFavorites", QStringLiteral("Favorites"), shows);
+    cbFavorites = Check("cbFavorites", UiText("Favorites"), shows);
     auto* showsLayout = new QGridLayout(shows);
     showsLayout->addWidget(cbLastUsed, 0, 0);
     showsLayout->addWidget(seLastUsedCount, 0, 1);
@@ -431,22 +427,22 @@ QWidget* TfrmSettings::buildSystemTab() {
     showsLayout->addWidget(seMostUsedCount, 1, 1);
     showsLayout->addWidget(cbFavorites, 2, 0);
 
-    cbStartup = Check("cbStartup", QStringLiteral("Start Brimora with the desktop"), tab);
-    cbShowSideBar = Check("cbShowSideBar", QStringLiteral("Show Sidebar"), tab);
+    cbStartup = Check("cbStartup", UiText("Start Brimora with the desktop"), tab);
+    cbShowSideBar = Check("cbShowSideBar", UiText("Show Sidebar"), tab);
 
-    auto* sources = Named(new QGroupBox(QStringLiteral("Sources"), tab), "gbSources");
-    cbClipboard = Check("cbClipboard", QStringLiteral("Clipboard"), sources);
-    cbShell = Check("cbShell", QStringLiteral("Shell changes"), sources);
+    auto* sources = Named(new QGroupBox(UiText("Sources"), tab), "gbSources");
+    cbClipboard = Check("cbClipboard", UiText("Clipboard"), sources);
+    cbShell = Check("cbShell", UiText("Shell changes"), sources);
     clbExtensions = Named(new QListWidget(sources), "clbExtensions");
     clbExtensions->setSortingEnabled(true);
-    clbExtensions->setAccessibleName(QStringLiteral("Shell file extensions"));
+    clbExtensions->setAccessibleName(UiText("Shell file extensions"));
     txtNewExtension = Named(new QLineEdit(sources), "txtNewExtension");
     btnAddExtension = Named(new QToolButton(sources), "btnAddExtension");
     btnAddExtension->setText(QStringLiteral("+"));
-    btnAddExtension->setToolTip(QStringLiteral("Add extension"));
+    btnAddExtension->setToolTip(UiText("Add extension"));
     btnAddExtension->setEnabled(false);
-    btnAllExtensions = Named(new QPushButton(QStringLiteral("All"), sources), "btnAllExtensions");
-    btnNoneExtensions = Named(new QPushButton(QStringLiteral("None"), sources), "btnNoneExtensions");
+    btnAllExtensions = Named(new QPushButton(UiText("All"), sources), "btnAllExtensions");
+    btnNoneExtensions = Named(new QPushButton(UiText("None"), sources), "btnNoneExtensions");
     auto* sourcesLayout = new QGridLayout(sources);
     sourcesLayout->addWidget(cbClipboard, 0, 0);
     sourcesLayout->addWidget(cbShell, 1, 0);
@@ -460,14 +456,14 @@ QWidget* TfrmSettings::buildSystemTab() {
     cbTimeFormat = Combo("cbTimeFormat", {QStringLiteral("hh:nn"), QStringLiteral("h:nn ampm")}, tab);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(Label(QStringLiteral("Define a hot key:"), tab));
+    left->addWidget(Label(UiText("Define a hot key:"), tab));
     left->addLayout(Row({cbHK1, Label(QStringLiteral("+"), tab), cbHK2, Label(QStringLiteral("+"), tab), cbHK3}));
     left->addWidget(shows);
     left->addWidget(cbStartup);
     left->addWidget(cbShowSideBar);
     auto* formats = new QFormLayout;
-    formats->addRow(QStringLiteral("Date format:"), cbDateFormat);
-    formats->addRow(QStringLiteral("Time format:"), cbTimeFormat);
+    formats->addRow(UiText("Date format:"), cbDateFormat);
+    formats->addRow(UiText("Time format:"), cbTimeFormat);
     left->addLayout(formats);
     left->addStretch();
     auto* layout = new QHBoxLayout(tab);
@@ -488,17 +484,17 @@ QWidget* TfrmSettings::buildSystemTab() {
 
 QWidget* TfrmSettings::buildIntegrityTab() {
     auto* tab = Named(new QWidget, "tsIntegrity");
-    btnCheckVersion = Named(new QPushButton(QStringLiteral("Check Version"), tab), "btnCheckVersion");
+    btnCheckVersion = Named(new QPushButton(UiText("Check Version"), tab), "btnCheckVersion");
     btnCheckVersion->setEnabled(false); // until the version check is given (setUpdateCommands)
     connect(btnCheckVersion, &QPushButton::clicked, this, &TfrmSettings::btnCheckVersionClick);
-    lblWait = Named(Label(QStringLiteral("Please wait..."), tab), "lblWait");
+    lblWait = Named(Label(UiText("Please wait..."), tab), "lblWait");
     lblWait->setVisible(false);
-    cbCheckVersion = Check("cbCheckVersion", QStringLiteral("Check version when application starts"), tab);
-    btnCheckData = Named(new QPushButton(QStringLiteral("Check Data"), tab), "btnCheckData");
+    cbCheckVersion = Check("cbCheckVersion", UiText("Check version when application starts"), tab);
+    btnCheckData = Named(new QPushButton(UiText("Check Data"), tab), "btnCheckData");
     btnCheckData->setEnabled(false); // until the repository is given (setRepository)
     connect(btnCheckData, &QPushButton::clicked, this, &TfrmSettings::btnCheckDataClick);
     mLog = Named(new QPlainTextEdit(tab), "mLog");
-    mLog->setAccessibleName(QStringLiteral("Data check log"));
+    mLog->setAccessibleName(UiText("Data check log"));
     mLog->setReadOnly(true);
     mLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     mLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -527,7 +523,7 @@ void TfrmSettings::btnCheckDataClick() {
     lblProblems->clear();
     DataCheck::Result result; // the progress window is modal: the button cannot be pressed again meanwhile
     runDataTool(
-        QStringLiteral("Checking the data..."),
+        Tr("Checking the data..."),
         [&](const DataToolHooks& hooks) { result = DataCheck(*m_repository, m_settings, m_clock, hooks).Run(); },
         [this](const QStringList& lines) { mLog->appendPlainText(lines.join(u'\n')); });
     lblProblems->setText(DataCheck::ProblemsText(result.problems));
@@ -546,7 +542,7 @@ void TfrmSettings::btnImportDataClick() {
     }
     if (!askYesNo(Tr("WARNING: Make sure that both data folders ARE NOT zipped, continue") + u'?')) return;
     Import::Result result;
-    runDataTool(QStringLiteral("Importing the items of %1...").arg(source.trimmed()),
+    runDataTool(Tr("Importing the items of %1...").arg(source.trimmed()),
                 [&](const DataToolHooks& hooks) { result = Import(*m_repository, hooks).Run(source); }, {});
     QString message;
     if (!result.error.isEmpty())
@@ -554,8 +550,8 @@ void TfrmSettings::btnImportDataClick() {
                                                 "Import again to go on from there.")
                                      .arg(result.imported);
     if (!result.skipped.isEmpty())
-        message += (message.isEmpty() ? QString() : QStringLiteral("\n\n")) +
-                   QStringLiteral("These items were not imported:\n") + result.skipped.join(u'\n');
+        message += (message.isEmpty() ? QString() : QStringLiteral("\n\n")) + Tr("These items were not imported:") +
+                   u'\n' + result.skipped.join(u'\n');
     if (!message.isEmpty()) showMessage(message);
 }
 
@@ -574,7 +570,7 @@ void TfrmSettings::btnCheckVersionClick() {
         return;
     }
     btnCheckVersion->setEnabled(false);
-    lblWait->setText(QStringLiteral("Please wait..."));
+    lblWait->setText(Tr("Please wait..."));
     lblWait->setVisible(true);
     const bool started = m_updates->CheckVersionFromDialog(this, [this](VersionCheck::Outcome outcome) {
         btnCheckVersion->setEnabled(true);
@@ -654,7 +650,7 @@ void TfrmSettings::FormCreate() {
     seClippedTextSize->setValue(int(Read(s, Keys::ClippedTextSize)));
 
     const QString expiry = Read(s, Keys::AccessTokenExpiration);
-    cxLabel2->setText(QStringLiteral("Facebook's access token expiration date:") + u' ' +
+    cxLabel2->setText(Tr("Facebook's access token expiration date:") + u' ' +
                       (expiry.isEmpty() ? QStringLiteral("N/A") : expiry));
 
     // Folders: the local data folder is always the first entry, whatever was stored there.
@@ -791,19 +787,19 @@ void TfrmSettings::SetAsCurrentWorkingFolder1Click() {
     if (!item) return;
     const QString folder = WithSlash(item->text());
     if (!QFileInfo(folder).isDir()) {
-        showMessage(QStringLiteral("The folder %1 does not exist, so it cannot be the data folder.").arg(folder));
+        showMessage(Tr("The folder %1 does not exist, so it cannot be the data folder.").arg(folder));
         return;
     }
     if (!QFileInfo(folder + QStringLiteral("BrimoraSettings")).isDir()) {
         if (!QFileInfo(folder).isWritable()) {
-            showMessage(QStringLiteral("Brimora cannot write in %1, so it cannot be the data folder.").arg(folder));
+            showMessage(Tr("Brimora cannot write in %1, so it cannot be the data folder.").arg(folder));
             return;
         }
         if (!askYesNo(
                 QStringLiteral("%1 is not a Brimora data folder yet. Make it a new, empty data folder?").arg(folder)))
             return;
         if (!QDir().mkpath(folder + QStringLiteral("BrimoraSettings"))) {
-            showMessage(QStringLiteral("Brimora cannot create its settings folder in %1.").arg(folder));
+            showMessage(Tr("Brimora cannot create its settings folder in %1.").arg(folder));
             return;
         }
     }
@@ -910,8 +906,8 @@ void TfrmSettings::btnOKClick() {
             QString error;
             // A clear box removes the entry, also one that starts another copy of the program.
             if (!m_platform.SetAutostart(m_executablePath, cbStartup->isChecked(), &error) && !error.isEmpty())
-                showMessage(QStringLiteral("Failed. Brimora could not change its entry in the desktop's autostart "
-                                           "folder."));
+                showMessage(Tr("Failed. Brimora could not change its entry in the desktop's autostart "
+                               "folder."));
         }
     }
 
@@ -930,7 +926,7 @@ void TfrmSettings::writeCurrentWorkingFolder() {
     if (!QFileInfo(txtCurrentFolder->text()).isDir()) txtCurrentFolder->setText(m_folders.WorkingFolder);
     QString error;
     if (!StoreCurrentWorkingFolder(m_folders, m_settings, WithSlash(txtCurrentFolder->text()), &error)) {
-        showMessage(QStringLiteral("Brimora could not record the data folder to use: %1").arg(error));
+        showMessage(Tr("Brimora could not record the data folder to use: %1").arg(error));
         ChangedWorkingFolder = false;
     }
 }
@@ -948,7 +944,7 @@ bool TfrmSettings::writeSoundFile(QString* error) {
             QFile::remove(staged);
             if (!QFile::copy(text, staged)) {
                 QFile::remove(staged);
-                *error = QStringLiteral("Brimora could not copy the sound %1 into %2.").arg(text, settingsFolder);
+                *error = Tr("Brimora could not copy the sound %1 into %2.").arg(text, settingsFolder);
                 return false;
             }
         }
@@ -959,7 +955,7 @@ bool TfrmSettings::writeSoundFile(QString* error) {
         }
         if (!alreadyThere && !QFile::rename(staged, settingsFolder + name)) {
             QFile::remove(staged);
-            *error = QStringLiteral("Brimora could not copy the sound %1 into %2.").arg(text, settingsFolder);
+            *error = Tr("Brimora could not copy the sound %1 into %2.").arg(text, settingsFolder);
             return false;
         }
         Write(m_settings, Keys::SoundFile, name);
@@ -975,7 +971,7 @@ bool TfrmSettings::writeSoundFile(QString* error) {
 
 void TfrmSettings::ConvertItemStorage() {
     const bool zip = cbZip->isChecked();
-    if (!askYesNo(QStringLiteral("This process may take awhile, continue") + u'?')) {
+    if (!askYesNo(Tr("This process may take awhile, continue") + u'?')) {
         cbZip->setChecked(CurrentlyZipped);
         return; // ZipFolder was saved with its former value
     }
@@ -990,7 +986,7 @@ void TfrmSettings::ConvertItemStorage() {
         if (!result.error.isEmpty()) showMessage(result.error);
         break;
     case ItemStorageConversion::Outcome::Cancelled:
-        showMessage(QStringLiteral("The conversion was cancelled; the items are stored as before."));
+        showMessage(Tr("The conversion was cancelled; the items are stored as before."));
         break;
     case ItemStorageConversion::Outcome::Failed:
         showMessage(result.error + QStringLiteral("\nThe items are stored as before."));

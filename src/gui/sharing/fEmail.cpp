@@ -33,7 +33,7 @@ TfrmEmail::TfrmEmail(const QString& aEmail, bool aEnabled, IniObject& settings, 
     : QWidget(parent), m_settings(settings) {
     setObjectName(QStringLiteral("frmEmail"));
     buildWindow();
-    chooseAttachment = [this] { return QFileDialog::getOpenFileName(this, QStringLiteral("Attach")); };
+    chooseAttachment = [this] { return QFileDialog::getOpenFileName(this, Tr("Attach")); };
     showError = [this](const QString& text) {
         QMessageBox::warning(this, QStringLiteral("Brimora"), text, QMessageBox::Ok);
     };
@@ -47,25 +47,25 @@ TfrmEmail::~TfrmEmail() = default;
 
 void TfrmEmail::buildWindow() {
     resize(770, 456);
-    auto* lblFrom = Named(new QLabel(QStringLiteral("From:"), this), "lblFrom");
+    auto* lblFrom = Named(new QLabel(UiText("From:"), this), "lblFrom");
     txtFrom = Named(new QLineEdit(this), "txtFrom");
     txtFrom->setReadOnly(true);
-    auto* lblTo = Named(new QLabel(QStringLiteral("To:"), this), "lblTo");
+    auto* lblTo = Named(new QLabel(UiText("To:"), this), "lblTo");
     txtTo = Named(new QLineEdit(this), "txtTo");
-    auto* lblSubject = Named(new QLabel(QStringLiteral("Subject:"), this), "lblSubject");
+    auto* lblSubject = Named(new QLabel(UiText("Subject:"), this), "lblSubject");
     txtSubject = Named(new QLineEdit(this), "txtSubject");
-    auto* lblAttach = Named(new QLabel(QStringLiteral("Attach:"), this), "lblAttach");
+    auto* lblAttach = Named(new QLabel(UiText("Attach:"), this), "lblAttach");
     beAttachment = Named(new QLineEdit(this), "beAttachment");
     beAttachment->setReadOnly(true);
     beAttachment->installEventFilter(this);
     beAttachmentButton = Named(new QToolButton(this), "beAttachmentButton");
     beAttachmentButton->setText(QStringLiteral("..."));
-    beAttachmentButton->setToolTip(QStringLiteral("Choose a file to attach"));
-    beAttachmentButton->setAccessibleName(QStringLiteral("Choose a file to attach"));
-    auto* lblMessage = Named(new QLabel(QStringLiteral("Message:"), this), "lblMessage");
+    beAttachmentButton->setToolTip(UiText("Choose a file to attach"));
+    beAttachmentButton->setAccessibleName(UiText("Choose a file to attach"));
+    auto* lblMessage = Named(new QLabel(UiText("Message:"), this), "lblMessage");
     mMessage = Named(new QPlainTextEdit(this), "mMessage");
-    btnSend = Named(new QPushButton(QStringLiteral("Send"), this), "btnSend");
-    lblNoEmail = Named(new QLabel(QStringLiteral("Email settings are missing"), this), "lblNoEmail");
+    btnSend = Named(new QPushButton(UiText("Send"), this), "btnSend");
+    lblNoEmail = Named(new QLabel(UiText("Email settings are missing"), this), "lblNoEmail");
     QFont linkFont = lblNoEmail->font();
     linkFont.setBold(true);
     linkFont.setUnderline(true);
