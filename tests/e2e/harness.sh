@@ -293,12 +293,12 @@ if command -v gnome-keyring-daemon >/dev/null; then
 fi
 
 # ---- The settings dialog (the test defines `dialog`: the dialog's window) ----------------------------------
-# Alt+S on the main window opens it. The window may not take keys yet right after it appears, and keys pressed
+# Alt+S on the main window opens it ($SETTINGS_KEY in another language: the button's mnemonic). The window may not take keys yet right after it appears, and keys pressed
 # while it does are lost: Alt+S is pressed again when no dialog came within five seconds (never while one is
 # shown, where it would reach a control of the dialog).
 _settings_opened() {
     [[ -n "$(dialog)" ]] && return 0
-    _activate_found '^Brimora 1\.7\.0$' && xdotool key --clearmodifiers alt+s 2>/dev/null
+    _activate_found '^Brimora 1\.7\.0$' && xdotool key --clearmodifiers "${SETTINGS_KEY:-alt+s}" 2>/dev/null
     local until=$(($(_harness_now_us) + 5000000))
     while (($(_harness_now_us) < until)); do
         [[ -n "$(dialog)" ]] && return 0

@@ -65,7 +65,8 @@ wait_for 20 dialog_gone
 ui_click --role "combo box" English
 xdotool key --delay 60 Down Return # English, German, Spanish
 wait_for 20 setting_is 'Language=German'
-open_settings_dialog
+wait_for 10 ui_shown --role "push button" Einstellungen # the main window's own tool bar, in German
+SETTINGS_KEY=alt+e open_settings_dialog                 # "&Einstellungen"
 xdotool key --clearmodifiers --delay 80 ctrl+Tab ctrl+Tab ctrl+Tab # General, Advanced, Data Folders, Translations
 wait_for 10 ui_shown --role "push button" "Liste holen"
 wait_for 10 ui_shown --role "push button" "Herunterladen"
