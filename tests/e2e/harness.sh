@@ -86,11 +86,12 @@ wait_for() {
 _harness_alive() { kill -0 "$1" 2>/dev/null; }
 
 # Brings the first visible window whose name matches REGEX to the front with the keyboard focus. Searching the
-# window tree races with windows that come and go (a vanished window makes xdotool give up), so it searches again.
+# window tree races with windows that come and go (a vanished window makes xdotool give up), so it searches again;
+# an activation the window manager never carries out would hold `--sync` without end, so each try has 5 s.
 _activate_found() {
     local id
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    [[ -n $id ]] && xdotool windowactivate --sync "$id" 2>/dev/null
+    [[ -n $id ]] && timeout 5 xdotool windowactivate --sync "$id" 2>/dev/null
 }
 activate_window() { wait_for 20 _activate_found "$1"; }
 
@@ -307,9 +308,15 @@ _settings_opened() {
     return 1
 }
 # Searched again until it can be activated: a window that comes and goes meanwhile (the web preview's) makes
-# a search give up.
-_activate_dialog() { local id; id=$(dialog); [[ -n $id ]] && xdotool windowactivate --sync "$id" 2>/dev/null; }
+# a search give up, and an activation asked for before the window manager took the window on is never done,
+# so `--sync` would wait for it without end: each try is given five seconds.
 dialog_has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$(dialog)" ]]; }
+_activate_dialog() {
+    dialog_has_focus && return 0
+    local id
+    id=$(dialog)
+    [[ -n $id ]] && timeout 5 xdotool windowactivate --sync "$id" 2>/dev/null
+}
 open_settings_dialog() {
     wait_for 40 _settings_opened
     wait_for 20 _activate_dialog
