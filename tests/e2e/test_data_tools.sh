@@ -21,8 +21,8 @@ restore_items() {
     python3 - "$@" >"$WORK/items.json" <<'PY'
 import json, sys
 rows = []
-for spec in sys.argv[1:]:
-    caption, kind = spec.rsplit(":", 1)
+for entry in sys.argv[1:]:
+    caption, kind = entry.rsplit(":", 1)
     content = "<b>%s</b>" % caption if kind == "5" else "/home/ann/%s\r\n" % caption
     rows.append({"Caption": caption, "TheContent": content, "ContentType": int(kind),
                  "LastUsed": "2026-12-01T10:00:00"})
