@@ -66,7 +66,6 @@
 #include <QDate>
 #include <QDebug>
 #include <QDesktopServices>
-#include <QFile>
 #include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -708,7 +707,10 @@ void TfrmMain::buildSharing() {
     m_share = new FacebookShareCommand(
         m_ctx.settings, [this] { return saveSecrets(); }, FacebookEndpointsFrom(m_ctx.config), http, m_clock, this);
     m_itemMenu->setCommandAvailable(ItemMenu::Command::ShareOnFacebook, true);
-    connect(m_itemMenu, &ItemMenu::shareOnFacebookRequested, this, &TfrmMain::ShareonFacebook1Click);
+    connect(m_itemMenu, &ItemMenu::shareOnFacebookRequested, m_share, [this] {
+        if (const ItemRecord* row = m_repository->table().findById(m_grid->focusedItemId()))
+            m_share->ShareRecord(*row, m_ctx.folders);
+    });
     connect(m_share, &FacebookShareCommand::statusMessage, m_statusPanel0, &StatusLine::showMessage);
     // The sign-in runs in the preview's web view; its pages report back, and focusing another item ends it.
     connect(m_share, &FacebookShareCommand::signInRequested, m_preview,
@@ -719,26 +721,7 @@ void TfrmMain::buildSharing() {
         if (m_share->waitingForSignIn()) m_share->Abandon();
     });
     connect(m_share, &FacebookShareCommand::showItemRequested, m_preview, &ItemPreview::ShowFocusedItem);
-    if (!m_ctx.config.TrustedCertificates.isEmpty()) {
-        QFile trusted(m_ctx.config.TrustedCertificates);
-        if (trusted.open(QIODevice::ReadOnly)) m_preview->webView()->trustCertificates(trusted.readAll());
-    }
-}
-
-void TfrmMain::ShareonFacebook1Click() {
-    const ItemRecord* row = m_repository->table().findById(m_grid->focusedItemId());
-    if (!row || !CanShareOnFacebook(*row)) return;
-    if (m_ctx.config.FacebookAppId.isEmpty()) {
-        m_statusPanel0->showMessage(Tr("Sharing needs the application id of this installation (FacebookAppId in "
-                                       "brimora.conf)."));
-        return;
-    }
-    QString error;
-    if (const std::optional<ShareItem> item =
-            ShareItemFor(*row, m_ctx.folders, Read(m_ctx.settings, Keys::ZipFolder), &error))
-        m_share->Share(*item);
-    else
-        m_statusPanel0->showMessage(error);
+    m_preview->webView()->trustCertificates(FacebookShareCommand::ReadCertificates(m_ctx.config.TrustedCertificates));
 }
 
 bool TfrmMain::saveSecrets() {

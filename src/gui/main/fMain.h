@@ -158,8 +158,6 @@ private:
     // The screen capture (btnAddImage), which ends in the copy command.
     void buildScreenCapture();
     void buildSharing();
-    // "Share on Facebook" for the focused item.
-    void ShareonFacebook1Click();
     // The secrets into the keyring (or the file) and the settings file written; false when either failed.
     bool saveSecrets();
     // The preview in the lower pane, wired to the grid.

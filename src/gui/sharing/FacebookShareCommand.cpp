@@ -1,7 +1,11 @@
 #include "sharing/FacebookShareCommand.h"
 
 #include "browse/DisplayFormat.h"
+#include "i18n/Translator.h"
 #include "settings/SettingsKeys.h"
+#include "sharing/ShareRules.h"
+
+#include <QFile>
 
 namespace {
 HttpOptions Cancelled(HttpOptions http, const std::atomic_bool* cancel) {
@@ -14,6 +18,7 @@ FacebookShareCommand::FacebookShareCommand(IniObject& settings, std::function<bo
                                            FacebookEndpoints endpoints, HttpOptions http, const Clock& clock,
                                            QObject* parent)
     : QObject(parent), m_settings(settings), m_saveSettings(std::move(saveSettings)),
+      m_hasAppId(!endpoints.appId.isEmpty()),
       m_session(*this, FacebookClient(std::move(endpoints), Cancelled(std::move(http), &m_cancel)), clock) {}
 
 FacebookShareCommand::~FacebookShareCommand() {
@@ -22,6 +27,25 @@ FacebookShareCommand::~FacebookShareCommand() {
     m_cancel = true;
     for (auto& thread : m_running)
         thread->wait();
+}
+
+void FacebookShareCommand::ShareRecord(const ItemRecord& item, const Folders& folders) {
+    if (!CanShareOnFacebook(item)) return;
+    if (!m_hasAppId) {
+        emit statusMessage(Tr("Sharing needs the application id of this installation (FacebookAppId in "
+                              "brimora.conf)."));
+        return;
+    }
+    QString error;
+    if (const std::optional<ShareItem> share = ShareItemFor(item, folders, Read(m_settings, Keys::ZipFolder), &error))
+        Share(*share);
+    else
+        emit statusMessage(error);
+}
+
+QByteArray FacebookShareCommand::ReadCertificates(const QString& path) {
+    QFile file(path);
+    return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString FacebookShareCommand::StoredToken() {
