@@ -323,6 +323,24 @@ open_settings_dialog() {
     wait_for 20 dialog_has_focus
 }
 
+# restore_items FOLDER CAPTION:KIND... : the data folder's table becomes those items (the content names an
+# original path under /home/ann, an HTML item's is "<b>CAPTION</b>"), written by brimora-cli restore.
+restore_items() {
+    local folder=$1
+    shift
+    python3 - "$@" >"$HARNESS_DIR/items.json" <<'PY'
+import json, sys
+rows = []
+for entry in sys.argv[1:]:
+    caption, kind = entry.rsplit(":", 1)
+    content = "<b>%s</b>" % caption if kind == "5" else "/home/ann/%s\r\n" % caption
+    rows.append({"Caption": caption, "TheContent": content, "ContentType": int(kind),
+                 "LastUsed": "2026-12-01T10:00:00"})
+json.dump(rows, open(1, "w"))
+PY
+    "$BRIMORA_CLI" restore "$folder" <"$HARNESS_DIR/items.json" 2>>"$HARNESS_DIR/cli.log" || fail "the items could not be restored"
+}
+
 # ---- The items of the data folder in $data, as the tests read them (a test may define its own instead) ----
 dump() { "$BRIMORA_CLI" dump "$data" 2>/dev/null; }
 # query PYTHON-EXPRESSION [ARGS...]: evaluated with `items` (the dumped rows) and sys.argv; prints the result.

@@ -14,22 +14,6 @@ data=$DATA # what the harness's dump and query read
 OTHER="$WORK/other"
 mkdir -p "$DATA/BrimoraSettings" "$OTHER/BrimoraSettings"
 
-# restore_items FOLDER CAPTION:KIND... : a table of those items (the content names the original path).
-restore_items() {
-    local folder=$1
-    shift
-    python3 - "$@" >"$WORK/items.json" <<'PY'
-import json, sys
-rows = []
-for entry in sys.argv[1:]:
-    caption, kind = entry.rsplit(":", 1)
-    content = "<b>%s</b>" % caption if kind == "5" else "/home/ann/%s\r\n" % caption
-    rows.append({"Caption": caption, "TheContent": content, "ContentType": int(kind),
-                 "LastUsed": "2026-12-01T10:00:00"})
-json.dump(rows, open(1, "w"))
-PY
-    "$BRIMORA_CLI" restore "$folder" <"$WORK/items.json" 2>>"$WORK/cli.log" || fail "the items could not be restored"
-}
 
 restore_items "$DATA" "hello:0" "kept.txt:1" "gone.txt:1" "Docs:2" "photo.jpg:3"
 echo kept >"$DATA/kept.txt"

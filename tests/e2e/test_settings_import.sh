@@ -11,21 +11,6 @@ data="$app/data"
 other="$WORK/other"
 mkdir -p "$data/BrimoraSettings" "$other/BrimoraSettings"
 
-restore_items() {
-    local folder=$1
-    shift
-    python3 - "$@" >"$WORK/items.json" <<'PY'
-import json, sys
-rows = []
-for entry in sys.argv[1:]:
-    caption, kind = entry.rsplit(":", 1)
-    content = "<b>%s</b>" % caption if kind == "5" else "/home/ann/%s\r\n" % caption
-    rows.append({"Caption": caption, "TheContent": content, "ContentType": int(kind),
-                 "LastUsed": "2026-12-01T10:00:00"})
-json.dump(rows, open(1, "w"))
-PY
-    "$BRIMORA_CLI" restore "$folder" <"$WORK/items.json" 2>>"$WORK/cli.log" || fail "the items could not be restored"
-}
 restore_items "$data" "photo.jpg:3"
 restore_items "$other" "photo.jpg:3" "Page:5"
 echo mine >"$data/photo.jpg"
