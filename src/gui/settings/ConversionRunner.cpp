@@ -1,6 +1,7 @@
 #include "settings/ConversionRunner.h"
 
 #include "i18n/Translator.h"
+#include "settings/ProgressRun.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -87,14 +88,6 @@ ItemStorageConversion::Result ConversionRunner::Run(const Folders& folders, std:
 
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    window.show();
-    poll.start();
-    worker->start();
-    loop.exec();
-    worker->wait();
-    poll.stop();
-    QApplication::restoreOverrideCursor();
-    window.close();
+    RunBehindProgressWindow(window, *worker, poll, loop);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "settings/DataToolRunner.h"
 
 #include "i18n/Translator.h"
+#include "settings/ProgressRun.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -93,13 +94,5 @@ void DataToolRunner::Run(const QString& caption, QWidget* parent, const std::fun
         if (workDone && shown) loop.quit(); // the work has ended and its whole log is shown
     });
     QObject::connect(worker.get(), &QThread::finished, &loop, [&workDone] { workDone = true; });
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    window.show();
-    poll.start();
-    worker->start();
-    loop.exec();
-    worker->wait();
-    poll.stop();
-    QApplication::restoreOverrideCursor();
-    window.close();
+    RunBehindProgressWindow(window, *worker, poll, loop);
 }
