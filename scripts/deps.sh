@@ -8,7 +8,7 @@
 # scripts/run starts when there is no display (a virtual X server, a window manager and a tray).
 BRIMORA_RUN_PACKAGES="cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-multimedia-dev qt6-image-formats-plugins
-  qtkeychain-qt6-dev libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev libx11-dev libxtst-dev libxcb1-dev libxcb-keysyms1-dev
+  qtkeychain-qt6-dev libabsl-dev libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev libx11-dev libxtst-dev libxcb1-dev libxcb-keysyms1-dev
   libxcb-xtest0-dev libxcb-res0-dev libbackward-cpp-dev libgl-dev
   xvfb openbox trayer"
 

@@ -1,0 +1,208 @@
+#include "repository/ItemRows.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+// Captions replaced or removed are dropped from the buffer once they outweigh the live ones.
+constexpr qint64 MinCaptionGarbage = 1 << 20;
+} // namespace
+
+quint64 ContentHash(QStringView content) {
+    // FNV-1a over the UTF-16 code units: simple, stable, and fast enough for texts of any size.
+    quint64 h = 14695981039346656037ull;
+    for (const QChar c : content) {
+        h ^= c.unicode();
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+ItemRows::ItemRows() {
+    clear();
+}
+
+void ItemRows::clear() {
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_captions.clear();
+    m_captionGarbage = 0;
+    m_texts.assign(1, QString());
+    m_textUses.assign(1, 0);
+    m_freeTexts.clear();
+    m_textIndex.clear();
+}
+
+quint32 ItemRows::shareText(const QString& text) {
+    if (text.isEmpty()) return 0;
+    const auto it = m_textIndex.constFind(text);
+    if (it != m_textIndex.cend()) {
+        ++m_textUses[*it];
+        return *it;
+    }
+    quint32 index;
+    if (!m_freeTexts.empty()) {
+        index = m_freeTexts.back();
+        m_freeTexts.pop_back();
+        m_texts[index] = text;
+        m_textUses[index] = 1;
+    } else {
+        index = static_cast<quint32>(m_texts.size());
+        m_texts.push_back(text);
+        m_textUses.push_back(1);
+    }
+    m_textIndex.insert(text, index);
+    return index;
+}
+
+void ItemRows::releaseText(quint32 index) {
+    if (index == 0 || --m_textUses[index] > 0) return;
+    m_textIndex.remove(m_texts[index]);
+    m_texts[index] = QString();
+    m_freeTexts.push_back(index);
+}
+
+void ItemRows::storeCaption(Row& row, QByteArrayView utf8) {
+    if (m_captions.size() + utf8.size() > qsizetype(std::numeric_limits<quint32>::max())) compactCaptions();
+    row.captionAt = static_cast<quint32>(m_captions.size());
+    row.captionBytes = static_cast<quint16>(utf8.size());
+    m_captions.append(utf8.data(), utf8.size());
+}
+
+void ItemRows::compactCaptions() {
+    QByteArray packed;
+    packed.reserve(m_captions.size() - m_captionGarbage);
+    for (Row& row : m_rows) {
+        const quint32 at = static_cast<quint32>(packed.size());
+        packed.append(m_captions.constData() + row.captionAt, row.captionBytes);
+        row.captionAt = at;
+    }
+    m_captions = std::move(packed);
+    m_captionGarbage = 0;
+}
+
+QByteArrayView ItemRows::captionUtf8(int index) const {
+    const Row& row = at(index);
+    return QByteArrayView(m_captions.constData() + row.captionAt, row.captionBytes);
+}
+
+QString ItemRows::caption(int index) const {
+    return QString::fromUtf8(captionUtf8(index));
+}
+
+ItemRecord ItemRows::fields(int index) const {
+    const Row& row = at(index);
+    ItemRecord r;
+    r.ID = row.id;
+    r.Caption = caption(index);
+    r.LastUsed = row.lastUsed;
+    r.CopiedFrom = m_texts[row.copiedFrom];
+    r.Group = m_texts[row.group];
+    r.ContentType = row.contentType;
+    r.Protected = row.isProtected;
+    r.Favorite = row.favorite;
+    r.TimesUsed = row.timesUsed;
+    r.ApplicationName = m_texts[row.application];
+    r.ReminderDate = row.reminderDate;
+    r.ItemSize = row.itemSize;
+    r.WithReminder = row.withReminder;
+    r.EventType = row.eventType;
+    return r;
+}
+
+void ItemRows::append(const ItemRecord& record, quint64 contentHash, ContentLocation where) {
+    const QByteArray caption = CutToField(record.Caption, 255).toUtf8();
+    appendStored(record, caption, contentHash, where);
+}
+
+void ItemRows::appendStored(const ItemRecord& r, QByteArrayView captionUtf8, quint64 contentHash,
+                            ContentLocation where) {
+    Row row;
+    row.id = r.ID;
+    row.contentType = r.ContentType;
+    row.lastUsed = r.LastUsed;
+    row.reminderDate = r.ReminderDate;
+    row.timesUsed = r.TimesUsed;
+    row.itemSize = r.ItemSize;
+    row.withReminder = r.WithReminder;
+    row.eventType = r.EventType;
+    row.isProtected = r.Protected;
+    row.favorite = r.Favorite;
+    row.copiedFrom = shareText(CutToField(r.CopiedFrom, 255));
+    row.group = shareText(CutToField(r.Group, 50));
+    row.application = shareText(CutToField(r.ApplicationName, 100));
+    row.contentHash = contentHash;
+    row.location = where;
+    storeCaption(row, captionUtf8.first(std::min<qsizetype>(captionUtf8.size(), 0xFFFF)));
+    m_rows.push_back(row);
+}
+
+void ItemRows::assign(int index, const ItemRecord& r) {
+    Row& row = m_rows[std::size_t(index)];
+    const QByteArray caption = CutToField(r.Caption, 255).toUtf8();
+    if (captionUtf8(index) != QByteArrayView(caption)) {
+        dropCaption(row);
+        storeCaption(row, caption);
+    }
+    auto replaceText = [this](quint32& slot, const QString& text) {
+        const quint32 shared = shareText(text);
+        releaseText(slot);
+        slot = shared;
+    };
+    replaceText(row.copiedFrom, CutToField(r.CopiedFrom, 255));
+    replaceText(row.group, CutToField(r.Group, 50));
+    replaceText(row.application, CutToField(r.ApplicationName, 100));
+    row.contentType = r.ContentType;
+    row.lastUsed = r.LastUsed;
+    row.reminderDate = r.ReminderDate;
+    row.timesUsed = r.TimesUsed;
+    row.itemSize = r.ItemSize;
+    row.withReminder = r.WithReminder;
+    row.eventType = r.EventType;
+    row.isProtected = r.Protected;
+    row.favorite = r.Favorite;
+    if (m_captionGarbage > MinCaptionGarbage && m_captionGarbage > m_captions.size() / 2) compactCaptions();
+}
+
+void ItemRows::setContent(int index, quint64 contentHash, ContentLocation where) {
+    Row& row = m_rows[std::size_t(index)];
+    row.contentHash = contentHash;
+    row.location = where;
+}
+
+void ItemRows::erase(int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        const Row& row = m_rows[std::size_t(i)];
+        dropCaption(row);
+        releaseText(row.copiedFrom);
+        releaseText(row.group);
+        releaseText(row.application);
+    }
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+    if (m_captionGarbage > MinCaptionGarbage && m_captionGarbage > m_captions.size() / 2) compactCaptions();
+}
+
+void ItemRows::eraseMarked(const std::vector<bool>& marked) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (i < marked.size() && marked[i]) {
+            const Row& row = m_rows[i];
+            dropCaption(row);
+            releaseText(row.copiedFrom);
+            releaseText(row.group);
+            releaseText(row.application);
+            continue;
+        }
+        if (kept != i) m_rows[kept] = std::move(m_rows[i]);
+        ++kept;
+    }
+    m_rows.resize(kept);
+    if (m_captionGarbage > MinCaptionGarbage && m_captionGarbage > m_captions.size() / 2) compactCaptions();
+}
+
+int ItemRows::indexOfId(qint32 id) const {
+    const auto it =
+        std::lower_bound(m_rows.begin(), m_rows.end(), id, [](const Row& r, qint32 v) { return r.id < v; });
+    if (it == m_rows.end() || it->id != id) return -1;
+    return static_cast<int>(it - m_rows.begin());
+}
