@@ -70,7 +70,7 @@ TEST(CaptureIntoRepository, TextTwiceHtmlWithItsTextAndAPictureTwice) {
     EXPECT_EQ(rows[2], std::make_pair(0, qint64(1)));
     EXPECT_GE(rows[3].first, 7); // the picture with its thumbnail, used twice
     EXPECT_EQ(rows[3].second, 2);
-    EXPECT_EQ(r.repository.table().row(0).TheContent, QStringLiteral("  hello\n")); // as copied
+    EXPECT_EQ(r.repository.table().record(0)->TheContent, QStringLiteral("  hello\n")); // as copied
     EXPECT_EQ(r.repository.table().row(0).Caption, QStringLiteral("hello"));
     EXPECT_EQ(r.repository.table().row(1).Caption, QStringLiteral("Bold words"));
     EXPECT_EQ(r.repository.table().row(3).Caption, QStringLiteral("image1.jpg"));

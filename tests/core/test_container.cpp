@@ -180,10 +180,11 @@ TEST(ContainerFile, DeadBytesOutweighingLiveOnesAskForCompaction) {
         rows.push_back(TextItem(QString(600, QChar('a' + i % 26)), i));
     ContainerFile file(log.path);
     ASSERT_TRUE(file.rewrite(Pointers(rows), 201, true, nullptr));
-    EXPECT_FALSE(file.compactionDue());
+    const qint64 recordSize = file.deadBytes(0) / 200; // every record has the same size
+    EXPECT_FALSE(file.compactionDue(200 * recordSize));
     for (int i = 0; i < 150; ++i)
         ASSERT_TRUE(file.append({{rows[i].ID, nullptr}}, nullptr));
-    EXPECT_TRUE(file.compactionDue()); // 150 of 200 rows dead
+    EXPECT_TRUE(file.compactionDue(50 * recordSize)); // 150 of 200 rows dead
     const auto loaded = ContainerFile(log.path).load();
     EXPECT_EQ(loaded.rows.size(), 50u);
 }

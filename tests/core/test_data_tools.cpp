@@ -108,7 +108,7 @@ TEST(DataCheck, RecordsWithoutCaptionOrFileAreDeleted) {
         const qint32 id = d.add(c.caption, c.kind);
         const DataCheck::Result result = d.check();
         EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
-        EXPECT_EQ(d.repo->table().findById(id) != nullptr, c.kept);
+        EXPECT_EQ(d.repo->table().findById(id).has_value(), c.kept);
         EXPECT_EQ(d.storedCaptions().size(), c.kept ? 1 : 0);
         EXPECT_EQ(d.log.value(0), "Checking " + c.caption + (c.kept ? ": OK" : ": Deleted"));
         EXPECT_EQ(result.problems, c.kept ? 0 : 1);
@@ -293,10 +293,10 @@ struct Source {
     QString folder() const { return t.folders.WorkingFolder; }
 };
 
-const ItemRecord* ByCaption(const ItemTable& table, const QString& caption) {
+std::optional<ItemRecord> ByCaption(const ItemTable& table, const QString& caption) {
     for (int i = 0; i < table.rowCount(); ++i)
-        if (table.row(i).Caption == caption) return &table.row(i);
-    return nullptr;
+        if (table.row(i).Caption == caption) return table.record(i);
+    return std::nullopt;
 }
 
 } // namespace
@@ -335,7 +335,7 @@ TEST(Import, ItemsArriveWithTheirKindsAndCollidingNamesAreNumbered) {
     EXPECT_EQ(ByCaption(table, "Letter")->ContentType, ContentKind::RichText);
     EXPECT_EQ(ByCaption(table, "Letter")->Group, "Work");
     EXPECT_TRUE(ByCaption(table, "Letter")->Favorite);
-    const ItemRecord* first = ByCaption(table, "photo.jpg1.jpg");
+    const auto first = ByCaption(table, "photo.jpg1.jpg");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->TheContent, "/home/ann/Pictures/photo.jpg1.jpg\r\n");
     EXPECT_GE(first->ContentType, ContentKind::Image);

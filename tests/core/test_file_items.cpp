@@ -56,7 +56,7 @@ struct Files {
         return r.handled;
     }
     int count() const { return repo->table().rowCount(); }
-    const ItemRecord& current() const { return *repo->table().findById(repo->currentId()); }
+    ItemRecord current() const { return *repo->table().recordById(repo->currentId()); }
     QStringList versionFiles() const {
         return QDir(t.folders.VersionsFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
@@ -268,7 +268,7 @@ TEST(FileItems, SameNameFromAnotherFolderGetsTheNextFreeNumber) {
             captions << f.repo->table().row(row).Caption;
         EXPECT_EQ(captions,
                   (QStringList{"report.docx", "README", "Docs", "report1.docx", "report2.docx", "README1", "Docs1"}));
-        const ItemRecord& numbered = f.repo->table().row(3);
+        const ItemRecord numbered = *f.repo->table().record(3);
         EXPECT_EQ(numbered.TheContent, f.outside("B/report.docx")) << "the real source";
         EXPECT_EQ(numbered.CopiedFrom, f.outside("B/"));
         EXPECT_EQ(numbered.ItemSize, 5) << "measured on the real source";

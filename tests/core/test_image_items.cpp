@@ -47,7 +47,7 @@ struct ImageFixture {
         Write(settings, Keys::ZipFolder, zipped);
     }
     QString working() const { return folders.WorkingFolder; }
-    const ItemRecord* current() const { return repository.table().findById(repository.currentId()); }
+    std::optional<ItemRecord> current() const { return repository.table().recordById(repository.currentId()); }
     void add(const QImage& picture) {
         QString error;
         ASSERT_TRUE(images.AddImageItem(picture, &error)) << error.toStdString();
@@ -60,8 +60,8 @@ TEST(ImageItems, FirstPictureBecomesImage1WithItsThumbnail) {
         const int iconsBefore = f.repository.icons().count();
         f.add(Picture(qRgb(10, 120, 200)));
 
-        const ItemRecord* item = f.current();
-        ASSERT_NE(item, nullptr);
+        const auto item = f.current();
+        ASSERT_TRUE(item.has_value());
         EXPECT_EQ(item->Caption, QStringLiteral("image1.jpg"));
         EXPECT_EQ(item->TheContent, QStringLiteral("image1.jpg"));
         EXPECT_EQ(item->ContentType, iconsBefore); // the new thumbnail's index

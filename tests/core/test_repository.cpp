@@ -42,7 +42,7 @@ struct Repo {
     void set(const IntKey& key, qint64 v) { Write(settings, key, v); }
     void set(const BoolKey& key, bool v) { Write(settings, key, v); }
     ItemTable& table() { return repo->table(); }
-    const ItemRecord& byId(qint32 id) { return *table().findById(id); }
+    ItemRecord byId(qint32 id) { return *table().recordById(id); }
     qint32 add(const QString& text) {
         clock.advanceSecs(60);
         return repo->AddItem(text + "\r\n", ContentKind::Text).id;
@@ -80,7 +80,7 @@ TEST(Repository, AddItemFillsTheRowAndItReachesTheDisk) {
 
     r.reopen();
     ASSERT_EQ(r.table().rowCount(), 1);
-    EXPECT_EQ(r.table().row(0), expected);
+    EXPECT_EQ(*r.table().record(0), expected);
 }
 
 TEST(Repository, BlankContentsAndHtmlWithoutTextAreNotStored) {
@@ -115,7 +115,7 @@ TEST(Repository, ATextIsStoredAsCopiedAndCaptionedByItsFirstLineOfText) {
         Repo r;
         const auto added = r.repo->AddItem(QString::fromUtf8(c.content), ContentKind::Text);
         ASSERT_NE(added.id, 0);
-        EXPECT_EQ(r.repo->table().findById(added.id)->TheContent, QString::fromUtf8(c.content));
+        EXPECT_EQ(r.repo->table().recordById(added.id)->TheContent, QString::fromUtf8(c.content));
         EXPECT_EQ(r.captions(), QStringList{QString::fromUtf8(c.caption)});
     }
 }
@@ -329,18 +329,18 @@ TEST(Repository, ContentConversionRunsOnceAndNeverOnLineText) {
 
     Write(r.settings, Keys::FixedContent, true);
     r.reopen();
-    EXPECT_EQ(r.table().row(0).TheContent, "a,\"b c\",d");
+    EXPECT_EQ(r.table().record(0)->TheContent, "a,\"b c\",d");
 
     Write(r.settings, Keys::FixedContent, false);
     r.reopen();
-    EXPECT_EQ(r.table().row(0).TheContent, "a\r\nb c\r\nd\r\n");
+    EXPECT_EQ(r.table().record(0)->TheContent, "a\r\nb c\r\nd\r\n");
     EXPECT_TRUE(Read(r.settings, Keys::FixedContent));
 
     r.repo->SaveItemTable();
     // The settings file is lost: the table's own mark keeps its lines whole.
     Write(r.settings, Keys::FixedContent, false);
     r.reopen();
-    EXPECT_EQ(r.table().row(0).TheContent, "a\r\nb c\r\nd\r\n");
+    EXPECT_EQ(r.table().record(0)->TheContent, "a\r\nb c\r\nd\r\n");
 }
 
 // The load shows the built-in icons at once; the file items' icons follow from their files, read on a worker.

@@ -1,5 +1,6 @@
 // What the repository must never lose or mix up: the size limit, files changed behind its back, files it
 // cannot read, a full disk, the item numbers, its own folders and the permissions of what it writes.
+#include <cstdio>
 #include "FakeClock.h"
 #include "ItemFixtures.h"
 #include "SmallDisk.h"
@@ -131,17 +132,30 @@ TEST(RepositorySafety, RecountingTheFolderSizeHappensAtMostOncePerMinuteNeverPer
 }
 
 TEST(RepositorySafety, AnItemFileChangedBehindTheProgramsBackIsWrittenAfresh) {
+    // The program keeps the file open: one removed or replaced by another program still gives the rows'
+    // contents for the fresh file. One cut in place has lost the records cut off: those rows go, and the user
+    // is told; every other row and every change of the run is kept.
     const struct {
         const char* what;
         std::function<void(const QString& path)> change;
+        QStringList kept;
     } cases[] = {
-        {"removed", [](const QString& p) { QFile::remove(p); }},
-        {"emptied", [](const QString& p) { TempWorkingFolder::WriteBytes(p, {}); }},
-        {"cut short", [](const QString& p) { QFile(p).resize(QFileInfo(p).size() / 2); }},
+        {"removed", [](const QString& p) { QFile::remove(p); }, {"one", "two", "three", "four"}},
+        {"replaced",
+         [](const QString& p) {
+             TempWorkingFolder::WriteBytes(p + ".other", "other bytes");
+             std::rename(qPrintable(p + ".other"), qPrintable(p));
+         },
+         {"one", "two", "three", "four"}},
+        {"emptied", [](const QString& p) { QFile(p).resize(0); }, {"three", "four"}},
+        {"cut inside the second record", [](const QString& p) { QFile(p).resize(QFileInfo(p).size() - 10); },
+         {"one", "three", "four"}},
     };
     for (const auto& c : cases) {
         TempRepo t;
         Repo& r = t.r;
+        QStringList problems;
+        QObject::connect(r.repo.get(), &Repository::problem, [&](const QString& m) { problems << m; });
         r.add("one");
         r.add("two");
         c.change(r.repo->containerPath());
@@ -149,7 +163,9 @@ TEST(RepositorySafety, AnItemFileChangedBehindTheProgramsBackIsWrittenAfresh) {
         EXPECT_GT(added.id, 0) << c.what;
         EXPECT_TRUE(added.error.isEmpty()) << c.what << ": " << added.error.toStdString();
         r.add("four");
-        EXPECT_EQ(r.captionsOnDisk(), (QStringList{"one", "two", "three", "four"})) << c.what;
+        EXPECT_EQ(r.captionsOnDisk(), c.kept) << c.what;
+        EXPECT_EQ(r.captions(), c.kept) << c.what;
+        EXPECT_EQ(problems.size(), c.kept.size() < 4 ? 1 : 0) << c.what << ": " << problems.join(' ').toStdString();
     }
 }
 

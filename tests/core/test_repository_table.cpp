@@ -43,7 +43,7 @@ TEST(ItemTable, IndexesFollowEveryChange) {
     r.LastUsed = At(100);
     r.TimesUsed = 9;
     r.TheContent = "new content\r\n";
-    ASSERT_TRUE(table.post(r));
+    ASSERT_TRUE(table.postWithContent(r));
     EXPECT_EQ(Calls(changed), (QList<QVariantList>{{1}}));
     EXPECT_EQ(table.idsInIndex("lastused", 1), QList<qint32>{2});
     EXPECT_EQ(table.idsInIndex("mostused", 1), QList<qint32>{2});

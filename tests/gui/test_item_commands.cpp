@@ -42,7 +42,7 @@ public:
         ++rebuilds;
         if (m_held) return;
         m_shown = m_repository.currentId();
-        if (const ItemRecord* r = m_repository.table().findById(m_shown)) {
+        if (const auto r = m_repository.table().findById(m_shown)) {
             viewer.setPlainText(QString(r->TheContent).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
             if (QFileInfo(r->Caption).isDir()) viewer.append(QStringLiteral("---\nlisting line"));
         }
@@ -106,7 +106,7 @@ struct ItemCommandsTest : ::testing::Test {
         EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
         return r.id;
     }
-    const ItemRecord& record(qint32 id) { return *repository->table().findById(id); }
+    ItemRecord record(qint32 id) { return *repository->table().recordById(id); }
     QString working(const QString& name) const { return temp.folders.WorkingFolder + name; }
     static const QMimeData* clipboard() { return QApplication::clipboard()->mimeData(QClipboard::Clipboard); }
 };

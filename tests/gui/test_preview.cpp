@@ -664,7 +664,7 @@ TEST_F(PreviewWindow, ThePreviewFollowsTheFocusEveryWayItMoves) {
 
         c.move();
         const auto focusedCaption = [this] {
-            const ItemRecord* r = grid->model().table().findById(grid->focusedItemId());
+            const auto r = grid->model().table().findById(grid->focusedItemId());
             return r ? r->Caption : QString();
         };
         (void)QTest::qWaitFor([&] { return focusedCaption() == c.focused; }, 5000);
@@ -779,7 +779,7 @@ TEST_F(PreviewWindow, AWebAddressLoadsOnlyWhenTheUserChoosesIt) {
         ASSERT_FALSE(preview->webView()->isVisible());
         c.focus();
         (void)QTest::qWaitFor([&] { return c.load ? loaded(c.url) : asked(c.url); }, 5000);
-        const ItemRecord* focused = grid->model().table().findById(grid->focusedItemId());
+        const auto focused = grid->model().table().findById(grid->focusedItemId());
         ASSERT_TRUE(focused);
         EXPECT_EQ(focused->Caption, c.url);
         if (c.load) {

@@ -40,7 +40,7 @@ struct QuickAccessTest : ::testing::Test {
         quick = std::make_unique<QuickAccess>(settings, table, std::move(ownedHotKey), std::move(ownedKeys),
                                               [this](qint32 id) {
                                                   copied << id;
-                                                  return table.findById(id) != nullptr;
+                                                  return table.findById(id).has_value();
                                               });
     }
     void TearDown() override {

@@ -77,7 +77,7 @@ struct RemindersFixture : ::testing::Test {
         close();
         open();
     }
-    const ItemRecord* row(qint32 id) const { return repo->table().findById(id); }
+    std::optional<ItemRecord> row(qint32 id) const { return repo->table().recordById(id); }
 };
 } // namespace
 

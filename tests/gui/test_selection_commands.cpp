@@ -102,7 +102,7 @@ struct SelectionCommandsFixture : ::testing::Test {
         if (!ids.isEmpty())
             sel->setCurrentIndex(grid->proxy().indexOfId(ids.first(), 0), QItemSelectionModel::NoUpdate);
     }
-    const ItemRecord* row(qint32 id) const { return repo->table().findById(id); }
+    std::optional<ItemRecord> row(qint32 id) const { return repo->table().recordById(id); }
     QAction* action(const char* name) const { return menu->menu()->findChild<QAction*>(name); }
     IniObject savedSettings() const {
         IniObject ini;

@@ -85,7 +85,7 @@ bool IsFileManager(const QString& exeName, const QString& windowClass) {
 
 QList<qint32> FilesCopiedTogether(const ItemTable& table, qint32 focusedId, const QList<qint32>& selectedIds) {
     const auto isFileList = [&table](qint32 id) {
-        const ItemRecord* record = table.findById(id);
+        const auto record = table.findById(id);
         return record &&
                (ContentKind::IsFileKind(record->ContentType) || ContentKind::IsFolderKind(record->ContentType));
     };

@@ -68,7 +68,7 @@ std::vector<FilterValueEntry> FilterValues(const ItemTable& table, int column, c
     if (column == GridCol::WithReminder) {
         std::set<int> values;
         for (int r = 0; r < rows; ++r)
-            values.insert(table.row(r).WithReminder);
+            values.insert(table.rows().at(r).withReminder);
         values.insert(0);
         values.insert(4);
         for (int v : values) {
@@ -80,7 +80,7 @@ std::vector<FilterValueEntry> FilterValues(const ItemTable& table, int column, c
     if (column == GridCol::ItemSize) {
         std::set<double> values;
         for (int r = 0; r < rows; ++r)
-            values.insert(table.row(r).ItemSize);
+            values.insert(table.rows().at(r).itemSize);
         for (double v : values)
             entries.push_back(
                 {FormatFloat(QStringLiteral(",0.00"), v, settings.locale), FilterCondition{column, Op::Equal, v}});

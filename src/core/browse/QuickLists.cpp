@@ -11,7 +11,7 @@ namespace {
 QList<QuickEntry> Descending(const ItemTable& table, const ItemTable::OrderedIndex& index, qint64 count) {
     QList<QuickEntry> entries;
     for (auto it = index.rbegin(); it != index.rend() && entries.size() < count; ++it) {
-        if (const ItemRecord* record = table.findById(it->id))
+        if (const auto record = table.findById(it->id))
             entries << QuickLists::EntryOf(record->ID, record->Caption, record->ContentType);
     }
     return entries;

@@ -27,7 +27,7 @@ bool RepositoryCaptureStore::AddFileItem(const QString& path, bool copyFromWithi
 }
 
 std::optional<CaptureStore::TouchedItem> RepositoryCaptureStore::TouchCurrentItem() {
-    const ItemRecord* item = m_repository.table().findById(m_repository.currentId());
+    const auto item = m_repository.table().findById(m_repository.currentId());
     if (!item) return std::nullopt;
     TouchedItem touched{item->Caption, item->ContentType};
     m_repository.TouchCurrentItem(false);

@@ -34,7 +34,7 @@ void ReminderScheduler::reindex() {
     m_due.clear();
     m_dueOf.clear();
     for (int r = 0; r < m_table.rowCount(); ++r)
-        follow(m_table.row(r).ID);
+        follow(m_table.idAt(r));
     for (auto it = m_announced.begin(); it != m_announced.end();)
         it = m_dueOf.contains(*it) ? std::next(it) : m_announced.erase(it);
     for (auto it = m_announceAgainAt.begin(); it != m_announceAgainAt.end();)
@@ -42,7 +42,7 @@ void ReminderScheduler::reindex() {
 }
 
 void ReminderScheduler::follow(qint32 id) {
-    const ItemRecord* row = m_table.findById(id);
+    const auto row = m_table.findById(id);
     const bool on = row && (row->WithReminder & ReminderOn) != 0;
     const qint64 key = on ? ItemTable::DateKey(row->ReminderDate) : 0;
     const auto old = m_dueOf.constFind(id);
@@ -68,7 +68,7 @@ void ReminderScheduler::forget(qint32 id) {
 QDateTime ReminderScheduler::nextDue() const {
     for (const Entry& e : m_due) {
         if (m_announced.contains(e.id)) continue;
-        const ItemRecord* row = m_table.findById(e.id);
+        const auto row = m_table.findById(e.id);
         return row ? row->ReminderDate : QDateTime();
     }
     return {};

@@ -53,6 +53,13 @@ public:
         m_p += n;
         return true;
     }
+    bool getTextView(QByteArrayView* text) {
+        quint32 n;
+        if (!get(&n) || static_cast<quint64>(m_end - m_p) < n) return false;
+        *text = QByteArrayView(m_p, static_cast<qsizetype>(n));
+        m_p += n;
+        return true;
+    }
     bool getBytes(QByteArray* bytes, qsizetype n) {
         if (m_end - m_p < n) return false;
         *bytes = QByteArray(m_p, n);
@@ -314,6 +321,29 @@ std::optional<ItemRecord> DecodePut(const char* payload, qsizetype size, TextPoo
         in.atEnd() && shareTexts())
         return r;
     return std::nullopt;
+}
+
+bool DecodeStoredPut(const char* payload, qsizetype size, StoredPut* put, TextPool* pool) {
+    Reader in(payload, size);
+    ItemRecord& r = put->fields;
+    if (!(in.get(&r.ID) && in.getTextView(&put->caption) && in.getTextView(&put->content) && in.getDate(&r.LastUsed) &&
+          in.getText(&r.CopiedFrom) && in.getText(&r.Group) && in.get(&r.ContentType) && in.getBool(&r.Protected) &&
+          in.getBool(&r.Favorite) && in.get(&r.TimesUsed) && in.getText(&r.ApplicationName) &&
+          in.getDate(&r.ReminderDate) && in.getDouble(&r.ItemSize) && in.get(&r.WithReminder) &&
+          in.get(&r.EventType) && in.atEnd()))
+        return false;
+    if (pool) {
+        r.CopiedFrom = pool->share(std::move(r.CopiedFrom));
+        r.Group = pool->share(std::move(r.Group));
+        r.ApplicationName = pool->share(std::move(r.ApplicationName));
+    }
+    return true;
+}
+
+bool DecodePutContent(const char* payload, qsizetype size, qint32* id, QString* content) {
+    Reader in(payload, size);
+    QByteArrayView caption;
+    return in.get(id) && in.getTextView(&caption) && in.getText(content);
 }
 
 std::optional<QVariantList> DecodeGenericPut(const std::vector<FieldDef>& fields, const char* payload, qsizetype size) {

@@ -94,6 +94,17 @@ private:
 
 // Decodes the payload of a put record written with the designed field list.
 std::optional<ItemRecord> DecodePut(const char* payload, qsizetype size, TextPool* pool = nullptr);
+// A put payload of the designed field list read in place: the fields but the two long texts, which stay as
+// the payload's UTF-8 bytes (a caption is made into a string only where it is kept, a content never).
+struct StoredPut {
+    ItemRecord fields; // Caption and TheContent left empty
+    QByteArrayView caption;
+    QByteArrayView content;
+};
+bool DecodeStoredPut(const char* payload, qsizetype size, StoredPut* put, TextPool* pool = nullptr);
+// The ID and the content of a put payload of the designed field list; false when it cannot be read.
+bool DecodePutContent(const char* payload, qsizetype size, qint32* id, QString* content);
+
 // Decodes the payload of a put record of any field list into one value per field.
 std::optional<QVariantList> DecodeGenericPut(const std::vector<FieldDef>& fields, const char* payload, qsizetype size);
 

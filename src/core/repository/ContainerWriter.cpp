@@ -28,6 +28,18 @@ bool ContainerWriter::append(const QString& path, qint64 size, const Pieces& pie
     return true;
 }
 
-bool ContainerWriter::replace(const QString& path, const QByteArray& bytes, QString* error) {
-    return SafeWrite(path, bytes, error);
+bool ContainerWriter::replace(const QString& path, const ReplacePieces& pieces, QString* error) {
+    SafeWriteStream out(path);
+    if (!out.open(error)) return false;
+    for (;;) {
+        const std::optional<QByteArray> piece = pieces();
+        if (!piece) {
+            out.abandon();
+            if (error) *error = QStringLiteral("Cannot write %1: the items to write could not be read").arg(path);
+            return false;
+        }
+        if (piece->isEmpty()) break;
+        if (!out.write(piece->constData(), piece->size())) break;
+    }
+    return out.commit(error);
 }

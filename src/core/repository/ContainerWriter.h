@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The two ways the item log reaches the disk. Tests replace it to simulate a full disk.
 class ContainerWriter {
@@ -14,6 +15,8 @@ public:
     // (a torn record). Fails when the file is shorter than size. On failure the file is cut back to size
     // where possible.
     virtual bool append(const QString& path, qint64 size, const Pieces& pieces, QString* error);
-    // Replaces the whole file atomically.
-    virtual bool replace(const QString& path, const QByteArray& bytes, QString* error);
+    // Replaces the whole file atomically with the pieces (an empty one ends them). A piece of nullopt means
+    // the bytes cannot be made: nothing is replaced.
+    using ReplacePieces = std::function<std::optional<QByteArray>()>;
+    virtual bool replace(const QString& path, const ReplacePieces& pieces, QString* error);
 };

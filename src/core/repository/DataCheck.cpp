@@ -47,8 +47,8 @@ bool KeptInTable(qint32 kind) {
 // Folded captions of the rows appended since the check began (rows are in ID order: they are at the end).
 QSet<QString> NewCaptions(const ItemTable& table, qint32 firstNewId) {
     QSet<QString> captions;
-    for (int row = table.rowCount() - 1; row >= 0 && table.row(row).ID >= firstNewId; --row)
-        captions.insert(Fold(table.row(row).Caption));
+    for (int row = table.rowCount() - 1; row >= 0 && table.idAt(row) >= firstNewId; --row)
+        captions.insert(Fold(table.rows().caption(row)));
     return captions;
 }
 
@@ -112,7 +112,7 @@ DataCheck::Result DataCheck::Run() {
         const ItemTable& table = m_repository.table();
         snapshot.rows.reserve(std::size_t(table.rowCount()));
         for (int row = 0; row < table.rowCount(); ++row)
-            snapshot.rows.push_back({table.row(row).ID, table.row(row).Caption, table.row(row).ContentType});
+            snapshot.rows.push_back({table.idAt(row), table.rows().caption(row), table.rows().at(row).contentType});
         snapshot.folders = m_repository.folders();
         snapshot.zip = Read(m_settings, Keys::ZipFolder);
         snapshot.versionsToKeep = Read(m_settings, Keys::FileVersionsToKeep);
@@ -130,7 +130,7 @@ DataCheck::Result DataCheck::Run() {
     m_hooks.onTable([&] {
         ItemTable& table = m_repository.table();
         if (!table.findById(snapshot.currentId))
-            m_repository.setCurrentId(table.isEmpty() ? 0 : table.row(0).ID);
+            m_repository.setCurrentId(table.isEmpty() ? 0 : table.idAt(0));
         else
             m_repository.setCurrentId(snapshot.currentId);
         QString error;
@@ -153,7 +153,7 @@ bool DataCheck::CheckRecords(const Snapshot& snapshot, Result& result) {
                 ItemTable& table = m_repository.table();
                 QList<qint32> ids;
                 for (qint32 id : doomed) {
-                    const ItemRecord* row = table.findById(id);
+                    const auto row = table.findById(id);
                     if (!row) continue;
                     // A row changed meanwhile (its file came back, it was renamed) is checked again here.
                     const bool blank = row->Caption.trimmed().isEmpty();
@@ -174,7 +174,7 @@ bool DataCheck::CheckRecords(const Snapshot& snapshot, Result& result) {
                     result.error = error;
                     ok = false;
                 }
-                if (currentGone) m_repository.setCurrentId(table.isEmpty() ? 0 : table.row(0).ID);
+                if (currentGone) m_repository.setCurrentId(table.isEmpty() ? 0 : table.idAt(0));
                 for (qint32 id : ids)
                     gone.insert(id);
             });
@@ -318,7 +318,7 @@ void DataCheck::CheckIcons(Result& result) {
         std::vector<bool> used(static_cast<std::size_t>(count), false);
         const ItemTable& table = m_repository.table();
         for (int row = 0; row < table.rowCount(); ++row) {
-            const qint32 kind = table.row(row).ContentType;
+            const qint32 kind = table.rows().at(row).contentType;
             if (kind >= ContentKind::FirstOwnIcon && kind < count) used[std::size_t(kind)] = true;
         }
         std::vector<bool> keep(static_cast<std::size_t>(count), true);
@@ -339,9 +339,9 @@ void DataCheck::CheckIcons(Result& result) {
         if (next == count) return;
         QList<qint32> ids;
         for (int row = 0; row < table.rowCount(); ++row) {
-            const qint32 kind = table.row(row).ContentType;
+            const qint32 kind = table.rows().at(row).contentType;
             if (kind >= ContentKind::FirstOwnIcon && kind < count && moved[std::size_t(kind)] != kind)
-                ids.append(table.row(row).ID);
+                ids.append(table.idAt(row));
         }
         icons.removeImages(keep);
         QString error;

@@ -213,14 +213,14 @@ void ImageItems::refreshIndex() {
     // Items stored since the index was made (file items holding a picture) join it.
     const ItemTable& table = m_repository.table();
     int row = table.rowCount();
-    while (row > 0 && table.row(row - 1).ID > m_checkedUpToId)
+    while (row > 0 && table.idAt(row - 1) > m_checkedUpToId)
         --row;
     for (; row < table.rowCount(); ++row) {
-        const QString name = m_zipped ? table.row(row).Caption + ZipSuffix : table.row(row).Caption;
+        const QString name = m_zipped ? table.rows().caption(row) + ZipSuffix : table.rows().caption(row);
         if (IsStoredPictureName(name, m_zipped) && !m_pictures.contains(name) && QFileInfo::exists(m_folder + name))
             remember(ReadStoredPicture(m_folder, name, m_zipped));
     }
-    if (table.rowCount() > 0) m_checkedUpToId = std::max(m_checkedUpToId, table.row(table.rowCount() - 1).ID);
+    if (table.rowCount() > 0) m_checkedUpToId = std::max(m_checkedUpToId, table.idAt(table.rowCount() - 1));
 }
 
 bool ImageItems::FindStoredImage(const QByteArray& jpeg) {
@@ -267,8 +267,8 @@ bool ImageItems::sameContent(const QString& fileName, bool zipped, const QByteAr
 bool ImageItems::makeCurrentByCaption(const QString& caption) {
     const ItemTable& table = m_repository.table();
     for (int row = 0; row < table.rowCount(); ++row)
-        if (table.row(row).Caption == caption) {
-            m_repository.setCurrentId(table.row(row).ID);
+        if (table.rows().caption(row) == caption) {
+            m_repository.setCurrentId(table.idAt(row));
             return true;
         }
     return false;

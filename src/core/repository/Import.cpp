@@ -127,7 +127,7 @@ Import::Result Import::Run(const QString& sourceText) {
         const ItemTable& table = m_repository.table();
         m_taken.reserve(table.rowCount());
         for (int row = 0; row < table.rowCount(); ++row)
-            m_taken.insert(Fold(table.row(row).Caption));
+            m_taken.insert(Fold(table.rows().caption(row)));
     });
     ContainerLoadResult loaded = Repository::ReadItemTable(source + QStringLiteral("BrimoraSettings/"));
     if (loaded.status == ContainerLoadResult::Status::Damaged) {

@@ -1,5 +1,6 @@
 #include "repository/ItemRows.h"
 
+#include <QStringEncoder>
 #include <algorithm>
 #include <limits>
 
@@ -8,12 +9,34 @@ namespace {
 constexpr qint64 MinCaptionGarbage = 1 << 20;
 } // namespace
 
-quint64 ContentHash(QStringView content) {
-    // FNV-1a over the UTF-16 code units: simple, stable, and fast enough for texts of any size.
-    quint64 h = 14695981039346656037ull;
-    for (const QChar c : content) {
-        h ^= c.unicode();
+namespace {
+constexpr quint64 HashStart = 14695981039346656037ull;
+// FNV-1a: simple, stable, and fast enough for texts of any size.
+quint64 HashBytes(quint64 h, const char* bytes, qsizetype size) {
+    for (qsizetype i = 0; i < size; ++i) {
+        h ^= static_cast<unsigned char>(bytes[i]);
         h *= 1099511628211ull;
+    }
+    return h;
+}
+} // namespace
+
+quint64 ContentHash(QByteArrayView utf8) {
+    return HashBytes(HashStart, utf8.data(), utf8.size());
+}
+
+quint64 ContentHash(QStringView content) {
+    // Encoded in slices, so a large text is not held a second time as UTF-8.
+    constexpr qsizetype Slice = 4096;
+    quint64 h = HashStart;
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char buffer[Slice * 3];
+    for (qsizetype pos = 0; pos < content.size();) {
+        qsizetype n = std::min(Slice, content.size() - pos);
+        if (pos + n < content.size() && content.at(pos + n - 1).isHighSurrogate()) --n;
+        char* end = encoder.appendToBuffer(buffer, content.sliced(pos, n));
+        h = HashBytes(h, buffer, end - buffer);
+        pos += n;
     }
     return h;
 }

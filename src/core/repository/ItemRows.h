@@ -18,7 +18,9 @@ struct ContentLocation {
     bool operator==(const ContentLocation&) const = default;
 };
 
-// A stable 64-bit hash of a content (the same in every run and version: it is kept in the index file).
+// A stable 64-bit hash of a content's UTF-8 form, as the item log stores it (the same in every run and
+// version: it is kept in the index file).
+quint64 ContentHash(QByteArrayView utf8);
 quint64 ContentHash(QStringView content);
 
 // The rows of the item table in a compact form: the fields the grid, the filters and the quick lists read,

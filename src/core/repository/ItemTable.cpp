@@ -16,42 +16,122 @@ qint64 ItemTable::DateKey(const QDateTime& dateTime) {
     return dateTime.date().toJulianDay() * qint64(86400000) + dateTime.time().msecsSinceStartOfDay();
 }
 
-int ItemTable::rowOfId(qint32 id) const {
-    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), id,
-                                     [](const std::unique_ptr<ItemRecord>& r, qint32 v) { return r->ID < v; });
-    if (it == m_rows.end() || (*it)->ID != id) return -1;
-    return static_cast<int>(it - m_rows.begin());
-}
-
-const ItemRecord* ItemTable::findById(qint32 id) const {
+std::optional<ItemRecord> ItemTable::findById(qint32 id) const {
     const int r = rowOfId(id);
-    return r < 0 ? nullptr : m_rows[static_cast<std::size_t>(r)].get();
+    if (r < 0) return std::nullopt;
+    return m_rows.fields(r);
 }
 
-void ItemTable::addToIndexes(const ItemRecord& record) {
-    m_byContent.insert(record.TheContent, record.ID);
-    m_byLastUsed.insert({DateKey(record.LastUsed), record.ID});
-    m_byTimesUsed.insert({record.TimesUsed, record.ID});
+QString ItemTable::content(int index, QString* error) const {
+    const ItemRows::Row& row = m_rows.at(index);
+    if (!row.location.inFile()) return m_held.value(row.id);
+    if (!m_reader) {
+        if (error) *error = QStringLiteral("The content of item %1 cannot be read.").arg(row.id);
+        return {};
+    }
+    std::optional<QString> text = m_reader(row.id, row.location, error);
+    return text ? *text : QString();
 }
 
-void ItemTable::removeFromIndexes(const ItemRecord& record) {
-    m_byContent.remove(record.TheContent, record.ID);
-    m_byLastUsed.erase({DateKey(record.LastUsed), record.ID});
-    m_byTimesUsed.erase({record.TimesUsed, record.ID});
+QString ItemTable::contentOfId(qint32 id, QString* error) const {
+    const int r = rowOfId(id);
+    return r < 0 ? QString() : content(r, error);
+}
+
+std::optional<ItemRecord> ItemTable::record(int index, QString* error) const {
+    QString why;
+    QString text = content(index, &why);
+    if (!why.isEmpty()) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    ItemRecord r = m_rows.fields(index);
+    r.TheContent = std::move(text);
+    return r;
+}
+
+std::optional<ItemRecord> ItemTable::recordById(qint32 id, QString* error) const {
+    const int r = rowOfId(id);
+    if (r < 0) return std::nullopt;
+    return record(r, error);
+}
+
+qint64 ItemTable::storedRecordSize(qint32 id) const {
+    const int r = rowOfId(id);
+    if (r < 0 || !m_rows.at(r).location.inFile()) return 0;
+    return m_rows.at(r).location.size;
+}
+
+void ItemTable::addHash(quint64 hash, qint32 id) {
+    const auto it = m_byHash.find(hash);
+    if (it == m_byHash.end()) {
+        m_byHash.insert(hash, id);
+    } else if (id < *it) {
+        m_moreByHash.insert(hash, *it);
+        *it = id;
+    } else {
+        m_moreByHash.insert(hash, id);
+    }
+}
+
+void ItemTable::removeHash(quint64 hash, qint32 id) {
+    const auto it = m_byHash.find(hash);
+    if (it == m_byHash.end()) return;
+    if (*it != id) {
+        m_moreByHash.remove(hash, id);
+        return;
+    }
+    // The lowest of the others takes its place.
+    qint32 next = 0;
+    for (auto m = m_moreByHash.constFind(hash); m != m_moreByHash.cend() && m.key() == hash; ++m)
+        if (next == 0 || m.value() < next) next = m.value();
+    if (next == 0) {
+        m_byHash.erase(it);
+    } else {
+        *it = next;
+        m_moreByHash.remove(hash, next);
+    }
+}
+
+void ItemTable::addToIndexes(int index) {
+    const ItemRows::Row& r = m_rows.at(index);
+    addHash(r.contentHash, r.id);
+    m_byLastUsed.insert({DateKey(r.lastUsed), r.id});
+    m_byTimesUsed.insert({r.timesUsed, r.id});
+    if (r.location.inFile()) m_storedBytes += r.location.size;
+}
+
+void ItemTable::removeFromIndexes(int index) {
+    const ItemRows::Row& r = m_rows.at(index);
+    removeHash(r.contentHash, r.id);
+    m_byLastUsed.erase({DateKey(r.lastUsed), r.id});
+    m_byTimesUsed.erase({r.timesUsed, r.id});
+    forgetRow(index);
+}
+
+void ItemTable::forgetRow(int index) {
+    const ItemRows::Row& r = m_rows.at(index);
+    if (r.location.inFile())
+        m_storedBytes -= r.location.size;
+    else
+        m_held.remove(r.id);
 }
 
 void ItemTable::rebuildIndexes() {
-    m_byContent.clear();
-    m_byContent.reserve(static_cast<qsizetype>(m_rows.size()));
-    // The ordered indexes are built from sorted keys: a set fills from a sorted range in linear time, where
-    // one insert after another walks the tree each time.
+    m_byHash.clear();
+    m_moreByHash.clear();
+    m_byHash.reserve(m_rows.size());
+    m_storedBytes = 0;
+    // The ordered indexes are built from sorted keys: a B-tree fills from a sorted range in one pass.
     std::vector<IndexKey> lastUsed, timesUsed;
-    lastUsed.reserve(m_rows.size());
-    timesUsed.reserve(m_rows.size());
-    for (const auto& r : m_rows) {
-        m_byContent.insert(r->TheContent, r->ID);
-        lastUsed.push_back({DateKey(r->LastUsed), r->ID});
-        timesUsed.push_back({r->TimesUsed, r->ID});
+    lastUsed.reserve(std::size_t(m_rows.size()));
+    timesUsed.reserve(std::size_t(m_rows.size()));
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const ItemRows::Row& r = m_rows.at(i);
+        addHash(r.contentHash, r.id);
+        lastUsed.push_back({DateKey(r.lastUsed), r.id});
+        timesUsed.push_back({r.timesUsed, r.id});
+        if (r.location.inFile()) m_storedBytes += r.location.size;
     }
     std::sort(lastUsed.begin(), lastUsed.end());
     std::sort(timesUsed.begin(), timesUsed.end());
@@ -64,33 +144,49 @@ qint32 ItemTable::append(ItemRecord record) {
     record.ID = static_cast<qint32>(m_nextId++);
     const int at = rowCount();
     emit rowsAboutToBeInserted(at, at);
-    m_rows.push_back(std::make_unique<ItemRecord>(std::move(record)));
-    addToIndexes(*m_rows.back());
+    m_rows.append(record, ContentHash(record.TheContent), {});
+    m_held.insert(record.ID, std::move(record.TheContent));
+    addToIndexes(at);
     emit rowsInserted(at, at);
-    const qint32 id = m_rows.back()->ID;
-    emit afterPost(id);
-    return id;
+    emit afterPost(record.ID);
+    return record.ID;
+}
+
+void ItemTable::changeFields(int r, const ItemRecord& record) {
+    const ItemRows::Row& old = m_rows.at(r);
+    const qint64 oldUsed = DateKey(old.lastUsed), newUsed = DateKey(record.LastUsed);
+    if (oldUsed != newUsed) {
+        m_byLastUsed.erase({oldUsed, old.id});
+        m_byLastUsed.insert({newUsed, old.id});
+    }
+    if (old.timesUsed != record.TimesUsed) {
+        m_byTimesUsed.erase({old.timesUsed, old.id});
+        m_byTimesUsed.insert({record.TimesUsed, old.id});
+    }
+    m_rows.assign(r, record);
 }
 
 bool ItemTable::post(const ItemRecord& record) {
     const int r = rowOfId(record.ID);
     if (r < 0) return false;
     emit rowAboutToChange(r);
-    ItemRecord& old = *m_rows[static_cast<std::size_t>(r)];
-    if (old.TheContent != record.TheContent) {
-        m_byContent.remove(old.TheContent, old.ID);
-        m_byContent.insert(record.TheContent, record.ID);
-    }
-    const qint64 oldUsed = DateKey(old.LastUsed), newUsed = DateKey(record.LastUsed);
-    if (oldUsed != newUsed) {
-        m_byLastUsed.erase({oldUsed, old.ID});
-        m_byLastUsed.insert({newUsed, record.ID});
-    }
-    if (old.TimesUsed != record.TimesUsed) {
-        m_byTimesUsed.erase({old.TimesUsed, old.ID});
-        m_byTimesUsed.insert({record.TimesUsed, record.ID});
-    }
-    old = record;
+    changeFields(r, record);
+    emit rowChanged(r);
+    emit afterPost(record.ID);
+    return true;
+}
+
+bool ItemTable::postWithContent(const ItemRecord& record) {
+    const int r = rowOfId(record.ID);
+    if (r < 0) return false;
+    emit rowAboutToChange(r);
+    changeFields(r, record);
+    const quint64 hash = ContentHash(record.TheContent);
+    removeHash(m_rows.at(r).contentHash, record.ID);
+    forgetRow(r);
+    m_rows.setContent(r, hash, {});
+    m_held.insert(record.ID, record.TheContent);
+    addHash(hash, record.ID);
     emit rowChanged(r);
     emit afterPost(record.ID);
     return true;
@@ -100,8 +196,8 @@ bool ItemTable::remove(qint32 id) {
     const int r = rowOfId(id);
     if (r < 0) return false;
     emit rowsAboutToBeRemoved(r, r);
-    removeFromIndexes(*m_rows[static_cast<std::size_t>(r)]);
-    m_rows.erase(m_rows.begin() + r);
+    removeFromIndexes(r);
+    m_rows.erase(r, r);
     emit rowsRemoved(r, r);
     emit afterDelete(id);
     return true;
@@ -129,22 +225,23 @@ int ItemTable::removeIds(const QList<qint32>& ids) {
     std::vector<qint32> removedIds;
     removedIds.reserve(rows.size());
     for (int r : rows)
-        removedIds.push_back(m_rows[static_cast<std::size_t>(r)]->ID);
+        removedIds.push_back(idAt(r));
 
     if (runs.size() > static_cast<std::size_t>(MaxRemovalRuns)) {
         emit modelAboutToBeReset();
+        std::vector<bool> marked(std::size_t(rowCount()), false);
         for (int r : rows) {
-            removeFromIndexes(*m_rows[static_cast<std::size_t>(r)]);
-            m_rows[static_cast<std::size_t>(r)].reset();
+            removeFromIndexes(r);
+            marked[std::size_t(r)] = true;
         }
-        m_rows.erase(std::remove(m_rows.begin(), m_rows.end(), nullptr), m_rows.end());
+        m_rows.eraseMarked(marked);
         emit modelReset();
     } else {
         for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
             emit rowsAboutToBeRemoved(run->first, run->second);
             for (int r = run->first; r <= run->second; ++r)
-                removeFromIndexes(*m_rows[static_cast<std::size_t>(r)]);
-            m_rows.erase(m_rows.begin() + run->first, m_rows.begin() + run->second + 1);
+                removeFromIndexes(r);
+            m_rows.erase(run->first, run->second);
             emit rowsRemoved(run->first, run->second);
         }
     }
@@ -153,33 +250,95 @@ int ItemTable::removeIds(const QList<qint32>& ids) {
     return static_cast<int>(removedIds.size());
 }
 
-void ItemTable::reset(std::vector<ItemRecord> rows, qint64 nextId) {
-    std::vector<std::unique_ptr<ItemRecord>> owned;
-    owned.reserve(rows.size());
-    for (auto& r : rows)
-        owned.push_back(std::make_unique<ItemRecord>(std::move(r)));
-    reset(std::move(owned), nextId);
-}
-
-void ItemTable::reset(std::vector<std::unique_ptr<ItemRecord>> rows, qint64 nextId) {
+void ItemTable::resetHeld(std::vector<ItemRecord*> rows, qint64 nextId) {
     emit modelAboutToBeReset();
-    const auto byId = [](const std::unique_ptr<ItemRecord>& a, const std::unique_ptr<ItemRecord>& b) {
-        return a->ID < b->ID;
-    };
-    if (!std::is_sorted(rows.begin(), rows.end(), byId)) std::stable_sort(rows.begin(), rows.end(), byId);
-    m_rows = std::move(rows);
-    m_nextId = std::max<qint64>({nextId, 1, m_rows.empty() ? 1 : qint64(m_rows.back()->ID) + 1});
+    std::stable_sort(rows.begin(), rows.end(), [](const ItemRecord* a, const ItemRecord* b) { return a->ID < b->ID; });
+    m_rows.clear();
+    m_held.clear();
+    m_rows.reserve(static_cast<int>(rows.size()));
+    for (ItemRecord* r : rows) {
+        if (!m_rows.empty() && m_rows.at(m_rows.size() - 1).id == r->ID) continue; // one row per ID
+        m_rows.append(*r, ContentHash(r->TheContent), {});
+        m_held.insert(r->ID, std::move(r->TheContent));
+    }
+    m_nextId = std::max<qint64>({nextId, 1, m_rows.empty() ? 1 : qint64(m_rows.at(m_rows.size() - 1).id) + 1});
     rebuildIndexes();
     emit modelReset();
 }
 
-qint32 ItemTable::firstIdWithContent(const QString& content) const {
-    // IDs increase with the natural order, so the lowest matching ID is the first row.
-    qint32 best = 0;
-    for (auto it = m_byContent.constFind(content); it != m_byContent.cend() && it.key() == content; ++it) {
-        if (best == 0 || it.value() < best) best = it.value();
+void ItemTable::reset(std::vector<ItemRecord> rows, qint64 nextId) {
+    std::vector<ItemRecord*> pointers;
+    pointers.reserve(rows.size());
+    for (auto& r : rows)
+        pointers.push_back(&r);
+    resetHeld(std::move(pointers), nextId);
+}
+
+void ItemTable::reset(std::vector<std::unique_ptr<ItemRecord>> rows, qint64 nextId) {
+    std::vector<ItemRecord*> pointers;
+    pointers.reserve(rows.size());
+    for (auto& r : rows)
+        pointers.push_back(r.get());
+    resetHeld(std::move(pointers), nextId);
+}
+
+void ItemTable::reset(ItemRows rows, qint64 nextId) {
+    emit modelAboutToBeReset();
+    m_rows = std::move(rows);
+    m_held.clear();
+    m_nextId = std::max<qint64>({nextId, 1, m_rows.empty() ? 1 : qint64(m_rows.at(m_rows.size() - 1).id) + 1});
+    rebuildIndexes();
+    emit modelReset();
+}
+
+void ItemTable::setStored(qint32 id, ContentLocation where) {
+    const int r = rowOfId(id);
+    if (r < 0) return;
+    forgetRow(r);
+    m_rows.setLocation(r, where);
+    if (where.inFile()) m_storedBytes += where.size;
+}
+
+void ItemTable::setAllStored(const std::vector<ContentLocation>& byRow) {
+    m_held.clear();
+    m_storedBytes = 0;
+    for (int r = 0; r < rowCount() && std::size_t(r) < byRow.size(); ++r) {
+        m_rows.setLocation(r, byRow[std::size_t(r)]);
+        m_storedBytes += byRow[std::size_t(r)].size;
     }
-    return best;
+}
+
+bool ItemTable::holdAllContents(QString* error) {
+    for (int r = 0; r < rowCount(); ++r) {
+        if (contentHeld(r)) continue;
+        QString why;
+        QString text = content(r, &why);
+        if (!why.isEmpty()) {
+            if (error) *error = why;
+            return false;
+        }
+        forgetRow(r);
+        m_rows.setLocation(r, {});
+        m_held.insert(idAt(r), std::move(text));
+    }
+    return true;
+}
+
+qint32 ItemTable::firstIdWithContent(const QString& content) const {
+    const quint64 hash = ContentHash(content);
+    const auto first = m_byHash.constFind(hash);
+    if (first == m_byHash.cend()) return 0;
+    // The candidates in ID order (IDs increase with the natural order, so the lowest match is the first
+    // row); a hash match is confirmed by comparing the content itself.
+    std::vector<qint32> ids{*first};
+    for (auto it = m_moreByHash.constFind(hash); it != m_moreByHash.cend() && it.key() == hash; ++it)
+        ids.push_back(it.value());
+    std::sort(ids.begin(), ids.end());
+    for (qint32 id : ids) {
+        const int r = rowOfId(id);
+        if (r >= 0 && this->content(r) == content) return id;
+    }
+    return 0;
 }
 
 QList<qint32> ItemTable::idsInIndex(const QString& indexName, int count) const {

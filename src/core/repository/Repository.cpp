@@ -25,6 +25,8 @@ namespace {
 // that the folder on disk stays close to what the limit counts.
 constexpr qint64 DeadShareOfLimit = 16;
 constexpr qint64 MinDeadKBToCompact = 64;
+// After a start that replayed much of the log, its index is written this long after the start (the window is up).
+constexpr int IndexWriteDelayMs = 3000;
 
 QString FolderPart(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -65,6 +67,9 @@ void Repository::openContainer() {
     m_store.reset();
     m_file = std::make_unique<ContainerFile>(containerPath(), m_writer);
     m_store = std::make_unique<TableStore>(m_table, *m_file);
+    m_table.setContentReader([file = m_file.get()](qint32 id, const ContentLocation& where, QString* error) {
+        return file->readContent(id, where, error);
+    });
     connect(m_store.get(), &TableStore::fileSizeChanged, this, [this] { m_folderSize.containerChanged(); });
     connect(m_store.get(), &TableStore::saveFailed, this, &Repository::problem);
     m_icons.setFilePath(iconsPath());
@@ -101,12 +106,14 @@ void Repository::removeLeftovers() {
 }
 
 bool Repository::SavePendingChanges(QString* error) {
-    if (!m_store->hasPending()) return true;
-    return m_store->save(error);
+    if (m_store->hasPending() && !m_store->save(error)) return false;
+    // The next start reads the index instead of replaying the log: brought up to date at close.
+    m_store->writeIndex();
+    return true;
 }
 
 double Repository::recordKB(qint32 id) const {
-    return static_cast<double>(m_file->recordSize(id)) / 1024.0;
+    return static_cast<double>(m_table.storedRecordSize(id)) / 1024.0;
 }
 
 void Repository::setCurrentId(qint32 id) {
@@ -158,15 +165,18 @@ ContainerLoadResult Repository::ReadItemTable(const QString& folder) {
 
 bool Repository::LoadItemTable(QString* error) {
     openContainer();
-    ContainerLoadResult loaded = m_file->load();
+    ContainerLoadResult loaded = m_file->load(false, ContainerFile::LoadMode::RowsOnly);
     const auto status = loaded.status;
     const bool lineText = status == ContainerLoadResult::Status::Missing || loaded.lineText;
     m_store->setAutoSave(false);
-    m_table.reset(std::move(loaded.rows), loaded.nextId);
+    if (!loaded.rows.empty())
+        m_table.reset(std::move(loaded.rows), loaded.nextId); // converted: written afresh below
+    else
+        m_table.reset(std::move(loaded.storedRows), loaded.nextId);
     m_store->clearPending();
     m_store->setLineText(lineText);
     m_store->setAutoSave(true);
-    setCurrentId(m_table.isEmpty() ? 0 : m_table.row(0).ID);
+    setCurrentId(m_table.isEmpty() ? 0 : m_table.idAt(0));
 
     bool ok = true;
     if (status == ContainerLoadResult::Status::Damaged) {
@@ -174,6 +184,8 @@ bool Repository::LoadItemTable(QString* error) {
         if (error) *error = loaded.error;
         emit problem(loaded.error);
     }
+    // A log replayed far past its index gets a fresh one, once the window is up.
+    if (loaded.indexDue) QTimer::singleShot(IndexWriteDelayMs, this, [this] { m_store->writeIndex(); });
     // A converted table, or what could be read of a damaged one, is written afresh.
     if (status == ContainerLoadResult::Status::Converted || status == ContainerLoadResult::Status::Damaged) {
         m_store->requestRewrite();
@@ -195,7 +207,7 @@ void Repository::LoadIcons() {
     m_icons.clear();
     m_icons.IconIndexForFile();
     for (int row = 0; row < m_table.rowCount() && !m_fileIconsDue; ++row)
-        m_fileIconsDue = ContentKind::IsFileKind(m_table.row(row).ContentType);
+        m_fileIconsDue = ContentKind::IsFileKind(m_table.rows().at(row).contentType);
     if (m_fileIconsDue) QTimer::singleShot(0, this, &Repository::StartFileIconRebuild);
 }
 
@@ -208,7 +220,7 @@ void Repository::StartFileIconRebuild() {
                            QHash<qint32, qint32> codes;
                            QList<qint32> ids;
                            for (const auto& icon : icons) {
-                               const ItemRecord* row = m_table.findById(icon.id);
+                               const auto row = m_table.findById(icon.id);
                                if (!row || row->Caption != icon.caption) continue; // changed meanwhile
                                codes.insert(icon.id, icon.code);
                                ids << icon.id;
@@ -226,13 +238,14 @@ void Repository::ConvertContent() {
         // Tables of earlier versions kept content as comma text: one line per item.
         m_store->setAutoSave(false);
         for (int row = 0; row < m_table.rowCount(); ++row) {
-            ItemRecord record = m_table.row(row);
+            std::optional<ItemRecord> record = m_table.record(row);
+            if (!record) continue; // unreadable: left as it is
             QString lines;
-            for (const QString& item : SplitCommaText(record.TheContent))
+            for (const QString& item : SplitCommaText(record->TheContent))
                 lines += item + QStringLiteral("\r\n");
-            if (lines != record.TheContent) {
-                record.TheContent = lines;
-                m_table.post(record);
+            if (lines != record->TheContent) {
+                record->TheContent = lines;
+                m_table.postWithContent(*record);
             }
         }
         m_store->setAutoSave(true);
@@ -251,7 +264,7 @@ bool Repository::ContentExists(const QString& content) {
 }
 
 void Repository::TouchCurrentItem(bool showLastCopied) {
-    const ItemRecord* current = m_table.findById(m_currentId);
+    const auto current = m_table.findById(m_currentId);
     if (!current) return;
     ItemRecord record = *current;
     if (showLastCopied) emit lastCopiedChanged(record.Caption, record.ContentType);
@@ -370,7 +383,7 @@ Repository::DeleteOutcome Repository::DeleteItems(const QList<qint32>& ids) {
     QList<qint32> doomed;
     QSet<qint32> seen;
     for (qint32 id : ids) {
-        const ItemRecord* row = m_table.findById(id);
+        const auto row = m_table.findById(id);
         if (!row || seen.contains(id)) continue;
         seen.insert(id);
         if (row->Protected)
@@ -380,7 +393,7 @@ Repository::DeleteOutcome Repository::DeleteItems(const QList<qint32>& ids) {
     }
     // Every file and folder the batch owns must be deletable before the first one goes.
     for (qint32 id : doomed) {
-        const ItemRecord* row = m_table.findById(id);
+        const auto row = m_table.findById(id);
         const QString owned = OwnedPath(row->ContentType, row->Caption);
         if (owned.isEmpty()) continue;
         const QString refusing = FirstUndeletablePath(owned);
@@ -392,7 +405,7 @@ Repository::DeleteOutcome Repository::DeleteItems(const QList<qint32>& ids) {
     QList<qint32> gone;
     gone.reserve(doomed.size());
     for (qint32 id : doomed) {
-        const ItemRecord* row = m_table.findById(id);
+        const auto row = m_table.findById(id);
         QString error;
         if (!DeleteItemFiles(row->ContentType, row->Caption, &error)) {
             outcome.error = error; // refused after the check (changed meanwhile): stop; rows whose files went go
@@ -413,7 +426,7 @@ bool Repository::UpdateItems(const QList<qint32>& ids, const std::function<void(
     const bool autoSave = m_store->autoSave();
     m_store->setAutoSave(false);
     for (qint32 id : ids) {
-        const ItemRecord* row = m_table.findById(id);
+        const auto row = m_table.findById(id);
         if (!row) continue;
         ItemRecord changed = *row;
         change(changed);
@@ -432,7 +445,7 @@ bool Repository::DeleteRows(const QList<qint32>& ids, QString* error) {
     m_store->setAutoSave(true);
     if (wasCurrentDeleted) {
         const int row = std::min(currentRow, m_table.rowCount() - 1);
-        setCurrentId(row >= 0 && currentRow >= 0 ? m_table.row(row).ID : 0);
+        setCurrentId(row >= 0 && currentRow >= 0 ? m_table.idAt(row) : 0);
     }
     return m_store->save(error);
 }
@@ -446,7 +459,7 @@ bool Repository::ApplyLimits(QString* error) {
     // at its compacted size, and is compacted below once the dead bytes are worth it.
     double freedRecordKB = 0;
     auto sizeKB = [&] {
-        return static_cast<double>(m_folderSize.totalKB()) - static_cast<double>(m_file->deadBytes()) / 1024.0 -
+        return static_cast<double>(m_folderSize.totalKB()) - static_cast<double>(m_file->deadBytes(m_table.storedRecordBytes())) / 1024.0 -
                freedRecordKB;
     };
     auto within = [&] {
@@ -457,7 +470,7 @@ bool Repository::ApplyLimits(QString* error) {
     const auto& order = m_table.lastUsedOrder();
     for (auto it = order.begin(); it != order.end(); ++it) {
         if (within()) break;
-        const ItemRecord* row = m_table.findById(it->id);
+        const auto row = m_table.findById(it->id);
         if (row->Protected) continue;
         if (!DeleteItemFiles(row->ContentType, row->Caption, error)) {
             ok = false;
@@ -472,7 +485,7 @@ bool Repository::ApplyLimits(QString* error) {
         ok = false;
         if (error) *error = saveError;
     }
-    const qint64 deadKB = m_file->deadBytes() / 1024;
+    const qint64 deadKB = m_file->deadBytes(m_table.storedRecordBytes()) / 1024;
     if (ok && limitKB > 0 && !doomed.isEmpty() && deadKB > std::max(MinDeadKBToCompact, limitKB / DeadShareOfLimit))
         m_store->compact(); // a failed compaction leaves the longer log, which is still whole
     return ok;
@@ -485,7 +498,7 @@ int Repository::PurgeByAge(QString* error) {
     QList<qint32> doomed;
     for (const ItemTable::IndexKey& key : m_table.lastUsedOrder()) {
         if (key.key >= cutoff) break;
-        const ItemRecord* row = m_table.findById(key.id);
+        const auto row = m_table.findById(key.id);
         if (row->Protected) continue;
         if (!DeleteItemFiles(row->ContentType, row->Caption, error)) break;
         doomed.append(key.id);

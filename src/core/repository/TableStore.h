@@ -34,6 +34,9 @@ public:
         m_rewrite = true;
         return save(error);
     }
+    // Writes the index of the log (the rows without their contents), so the next start reads it instead of
+    // replaying the whole log; saves what waits first. Nothing to do when the index on disk is up to date.
+    bool writeIndex(QString* error = nullptr);
     bool hasPending() const { return m_rewrite || !m_pending.empty(); }
     const QString& lastError() const { return m_lastError; }
 
@@ -46,6 +49,7 @@ private:
     void onAfterPost(qint32 id);
     void onAfterDelete(qint32 id);
     bool rewriteAll(QString* error);
+    bool writeIndexNow(QString* error);
 
     ItemTable& m_table;
     ContainerFile& m_file;

@@ -49,13 +49,14 @@ int CardDelegate::CardWidthFor(int viewWidth) {
     return std::max(CardWidth, (viewWidth - Spacing * (columns + 1)) / columns);
 }
 
-const ItemRecord* CardDelegate::recordOf(const QModelIndex& index) const {
+std::optional<ItemRecord> CardDelegate::recordOf(const QModelIndex& index) const {
     const QVariant row = index.data(CardOrderModel::TableRowRole);
-    return row.isValid() ? &m_model.table().row(row.toInt()) : nullptr;
+    if (!row.isValid()) return std::nullopt;
+    return m_model.table().row(row.toInt());
 }
 
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-    const ItemRecord* record = recordOf(index);
+    const auto record = recordOf(index);
     const CardRows rows = record ? RowsOf(*record) : CardRows{};
     const int height = 2 * Border + 2 * Indent + IconRowHeight + int(rows.texts.size()) * RowHeight + 1 + Indent +
                        RowHeight + RowHeight;
@@ -63,7 +64,7 @@ QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& ind
 }
 
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const ItemRecord* record = recordOf(index);
+    const auto record = recordOf(index);
     if (!record) return; // an item deleted a moment ago, while the cards follow
     const ItemRecord& r = *record;
     const CardRows rows = RowsOf(r);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QStyledItemDelegate>
 
 class ItemTableModel;
@@ -25,7 +27,7 @@ public:
 
 private:
     // The item a card shows; none for a card whose item was deleted meanwhile.
-    const ItemRecord* recordOf(const QModelIndex& index) const;
+    std::optional<ItemRecord> recordOf(const QModelIndex& index) const;
 
     const ItemTableModel& m_model;
     QListView* m_view;

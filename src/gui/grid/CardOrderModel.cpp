@@ -33,7 +33,7 @@ std::vector<qint32> CardOrderModel::readOrder() const {
     const int count = m_order.recordCount();
     ids.reserve(std::size_t(count));
     for (int position = 0; position < count; ++position)
-        ids.push_back(table.row(m_order.sourceRowAtPosition(position)).ID);
+        ids.push_back(table.idAt(m_order.sourceRowAtPosition(position)));
     return ids;
 }
 

@@ -526,7 +526,7 @@ void GroupingProxyModel::sourceRowChanged(int r) {
         return;
     }
     if (!stillInPlace(p)) {
-        const qint32 id = table().row(r).ID;
+        const qint32 id = table().idAt(r);
         emit rowMoving(id);
         removeRun(p, p);
         insertSourceRow(r);
@@ -628,7 +628,7 @@ bool GroupingProxyModel::isGroupRow(const QModelIndex& index) const {
 
 qint32 GroupingProxyModel::itemId(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this || groupNodeOf(index) >= 0) return 0;
-    return table().row(sourceRowAt(index)).ID;
+    return table().idAt(sourceRowAt(index));
 }
 
 QModelIndex GroupingProxyModel::indexOfId(qint32 id, int column) const {

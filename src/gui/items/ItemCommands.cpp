@@ -162,6 +162,13 @@ void ItemCommands::ShowFocusedItem() {
     emit showFocusedItemRequested();
 }
 
+std::optional<ItemRecord> ItemCommands::wholeItem(qint32 id) {
+    QString why;
+    std::optional<ItemRecord> record = m_repository.table().recordById(id, &why);
+    if (!why.isEmpty()) report(why); // the row is there, its content could not be read
+    return record;
+}
+
 void ItemCommands::report(const QString& text) {
     emit statusMessage(text);
     if (m_showMessages && window()) QMessageBox::warning(window(), QStringLiteral("Brimora"), text);
@@ -181,7 +188,7 @@ CopyResult ItemCommands::CopyCurrentToClipboard(CopySender sender) {
 CopyResult ItemCommands::CopyFilesToClipboard(const QList<qint32>& ids) {
     QList<HandOverItem> items;
     for (const qint32 id : ids) {
-        const ItemRecord* record = m_repository.table().findById(id);
+        const auto record = wholeItem(id);
         if (!record) return {CopyResult::Status::NoItem, QStringLiteral("There is no item with the ID %1.").arg(id)};
         items.append({record->Caption, OriginalName(*record), ContentKind::IsFolderKind(record->ContentType)});
     }
@@ -195,7 +202,7 @@ CopyResult ItemCommands::CopyFilesToClipboard(const QList<qint32>& ids) {
 }
 
 CopyResult ItemCommands::CopyToClipboard(qint32 id, CopySender sender) {
-    const ItemRecord* found = m_repository.table().findById(id);
+    const auto found = wholeItem(id);
     if (!found) return {CopyResult::Status::NoItem, QStringLiteral("There is no item with the ID %1.").arg(id)};
     // The grid focuses it and the preview follows; the copy reads the item itself, not the preview.
     if (m_repository.currentId() != id) m_repository.setCurrentId(id);
@@ -345,7 +352,7 @@ void ItemCommands::OpenOrEditItem() {
         SaveEditedItem();
         return;
     }
-    const ItemRecord* found = m_repository.table().findById(focusedId());
+    const auto found = wholeItem(focusedId());
     if (!found) {
         btnEditOpenContent->setChecked(false);
         return;
@@ -483,7 +490,7 @@ void ItemCommands::SaveEditedItem() {
     viewer->setReadOnly(true);
     emit statusMessage(QString());
     const qint32 id = std::exchange(m_editingId, 0);
-    const ItemRecord* found = m_repository.table().findById(id);
+    const auto found = wholeItem(id);
     if (!found) return;
     // The viewers are held while an item is edited, so they still hold its edit; should another item's
     // rebuild have replaced it all the same, that item's text is not written into this one.
@@ -496,7 +503,7 @@ void ItemCommands::SaveEditedItem() {
     // A rich-text item keeps its caption; a text's is its first line, cut as storing cuts it.
     if (record.ContentType != ContentKind::RichText) record.Caption = CutToLength(FirstLine(record.TheContent), 255);
     record.ItemSize = double(record.TheContent.size()) / 1024.0;
-    m_repository.table().post(record);
+    m_repository.table().postWithContent(record);
     // The focus moved meanwhile (a capture, the hot-key menu): the user learns where the edit went.
     if (focusedId() != id)
         emit statusMessage(Tr("The edit was saved into \"%1\"").arg(CutToLength(record.Caption, 50)));
@@ -529,7 +536,7 @@ bool ItemCommands::SaveBeforeClose(bool ask) {
     if (!editing && !typing) return true;
     QString unused;
     const bool unsaved = editing ? [&] {
-        const ItemRecord* record = m_repository.table().findById(m_editingId);
+        const auto record = wholeItem(m_editingId);
         return record && m_preview->shownItemId() == m_editingId && editedContent(*record, &unused);
     }()
                                  : !TrimBlanksAndControls(m_preview->textViewer()->toPlainText()).isEmpty();
@@ -573,7 +580,7 @@ bool ItemCommands::btnSaveAsClick() {
 }
 
 bool ItemCommands::SaveItemAs(qint32 id) {
-    const ItemRecord* found = m_repository.table().findById(id);
+    const auto found = wholeItem(id);
     if (!found) return false;
     const ItemRecord record = *found;
     if (focusedId() == id) ShowFocusedItem();

@@ -148,6 +148,8 @@ private:
     qint32 focusedId() const;
     void ShowFocusedItem();
     void report(const QString& text);
+    // The item with its content; nullopt when there is none, or (reported) when its content cannot be read.
+    std::optional<ItemRecord> wholeItem(qint32 id);
     CopyResult copyPicture(const ItemRecord& record, CopySender sender);
     struct ScriptCopy;
     // The image-or-file question; a script's copy waits for its answer only so long (timedOut says it ran out).

@@ -83,7 +83,7 @@ void ItemMenu::pmItemPopup() {
     const bool filesTogether = !g && !FilesCopiedTogether(m_repository.table(), m_grid.focusedItemId(), ids).isEmpty();
     Copytoclipboard1->setEnabled((singleItem || filesTogether) && m_available[int(Command::Copy)]);
     // A copied page cannot be opened or edited.
-    const ItemRecord* item = id ? m_repository.table().findById(id) : nullptr;
+    const auto item = m_repository.table().findById(id);
     Opencontent1->setEnabled(singleItem && m_available[int(Command::Open)] && item &&
                              item->ContentType != ContentKind::Html);
     SetAsReminder1->setEnabled(singleItem && m_available[int(Command::Reminder)]);
@@ -99,7 +99,7 @@ void ItemMenu::pmItemPopup() {
 void ItemMenu::fillVersions(bool singleItem, qint32 id) {
     Versions1->clear();
     Versions1->setIcon(QIcon());
-    const ItemRecord* row = id ? m_repository.table().findById(id) : nullptr;
+    const auto row = m_repository.table().findById(id);
     if (!singleItem || !row || !ContentKind::IsFileKind(row->ContentType)) {
         Versions1->menuAction()->setEnabled(false);
         return;

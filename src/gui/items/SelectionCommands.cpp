@@ -45,7 +45,7 @@ void SelectionCommands::btnDeleteSelectedClick() {
     const QList<qint32> selected = m_grid.selectedItemIds();
     QList<qint32> kept;
     for (qint32 id : selected) {
-        const ItemRecord* row = m_repository.table().findById(id);
+        const auto row = m_repository.table().findById(id);
         if (row && row->Protected) kept.append(id);
     }
     deselect(kept);

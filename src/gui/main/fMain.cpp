@@ -708,7 +708,7 @@ void TfrmMain::buildSharing() {
         m_ctx.settings, [this] { return saveSecrets(); }, FacebookEndpointsFrom(m_ctx.config), http, m_clock, this);
     m_itemMenu->setCommandAvailable(ItemMenu::Command::ShareOnFacebook, true);
     connect(m_itemMenu, &ItemMenu::shareOnFacebookRequested, m_share, [this] {
-        if (const ItemRecord* row = m_repository->table().findById(m_grid->focusedItemId()))
+        if (const auto row = m_repository->table().recordById(m_grid->focusedItemId()))
             m_share->ShareRecord(*row, m_ctx.folders);
     });
     connect(m_share, &FacebookShareCommand::statusMessage, m_statusPanel0, &StatusLine::showMessage);

@@ -203,7 +203,7 @@ void ItemPreview::CellClick(int column, qint32 id) {
         QTimer::singleShot(0, this, [this, id] { emit reminderRequested(id); });
         break;
     case GridCol::Favorite:
-        if (const ItemRecord* record = m_table.findById(id)) {
+        if (const auto record = m_table.findById(id)) {
             ItemRecord changed = *record;
             changed.Favorite = !changed.Favorite;
             m_table.post(changed);
@@ -275,7 +275,7 @@ void ItemPreview::FollowFocus() {
 }
 
 void ItemPreview::rebuild(qint32 id) {
-    const ItemRecord* record = m_table.findById(id);
+    const auto record = m_table.findById(id);
     if (!record) return;
     PreviewRequest request;
     request.workingFolder = m_folders.WorkingFolder;
@@ -284,7 +284,12 @@ void ItemPreview::rebuild(qint32 id) {
     request.zipFolder = Read(m_settings, Keys::ZipFolder);
     request.caption = record->Caption;
     request.contentType = record->ContentType;
-    request.content = record->TheContent;
+    QString unreadable;
+    request.content = m_table.contentOfId(id, &unreadable);
+    // Shown in place of a text that cannot be read (nothing is stored); a file item then shows no file.
+    if (!unreadable.isEmpty() && !ContentKind::IsFileKind(record->ContentType) &&
+        !ContentKind::IsFolderKind(record->ContentType))
+        request.content = unreadable;
     request.libreOffice = m_libreOffice;
     applyTextFont();
 

@@ -38,7 +38,7 @@ qint32 ItemPreviewAdapter::shownItemId() {
 QString ItemPreviewAdapter::textViewerRtf() {
     QTextDocument* document = m_preview.textViewer()->document();
     if (!document->isModified())
-        if (const ItemRecord* record = m_table.findById(m_preview.shownItemId())) return record->TheContent;
+        if (m_table.rowOfId(m_preview.shownItemId()) >= 0) return m_table.contentOfId(m_preview.shownItemId());
     return QString::fromUtf8(RtfDocument::Write(*document));
 }
 

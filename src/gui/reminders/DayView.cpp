@@ -140,7 +140,7 @@ void DayView::paintEvent(QPaintEvent*) {
         for (int i = m_slotFirst[std::size_t(s)]; i < m_slotFirst[std::size_t(s) + 1]; ++i) {
             const int y = top + (i - m_slotFirst[std::size_t(s)]) * m_eventHeight;
             if (y > height || y + m_eventHeight < 0) continue;
-            const ItemRecord* r = m_table.findById(m_ids[std::size_t(i)]);
+            const auto r = m_table.findById(m_ids[std::size_t(i)]);
             if (!r) continue;
             const QRect box(m_rulerWidth + 2, y + 1, width - m_rulerWidth - 4, m_eventHeight - 2);
             const bool selected = r->ID == m_selected;

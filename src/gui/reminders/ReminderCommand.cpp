@@ -15,13 +15,13 @@ ReminderCommand::ReminderCommand(Repository& repository, const Clock& clock, QWi
 }
 
 QDateTime ReminderCommand::startTime(qint32 id) const {
-    const ItemRecord* row = m_repository.table().findById(id);
+    const auto row = m_repository.table().findById(id);
     if (row && row->ReminderDate.isValid()) return row->ReminderDate;
     return m_clock.now().addSecs(10 * 60);
 }
 
 void ReminderCommand::setOrCancel(qint32 id) {
-    const ItemRecord* row = m_repository.table().findById(id);
+    const auto row = m_repository.table().findById(id);
     if (!row) return;
     if (row->WithReminder == ReminderScheduler::ReminderOn) {
         m_repository.UpdateItems({id}, [](ItemRecord& r) { r.WithReminder = 0; });

@@ -85,7 +85,7 @@ ReminderWindow::ReminderWindow(ReminderScheduler& scheduler, Repository& reposit
     connect(&m_scheduler, &ReminderScheduler::remindersDue, this, &ReminderWindow::addDue);
     // A reminder cancelled, moved or deleted elsewhere leaves the list.
     connect(&m_repository.table(), &ItemTable::afterPost, this, [this](qint32 id) {
-        const ItemRecord* r = m_repository.table().findById(id);
+        const auto r = m_repository.table().findById(id);
         if (r && !m_scheduler.announced().contains(id)) removeIds({id});
         if (r) refreshTexts();
     });
@@ -97,7 +97,7 @@ void ReminderWindow::addDue(const QList<qint32>& ids) {
     const QList<qint32> listed = listedIds();
     QStringList captions;
     for (qint32 id : ids) {
-        const ItemRecord* r = m_repository.table().findById(id);
+        const auto r = m_repository.table().findById(id);
         if (!r || listed.contains(id)) continue;
         auto* item = new QTreeWidgetItem(m_list);
         item->setData(0, IdRole, id);
@@ -135,7 +135,7 @@ void ReminderWindow::refreshTexts() {
     const QLocale locale;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_list->topLevelItem(i);
-        const ItemRecord* r = m_repository.table().findById(item->data(0, IdRole).toInt());
+        const auto r = m_repository.table().findById(item->data(0, IdRole).toInt());
         if (!r) continue;
         item->setText(0, r->Caption);
         item->setText(1, locale.toString(r->LastUsed, QLocale::ShortFormat));

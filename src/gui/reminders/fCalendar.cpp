@@ -124,7 +124,7 @@ void TfrmCalendar::monthShown(int index) {
 }
 
 bool TfrmCalendar::sCalendarEventPopupMenuPopup(qint32 id) {
-    const ItemRecord* r = m_table.findById(id);
+    const auto r = m_table.findById(id);
     if (!r || r->ContentType == ContentKind::Text || r->ContentType == ContentKind::Html) return false;
     m_menuId = id;
     OpenFileFolder1->setIcon(m_services.iconFor(r->ContentType));
@@ -132,7 +132,7 @@ bool TfrmCalendar::sCalendarEventPopupMenuPopup(qint32 id) {
 }
 
 void TfrmCalendar::OpenFileFolder1Click() {
-    const ItemRecord* r = m_table.findById(m_menuId);
+    const auto r = m_table.findById(m_menuId);
     if (!r) return;
     const OpenTarget target =
         ChooseOpenTarget(r->Caption, m_services.workingFolder(), m_services.isTextFile,

@@ -29,8 +29,8 @@ bool FailingWriter::append(const QString& path, qint64 size, const Pieces& piece
     return false;
 }
 
-bool FailingWriter::replace(const QString& path, const QByteArray& bytes, QString* error) {
-    if (allowedBytes < 0) return ContainerWriter::replace(path, bytes, error);
+bool FailingWriter::replace(const QString& path, const ReplacePieces& pieces, QString* error) {
+    if (allowedBytes < 0) return ContainerWriter::replace(path, pieces, error);
     if (error) *error = "No space left on device";
     return false;
 }

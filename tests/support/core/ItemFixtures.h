@@ -16,5 +16,5 @@ public:
     qint64 allowedBytes = -1;
     int appends = 0;
     bool append(const QString& path, qint64 size, const Pieces& pieces, QString* error) override;
-    bool replace(const QString& path, const QByteArray& bytes, QString* error) override;
+    bool replace(const QString& path, const ReplacePieces& pieces, QString* error) override;
 };
