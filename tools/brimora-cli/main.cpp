@@ -101,7 +101,15 @@ int Restore(const QString& dataFolder) {
     for (const ItemRecord& r : rows)
         pointers.push_back(&r);
     ContainerFile file(settings + QStringLiteral("ClipboardContainer.stm"));
-    if (!file.rewrite(pointers, nextId, true, &error)) return Fail(error);
+    std::vector<ContentLocation> written;
+    if (!file.rewrite(pointers, nextId, true, &error, &written)) return Fail(error);
+    // The index beside it, so the program's next start need not replay the whole file.
+    ItemRows stored;
+    stored.reserve(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        stored.append(rows[i], ContentHash(rows[i].TheContent), written[i]);
+    if (!file.writeIndex(stored, nextId, &error))
+        std::fprintf(stderr, "The items were restored; their index could not be written: %s\n", qPrintable(error));
     std::fprintf(stderr, "Restored %zu items.\n", rows.size());
     return 0;
 }

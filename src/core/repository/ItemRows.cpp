@@ -1,5 +1,6 @@
 #include "repository/ItemRows.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
 #include <limits>
@@ -114,10 +115,20 @@ QString ItemRows::caption(int index) const {
 }
 
 ItemRecord ItemRows::fields(int index) const {
-    const Row& row = at(index);
     ItemRecord r;
+    fieldsInto(index, &r);
+    return r;
+}
+
+void ItemRows::fieldsInto(int index, ItemRecord* out) const {
+    const Row& row = at(index);
+    ItemRecord& r = *out;
     r.ID = row.id;
-    r.Caption = caption(index);
+    const QByteArrayView utf8 = captionUtf8(index);
+    r.Caption.resize(utf8.size()); // never more UTF-16 units than UTF-8 bytes
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QChar* end = decoder.appendToBuffer(r.Caption.data(), utf8);
+    r.Caption.truncate(end - r.Caption.constData());
     r.LastUsed = row.lastUsed;
     r.CopiedFrom = m_texts[row.copiedFrom];
     r.Group = m_texts[row.group];
@@ -130,7 +141,7 @@ ItemRecord ItemRows::fields(int index) const {
     r.ItemSize = row.itemSize;
     r.WithReminder = row.withReminder;
     r.EventType = row.eventType;
-    return r;
+    r.TheContent.clear();
 }
 
 void ItemRows::append(const ItemRecord& record, quint64 contentHash, ContentLocation where) {

@@ -58,6 +58,8 @@ public:
 
     // Every field of the row but TheContent, which is left empty.
     ItemRecord fields(int index) const;
+    // The same into a record used again and again (its caption's buffer is reused): readers of many rows.
+    void fieldsInto(int index, ItemRecord* record) const;
     QString caption(int index) const;
     QByteArrayView captionUtf8(int index) const;
     const QString& copiedFrom(int index) const { return m_texts[at(index).copiedFrom]; }

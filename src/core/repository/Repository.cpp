@@ -67,9 +67,6 @@ void Repository::openContainer() {
     m_store.reset();
     m_file = std::make_unique<ContainerFile>(containerPath(), m_writer);
     m_store = std::make_unique<TableStore>(m_table, *m_file);
-    m_table.setContentReader([file = m_file.get()](qint32 id, const ContentLocation& where, QString* error) {
-        return file->readContent(id, where, error);
-    });
     connect(m_store.get(), &TableStore::fileSizeChanged, this, [this] { m_folderSize.containerChanged(); });
     connect(m_store.get(), &TableStore::saveFailed, this, &Repository::problem);
     m_icons.setFilePath(iconsPath());

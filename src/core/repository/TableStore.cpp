@@ -2,6 +2,10 @@
 
 TableStore::TableStore(ItemTable& table, ContainerFile& file, QObject* parent)
     : QObject(parent), m_table(table), m_file(file) {
+    // The rows' contents are read from the log this store keeps them in.
+    m_table.setContentReader([&file](qint32 id, const ContentLocation& where, QString* error) {
+        return file.readContent(id, where, error);
+    });
     connect(&m_table, &ItemTable::afterPost, this, &TableStore::onAfterPost);
     connect(&m_table, &ItemTable::afterDelete, this, &TableStore::onAfterDelete);
 }

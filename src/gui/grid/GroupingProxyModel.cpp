@@ -13,22 +13,46 @@ namespace {
 // Above this many separate runs of removed rows, one reset is cheaper than precise removals.
 constexpr std::size_t MaxRemovalRuns = 64;
 
-double NumericField(const ItemRecord& r, int field) {
+double NumericField(const ItemRows::Row& r, int field) {
     switch (field) {
     case FieldID:
-        return r.ID;
+        return r.id;
     case FieldContentType:
-        return r.ContentType;
+        return r.contentType;
     case FieldTimesUsed:
-        return double(r.TimesUsed);
+        return double(r.timesUsed);
     case FieldItemSize:
-        return r.ItemSize;
+        return r.itemSize;
     case FieldWithReminder:
-        return r.WithReminder;
+        return r.withReminder;
     case FieldEventType:
-        return r.EventType;
+        return r.eventType;
     default:
         return 0;
+    }
+}
+
+// A sort key that orders as the column's values do, for the columns that have one: dates, numbers, flags.
+std::optional<qint64> NumericSortKey(const ItemRows::Row& r, int column) {
+    switch (column) {
+    case GridCol::ID:
+        return r.id;
+    case GridCol::ContentType:
+        return r.contentType;
+    case GridCol::Protected:
+        return r.isProtected;
+    case GridCol::Favorite:
+        return r.favorite;
+    case GridCol::LastUsed:
+        return ItemTable::DateKey(r.lastUsed);
+    case GridCol::ReminderDate:
+        return ItemTable::DateKey(r.reminderDate);
+    case GridCol::TimesUsed:
+        return r.timesUsed;
+    case GridCol::WithReminder:
+        return r.withReminder;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -247,8 +271,14 @@ int GroupingProxyModel::positionOfSourceRow(int sourceRow) const {
     return it == m_order.end() ? -1 : static_cast<int>(it - m_order.begin());
 }
 
+const ItemRecord& GroupingProxyModel::fieldsOf(int sourceRow, int slot) const {
+    ItemRecord& record = m_scratch[std::size_t(slot)];
+    table().rows().fieldsInto(sourceRow, &record);
+    return record;
+}
+
 void GroupingProxyModel::addToSums(int sourceRow, int sign) {
-    const ItemRecord& r = table().row(sourceRow);
+    const ItemRows::Row& r = table().rows().at(sourceRow);
     for (int field : SummedFields)
         m_sums[std::size_t(field)] += sign * NumericField(r, field);
 }
@@ -256,7 +286,7 @@ void GroupingProxyModel::addToSums(int sourceRow, int sign) {
 void GroupingProxyModel::recountSums() const {
     m_sums.fill(0);
     for (int row : m_order) {
-        const ItemRecord& r = table().row(row);
+        const ItemRows::Row& r = table().rows().at(row);
         for (int field : SummedFields)
             m_sums[std::size_t(field)] += NumericField(r, field);
     }
@@ -280,7 +310,7 @@ int GroupingProxyModel::compareGroupKey(int level, int a, int b) const {
         return g.order == Qt::DescendingOrder ? -c : c;
     }
     const DisplaySettings& s = m_source->displaySettings();
-    const int c = CompareGroups(table().row(a), table().row(b), g.column, s.today, s.firstDayOfWeek);
+    const int c = CompareGroups(fieldsOf(a, 0), fieldsOf(b, 1), g.column, s.today, s.firstDayOfWeek);
     return g.order == Qt::DescendingOrder ? -c : c;
 }
 
@@ -288,21 +318,29 @@ int GroupingProxyModel::compareRows(int a, int b) const {
     for (int level = 0; level < leafLevel(); ++level) {
         if (const int c = compareGroupKey(level, a, b)) return c;
     }
-    for (const SortColumn& s : m_sorting) {
-        const int c = CompareByColumn(table().row(a), table().row(b), s.column);
+    for (qsizetype level = 0; level < m_sorting.size(); ++level) {
+        const SortColumn& s = m_sorting[level];
+        int c;
+        if (std::size_t(level) < m_sortKeyCache.size() && !m_sortKeyCache[std::size_t(level)].empty()) {
+            const auto& keys = m_sortKeyCache[std::size_t(level)];
+            const qint64 ka = keys[std::size_t(a)], kb = keys[std::size_t(b)];
+            c = ka < kb ? -1 : (ka > kb ? 1 : 0);
+        } else {
+            c = CompareByColumn(fieldsOf(a, 0), fieldsOf(b, 1), s.column);
+        }
         if (c) return s.order == Qt::DescendingOrder ? -c : c;
     }
     // Inside a date group ("Today", "Last week"), rows follow the date in the group's direction.
     for (const SortColumn& g : m_grouping) {
         if (ItemFields()[ColumnDef(g.column).field].type != FieldType::DateTime) continue;
-        const int c = CompareByColumn(table().row(a), table().row(b), g.column);
+        const int c = CompareByColumn(fieldsOf(a, 0), fieldsOf(b, 1), g.column);
         if (c) return g.order == Qt::DescendingOrder ? -c : c;
     }
     return a < b ? -1 : (a > b ? 1 : 0); // the table's natural order
 }
 
 bool GroupingProxyModel::accepts(int sourceRow) const {
-    return m_matcher->accepts(table().row(sourceRow));
+    return m_matcher->accepts(fieldsOf(sourceRow, 0));
 }
 
 int GroupingProxyModel::newNode(int parent, int level, int first, int count) {
@@ -365,7 +403,7 @@ void GroupingProxyModel::rebuild() {
         std::iota(m_order.begin(), m_order.end(), 0);
     } else {
         for (int r = 0; r < n; ++r) {
-            if (m_matcher->accepts(t.row(r))) m_order.push_back(r);
+            if (m_matcher->accepts(fieldsOf(r, 0))) m_order.push_back(r);
         }
         m_order.shrink_to_fit();
     }
@@ -373,11 +411,21 @@ void GroupingProxyModel::rebuild() {
     m_keyCache.assign(std::size_t(m_grouping.size()), {});
     for (qsizetype level = 0; level < m_grouping.size(); ++level) {
         const int column = m_grouping[level].column;
-        if (n == 0 || !NumericGroupKey(t.row(0), column, s.today, s.firstDayOfWeek)) continue;
+        if (n == 0 || !NumericGroupKey(fieldsOf(0, 0), column, s.today, s.firstDayOfWeek)) continue;
         auto& keys = m_keyCache[std::size_t(level)];
         keys.resize(std::size_t(n));
         for (int r = 0; r < n; ++r)
-            keys[std::size_t(r)] = *NumericGroupKey(t.row(r), column, s.today, s.firstDayOfWeek);
+            keys[std::size_t(r)] = *NumericGroupKey(fieldsOf(r, 0), column, s.today, s.firstDayOfWeek);
+    }
+    // So are the sort keys of the columns that have numeric ones.
+    m_sortKeyCache.assign(std::size_t(m_sorting.size()), {});
+    for (qsizetype level = 0; level < m_sorting.size() && n > 0; ++level) {
+        const int column = m_sorting[level].column;
+        if (!NumericSortKey(t.rows().at(0), column)) continue;
+        auto& keys = m_sortKeyCache[std::size_t(level)];
+        keys.resize(std::size_t(n));
+        for (int r = 0; r < n; ++r)
+            keys[std::size_t(r)] = *NumericSortKey(t.rows().at(r), column);
     }
     if (!m_grouping.isEmpty() || !m_sorting.isEmpty())
         std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return compareRows(a, b) < 0; });
@@ -386,6 +434,7 @@ void GroupingProxyModel::rebuild() {
     m_nodes.push_back(root);
     buildChildren(0);
     m_keyCache.clear(); // only the rebuild uses them; later changes compare the rows themselves
+    m_sortKeyCache.clear();
     m_sumsStale = true; // counted again when next asked
 }
 
@@ -656,7 +705,7 @@ QString GroupingProxyModel::groupSummaryText(int id) const {
         if (s.kind == SummaryItem::Kind::Sum) {
             value = 0;
             for (int p = n.first; p < n.first + n.count; ++p)
-                value += NumericField(table().row(m_order[std::size_t(p)]), s.field);
+                value += NumericField(table().rows().at(m_order[std::size_t(p)]), s.field);
         }
         parts.append(SummaryText(s, value, m_source->displaySettings().locale));
     }

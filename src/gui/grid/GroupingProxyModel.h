@@ -157,4 +157,8 @@ private:
     int m_changingRow = -1; // a row whose old values already left the sums
     // While rebuilding: the numeric group keys of every table row, per grouping level (empty for text).
     std::vector<std::vector<qint64>> m_keyCache;
+    std::vector<std::vector<qint64>> m_sortKeyCache;
+    // The fields of one or two rows read for a comparison or a filter, into records used again and again.
+    const ItemRecord& fieldsOf(int sourceRow, int slot) const;
+    mutable std::array<ItemRecord, 2> m_scratch;
 };
