@@ -11,7 +11,6 @@ COMMAND is one of
     press NAME                does its first action (press, toggle) through the interface
     state NAME STATE          exits 0 when it has the state (checked, enabled, focused, selected...);
                               !STATE: when it is there without it
-    text NAME                 prints its text (a text box, a text viewer)
     tree                      prints the tree of the program's windows (name, role), for a failing test's log
 ROLE is AT-SPI's role name ("push button", "check box", "table cell", "table column header"...); WINDOW the name
 of the top-level window to look in (its title). click also takes --column HEADER (the cell of the found cell's
@@ -128,7 +127,7 @@ def main():
     parser.add_argument("--role")
     parser.add_argument("--in", dest="window")
     parser.add_argument("--column", help="click: the cell of the found cell's row in this column")
-    parser.add_argument("command", choices=["find", "absent", "click", "press", "state", "text", "tree"])
+    parser.add_argument("command", choices=["find", "absent", "click", "press", "state", "tree"])
     parser.add_argument("name", nargs="?")
     parser.add_argument("extra", nargs="*")
     args = parser.parse_intermixed_args()
@@ -159,9 +158,6 @@ def main():
         if action.nActions < 1:
             return 1
         action.doAction(0)
-    elif args.command == "text":
-        text = obj.queryText()
-        print(text.getText(0, text.characterCount))
     elif args.command == "state":
         wanted = args.extra[0]
         state = getattr(pyatspi, "STATE_" + wanted.lstrip("!").upper())

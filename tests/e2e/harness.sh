@@ -377,7 +377,6 @@ _ui_poll() {
 ui_click() { _ui_poll click "$@"; }
 ui_press() { _ui_poll press "$@"; }
 ui_has() { ui state "$@"; }
-ui_text() { ui text "$@"; }
 ui_shown() { ui find "$@"; }
 ui_absent() { ui absent "$@"; }
 ui_tree() { ui tree; }

@@ -780,6 +780,11 @@ bool ContainerFile::writeIndex(const ItemRows& rows, qint64 nextId, QString* err
     return true;
 }
 
+void ContainerFile::removeIndex() {
+    ItemIndexFile(indexPath()).remove();
+    m_indexedSize = 0;
+}
+
 QString ContainerFile::setAside() {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = m_path + QStringLiteral(".damaged-") + stamp;

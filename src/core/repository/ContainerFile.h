@@ -93,6 +93,8 @@ public:
                  std::vector<ContentLocation>* written);
     // Writes the index of the log as it is now: the rows in their compact form with where they lie.
     bool writeIndex(const ItemRows& rows, qint64 nextId, QString* error = nullptr);
+    // Removes the index (it no longer matches the log).
+    void removeIndex();
     // Bytes of the log the index on disk covers (0 when none was written or read in this run).
     qint64 indexedSize() const { return m_indexedSize; }
     // Dead bytes (replaced or deleted rows) outweigh live ones in a file worth compacting. liveBytes: the

@@ -59,19 +59,15 @@ bool TableStore::rewriteAll(QString* error) {
                             .arg(lost.size())
                             .arg(lostWhy));
     }
-    // A log written afresh gets its index at once: the old one no longer matches, and without one the next
-    // start replays the whole log. A failure costs that replay only.
-    writeIndexNow(nullptr);
+    // The old index no longer matches: it goes, and a new one is written at close. (Written now, it would
+    // take room that a size limit which just made room did not count.)
+    m_file.removeIndex();
     return true;
 }
 
 bool TableStore::writeIndex(QString* error) {
     if (hasPending() && !save(error)) return false;
     if (m_file.indexedSize() == m_file.size()) return true; // the index on disk is up to date
-    return writeIndexNow(error);
-}
-
-bool TableStore::writeIndexNow(QString* error) {
     for (int i = 0; i < m_table.rowCount(); ++i) {
         if (m_table.contentHeld(i)) {
             if (error) *error = QStringLiteral("Some items are not saved yet.");

@@ -49,7 +49,6 @@ private:
     void onAfterPost(qint32 id);
     void onAfterDelete(qint32 id);
     bool rewriteAll(QString* error);
-    bool writeIndexNow(QString* error);
 
     ItemTable& m_table;
     ContainerFile& m_file;
