@@ -117,6 +117,7 @@ void TfrmMain::buildLanguages() {
 }
 
 void TfrmMain::FillLangs() {
+    m_translator->refresh(); // a file downloaded over the one in use
     m_languageBox->fill(Read(m_ctx.settings, Keys::Language));
     TranslateForm(*this);
     TranslateControlStrings();
@@ -125,6 +126,7 @@ void TfrmMain::FillLangs() {
 void TfrmMain::languageChosen(const LanguageChoice& choice) {
     if (choice.action != LanguageChoice::Action::Nothing) {
         Write(m_ctx.settings, Keys::Language, choice.language);
+        m_translator->refresh(); // the preview's worker composes its texts in it from now on
         saveSettings();
     }
     if (choice.action == LanguageChoice::Action::Switch) TranslateForm(*this);
@@ -854,7 +856,8 @@ void TfrmMain::showSettings(const QString& page) {
                 m_statusPanel0->showAbout(StatusTopic::WorkingFolder, error);
             else
                 m_statusPanel0->withdraw(StatusTopic::WorkingFolder);
-            AttachSecrets(); // the new folder's settings name their own secrets
+            AttachSecrets();         // the new folder's settings name their own secrets
+            m_translator->refresh(); // the new folder has its own language files and Language
             if (m_ctx.folders.WorkingFolder != before) {
                 m_grid->setLayoutFile(m_repository->layoutPath());
                 m_grid->loadFromSettings();
