@@ -50,6 +50,7 @@
 #include "repository/Repository.h"
 #include "screencapture/ScreenCapture.h"
 #include "settings/ConversionRunner.h"
+#include "settings/ItemStorageFormQuestion.h"
 #include "settings/SecretKeeper.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -791,8 +792,8 @@ TfrmMain::ConvertItemStorageHeld(const std::function<ItemStorageConversion::Resu
 }
 
 void TfrmMain::CheckItemStorageForm() {
-    m_formNotice =
-        NoticeItemStorageForm(ItemStorageConversion::FormOf(m_ctx.folders), Read(m_ctx.settings, Keys::ZipFolder));
+    m_storageForm = ItemStorageConversion::FormOf(m_ctx.folders);
+    m_formNotice = NoticeItemStorageForm(m_storageForm, Read(m_ctx.settings, Keys::ZipFolder));
     if (!m_formNotice || !m_formNotice->changeSetting) return;
     Write(m_ctx.settings, Keys::ZipFolder, m_formNotice->zippedNow);
     saveSettings();
@@ -802,8 +803,9 @@ void TfrmMain::OfferItemStorageConversion() {
     if (!m_formNotice) return;
     const ItemStorageFormNotice notice = *std::exchange(m_formNotice, std::nullopt);
     // Not modal for the thread: capture goes on while the question waits.
-    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Brimora"), notice.question,
-                                QMessageBox::Yes | QMessageBox::No, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Question, QStringLiteral("Brimora"),
+                        ItemStorageFormQuestion(m_storageForm, notice), QMessageBox::Yes | QMessageBox::No, this);
     box->setObjectName(QStringLiteral("msgItemStorageForm"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, box, zip = notice.offerZip] {
