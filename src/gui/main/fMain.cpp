@@ -130,9 +130,11 @@ void TfrmMain::languageChosen(const LanguageChoice& choice) {
         m_translator->refresh(); // the preview's worker composes its texts in it from now on
         saveSettings();
     }
-    if (choice.action == LanguageChoice::Action::Switch) TranslateForm(*this);
-    // The grid's texts follow every change at once, back to English too (the window's own wait for a restart).
-    if (choice.action != LanguageChoice::Action::Nothing) TranslateControlStrings();
+    // The open windows and the grid's texts follow every change at once, back to English too.
+    if (choice.action != LanguageChoice::Action::Nothing) {
+        TranslateOpenWindows();
+        TranslateControlStrings();
+    }
     if (!choice.status.isEmpty()) m_statusPanel0->setText(TranslateText(choice.status));
 }
 
