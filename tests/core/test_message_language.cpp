@@ -1,4 +1,5 @@
 #include "common/AppFolders.h"
+#include "i18n/TranslationServer.h"
 #include "i18n/Translator.h"
 #include "repository/ItemStorageConversion.h"
 #include "settings/ItemStorageFormQuestion.h"
@@ -34,7 +35,9 @@ TEST(MessageLanguage, TheReasonsOfFailuresComeInTheSelectedLanguage) {
               "The picture %1 cannot be read: %2=Das Bild %1 kann nicht gelesen werden: %2\n"
               "The sign-in did not hand back a usable token.=Die Anmeldung hat keinen brauchbaren "
               "Zugangsschl\xC3\xBCssel zur\xC3\xBC"
-              "ckgegeben.\n");
+              "ckgegeben.\n"
+              "The server's list holds an empty language name.=Die Liste des Servers enth\xC3\xA4lt einen leeren "
+              "Sprachnamen.\n");
     Translator translator([&] { return folder; }, [] { return QStringLiteral("German"); });
     InstallTranslator(&translator);
     WriteFile(folder + "damaged.stm", "not a settings file");
@@ -67,6 +70,8 @@ TEST(MessageLanguage, TheReasonsOfFailuresComeInTheSelectedLanguage) {
         {"a sign-in without a usable token",
          [] { return ParseSignInRedirect("https://example.org/done#access_token=a%20b&expires_in=60").error; },
          QString::fromUtf8("Die Anmeldung hat keinen brauchbaren Zugangsschl\u00fcssel zur\u00fcckgegeben.")},
+        {"a language list with an empty name", [] { return TranslationServer::NameProblem(" "); },
+         QString::fromUtf8("Die Liste des Servers enth\u00e4lt einen leeren Sprachnamen.")},
     };
     for (const auto& c : cases) {
         const QString message = c.message();
