@@ -4,6 +4,7 @@
 #include "diagnostics/BugReporter.h"
 #include "diagnostics/CrashReportFile.h"
 #include "diagnostics/ErrorHandler.h"
+#include "i18n/QtTexts.h"
 #include "i18n/Translator.h"
 #include "items/ItemCommands.h"
 #include "main/AppContext.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     Translator startTranslator([&ctx] { return ctx.folders.SettingsFolder; },
                                [startLanguage] { return startLanguage; });
     InstallTranslator(&startTranslator);
+    TranslateQtTexts(); // the buttons of its message boxes
 
     // A second start on the same folder touches nothing: the lock is tried before any folder is created
     // when the folders exist already.

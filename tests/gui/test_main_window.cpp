@@ -14,6 +14,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -329,12 +330,18 @@ TEST_F(MainWindowFixture, TheLanguageBoxSwitchesTheWindowsLanguage) {
 TEST_F(MainWindowFixture, TheWindowStartsInTheSelectedLanguage) {
     QFile f(ctx.folders.SettingsFolder + "Spanish.clf");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\xEF\xBB\xBF[Strings]\nActive=Activo\n");
+    f.write("\xEF\xBB\xBF[Strings]\nActive=Activo\n&Yes=&S\xC3\xAD\nCancel=Cancelar\n");
     f.close();
     Write(ctx.settings, Keys::Language, QStringLiteral("Spanish"));
     start();
     EXPECT_EQ(window->findChild<QCheckBox*>("cbActive")->text(), "Activo");
     EXPECT_EQ(window->findChild<QComboBox*>("cbLangs")->currentText(), "Spanish");
+    // Qt's own buttons of a message box too; a text the file lacks stays as Qt has it.
+    QMessageBox box(QMessageBox::Question, "Brimora", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    window.get());
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8("&S\u00ed"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Cancelar");
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), "&No");
 }
 
 // At the first start (nothing stored) the grid takes most of the window's height, and Caption, the column

@@ -20,6 +20,7 @@
 #include "grid/ItemTableModel.h"
 #include "grid/SmallImages.h"
 #include "i18n/LanguageBox.h"
+#include "i18n/QtTexts.h"
 #include "i18n/TranslateForm.h"
 #include "i18n/TranslationDownloads.h"
 #include "i18n/Translator.h"
@@ -112,6 +113,7 @@ void TfrmMain::buildLanguages() {
     m_translator = std::make_unique<Translator>([this] { return m_ctx.folders.SettingsFolder; },
                                                 [this] { return Read(m_ctx.settings, Keys::Language); });
     InstallTranslator(m_translator.get());
+    TranslateQtTexts();
     m_languageBox = new LanguageBox([this] { return m_ctx.folders.SettingsFolder; }, this);
     statusBar()->addPermanentWidget(m_languageBox);
     connect(m_languageBox, &LanguageBox::chosen, this, &TfrmMain::languageChosen);
