@@ -1,15 +1,18 @@
 #include "HugePageHeap.h"
-#include "items/ItemCommands.h"
 #include "common/AppFolders.h"
 #include "common/LocalTimeZone.h"
 #include "diagnostics/BugReporter.h"
 #include "diagnostics/CrashReportFile.h"
 #include "diagnostics/ErrorHandler.h"
+#include "i18n/QtTexts.h"
+#include "i18n/Translator.h"
+#include "items/ItemCommands.h"
 #include "main/AppContext.h"
 #include "main/SessionEndWatcher.h"
 #include "main/SingleInstance.h"
 #include "main/fMain.h"
 #include "online/UpdaterHandOver.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
 #include <QDir>
@@ -26,6 +29,14 @@ int Fail(const QString& message) {
     box.setObjectName(QStringLiteral("msgStartFailed"));
     box.exec();
     return 1;
+}
+
+// The language the data folder's settings name, read without changing anything there (another instance may
+// be running on it); English when there is no such file.
+QString StoredLanguage(const Folders& folders) {
+    IniObject settings;
+    settings.setLines(ReadSettingsFile(folders.SettingsFile(), false).lines);
+    return Read(settings, Keys::Language);
 }
 } // namespace
 
@@ -91,6 +102,14 @@ int main(int argc, char** argv) {
     // The working folder recorded in the home settings file, when it still holds its settings folder.
     ctx.folders.SwitchWorkingFolder(SettledWorkingFolder(ctx.folders));
 
+    // The start's own messages (another instance holds the folder, it cannot be written) come before the
+    // settings are loaded: they are in the language the folder's settings name. The window installs its own.
+    const QString startLanguage = StoredLanguage(ctx.folders);
+    Translator startTranslator([&ctx] { return ctx.folders.SettingsFolder; },
+                               [startLanguage] { return startLanguage; });
+    InstallTranslator(&startTranslator);
+    TranslateQtTexts(); // the buttons of its message boxes
+
     // A second start on the same folder touches nothing: the lock is tried before any folder is created
     // when the folders exist already.
     SingleInstance instance;
@@ -98,7 +117,7 @@ int main(int argc, char** argv) {
     if (foldersExisted) {
         const auto result = instance.acquire(ctx.folders.SettingsFolder);
         if (result == SingleInstance::Result::OtherActivated) return 0;
-        if (result == SingleInstance::Result::OtherRunning) return Fail(QStringLiteral("Brimora is already running."));
+        if (result == SingleInstance::Result::OtherRunning) return Fail(Tr("Brimora is already running."));
         if (result == SingleInstance::Result::CannotLock) return Fail(instance.errorText());
     }
     QString error;
@@ -106,7 +125,7 @@ int main(int argc, char** argv) {
     if (!foldersExisted) {
         const auto result = instance.acquire(ctx.folders.SettingsFolder);
         if (result == SingleInstance::Result::CannotLock) return Fail(instance.errorText());
-        if (result != SingleInstance::Result::Acquired) return Fail(QStringLiteral("Brimora is already running."));
+        if (result != SingleInstance::Result::Acquired) return Fail(Tr("Brimora is already running."));
     }
 
     RemoveStaleSettingsFiles(ctx.folders);

@@ -1,5 +1,6 @@
 #include "TempWorkingFolder.h"
 #include "capture/HtmlClipboardBlock.h"
+#include "i18n/Translator.h"
 #include "preview/PreviewBuilder.h"
 #include "preview/PreviewPages.h"
 #include "repository/ItemRecord.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -355,6 +357,32 @@ TEST_F(PreviewFixture, ZipListingAndTextFilesAreCutAndDecoded) {
         write(f.WorkingFolder + "t.txt", c.bytes);
         EXPECT_EQ(run(request("t.txt", ContentKind::File)).text, "File Content:\n" + c.text);
     }
+}
+
+// The rebuild runs on a worker thread: the texts it composes there come in the language chosen on the
+// window's thread (headings, the note that a file was cut, the note on bytes the encoding lacks).
+TEST_F(PreviewFixture, TheTextsComposedOnTheWorkerAreInTheChosenLanguage) {
+    write(f.SettingsFolder + "German.clf",
+          "[Strings]\nFile Content:=Dateiinhalt:\nFolder Content:=Ordnerinhalt:\n"
+          "--- Only the first %1 MB of %2 MB are shown: the rest was cut. ---=--- Nur %1 MB von %2 MB. ---\n"
+          "--- Some bytes of this file are not valid in this system's encoding; they are shown as %1. ---="
+          "--- Ung\xC3\xBCltige Bytes als %1. ---\n");
+    Translator translator([this] { return f.SettingsFolder; }, [] { return QStringLiteral("German"); });
+    InstallTranslator(&translator);
+    translator.refresh(); // the window's thread chose the language
+    write(f.WorkingFolder + "cut.txt", QByteArray(3 * 1024 * 1024, 'a'));
+    write(f.WorkingFolder + "latin.txt", "caf\xE9");
+    write(f.WorkingFolder + "Folder/a.txt", "a");
+    const auto onWorker = [this](const PreviewRequest& r) {
+        RecordingSink sink;
+        std::thread([&] { BuildPreview(r, sink, [] { return false; }); }).join();
+        return sink.text;
+    };
+    EXPECT_TRUE(onWorker(request("cut.txt", ContentKind::File)).endsWith("\n--- Nur 2.0 MB von 3.0 MB. ---"));
+    EXPECT_EQ(onWorker(request("latin.txt", ContentKind::File)),
+              QString::fromUtf8("Dateiinhalt:\ncaf\uFFFD\n--- Ung\u00fcltige Bytes als \uFFFD. ---"));
+    EXPECT_EQ(onWorker(request("Folder", ContentKind::Folder)), "Ordnerinhalt:\n" + f.WorkingFolder + "Folder/a.txt");
+    InstallTranslator(nullptr);
 }
 
 // Zipped mode: the copy is extracted into the emptied TempFolder and previewed from there.

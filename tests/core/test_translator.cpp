@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 void Write(const QString& path, const QByteArray& bytes) {
@@ -95,6 +98,61 @@ TEST(Translator, ReadsTheSelectedLanguagesFileOnceWhileItStaysTheSame) {
     InstallTranslator(&translator);
     EXPECT_EQ(TranslateText("Save"), "Guardar");
     InstallTranslator(nullptr);
+}
+
+// A worker translates with the table of the language chosen on the translator's thread, and never asks for
+// the folder or the language itself (they live in the window's settings, which only its thread may read).
+TEST(Translator, OtherThreadsTranslateWithTheLanguageChosenLast) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    Write(folder + "German.clf", "[Strings]\nSave=Speichern\n");
+    Write(folder + "Spanish.clf", "[Strings]\nSave=Guardar\n");
+    QString language = "German";
+    QThread* const home = QThread::currentThread();
+    std::atomic_int askedElsewhere{0};
+    const auto asked = [&] {
+        if (QThread::currentThread() != home) ++askedElsewhere;
+    };
+    Translator translator(
+        [&] {
+            asked();
+            return folder;
+        },
+        [&] {
+            asked();
+            return language;
+        });
+    InstallTranslator(&translator);
+    const auto onWorker = [](const QString& text) {
+        QString result;
+        std::thread([&] { result = TranslateText(text); }).join();
+        return result;
+    };
+
+    EXPECT_EQ(onWorker("Save"), "Save") << "nothing chosen on the translator's thread yet: English";
+    translator.refresh();
+    EXPECT_EQ(onWorker("Save"), "Speichern");
+    language = "Spanish";
+    translator.refresh();
+    EXPECT_EQ(onWorker("Save"), "Guardar");
+
+    // Workers translating while the language goes back and forth see one table or the other, never a torn one.
+    std::atomic_bool stop{false};
+    std::atomic_int odd{0};
+    std::thread worker([&] {
+        while (!stop)
+            if (const QString t = TranslateText("Save"); t != "Speichern" && t != "Guardar") ++odd;
+    });
+    for (int i = 0; i < 200; ++i) {
+        language = i % 2 ? "Spanish" : "German";
+        translator.refresh();
+        Write(folder + language + ".clf", i % 2 ? "[Strings]\nSave=Guardar\n" : "[Strings]\nSave=Speichern\n");
+    }
+    stop = true;
+    worker.join();
+    InstallTranslator(nullptr);
+    EXPECT_EQ(odd, 0);
+    EXPECT_EQ(askedElsewhere, 0);
 }
 
 TEST(LanguageChoice, WhatChoosingALanguageDoes) {

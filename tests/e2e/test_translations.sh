@@ -3,7 +3,9 @@
 # translations/ folder): the settings dialog's Translations tab gets the list and downloads the selected
 # languages; one that fails half-way keeps the file downloaded before it and leaves "Selected languages were
 # downloaded" hidden; the language box in the status bar lists the new language, and choosing it shows the
-# program's windows in it; back to English asks for a restart.
+# program's windows in it; a second start on the same data folder says in it that Brimora runs already; from
+# German to Spanish the open window turns Spanish; back to English it is English at once and asks for a
+# restart.
 source "$(dirname "$0")/harness.sh"
 
 WORK="$HARNESS_DIR/work"
@@ -66,6 +68,21 @@ ui_click --role "combo box" English
 xdotool key --delay 60 Down Return # English, German, Spanish
 wait_for 20 setting_is 'Language=German'
 wait_for 10 ui_shown --role "push button" Einstellungen # the main window's own tool bar, in German
+
+# --- A second start that cannot reach the running one (another runtime folder): told in German -------------
+second_runtime="$WORK/other-runtime"
+mkdir -m 700 "$second_runtime"
+XDG_RUNTIME_DIR="$second_runtime" "$app/brimora" >"$HARNESS_DIR/second.log" 2>&1 &
+second_pid=$!
+track_pid "$second_pid"
+second_box() { xdotool search --onlyvisible --pid "$second_pid" --name '^Brimora$' 2>/dev/null | head -n 1; }
+second_box_shown() { [[ -n "$(second_box)" ]]; }
+wait_for 20 grep -qx 'Brimora: Brimora läuft bereits.' "$HARNESS_DIR/second.log"
+wait_for 20 second_box_shown
+xdotool windowactivate --sync "$(second_box)" key --clearmodifiers Return
+second_status=0
+wait "$second_pid" || second_status=$?
+[[ $second_status == 1 ]] || fail "the second start ended with $second_status, not 1"
 SETTINGS_KEY=alt+e open_settings_dialog                 # "&Einstellungen"
 xdotool key --clearmodifiers --delay 80 ctrl+Tab ctrl+Tab ctrl+Tab # General, Advanced, Data Folders, Translations
 wait_for 10 ui_shown --role "push button" "Liste holen"
@@ -74,10 +91,21 @@ wait_for 10 ui_shown --role "push button" "Herunterladen"
 xdotool key --clearmodifiers Escape
 wait_for 20 dialog_gone
 
-# --- Back to English: it asks for a restart -----------------------------------------------------------------
+# --- German to Spanish: the open window turns Spanish --------------------------------------------------------
 ui_click --role "combo box" German
+xdotool key --delay 60 Down Return # English, German, Spanish
+wait_for 20 setting_is 'Language=Spanish'
+wait_for 10 ui_shown --role "push button" "Configuración"
+wait_for 10 ui_shown --role label "Última copia:"
+ui_absent --role "push button" Einstellungen || fail "a German text stayed after Spanish was chosen"
+[[ -n "${BRIMORA_SCREENSHOT_DIR:-}" ]] && import -window root "$BRIMORA_SCREENSHOT_DIR/translations-spanish.png"
+
+# --- Back to English: English at once, and a restart is asked for what was composed before ------------------
+ui_click --role "combo box" Spanish
 xdotool key --delay 60 Home Return
 wait_for 20 setting_is 'Language=English'
 wait_for 10 ui_shown --role label "Please restart Brimora to switch back to English"
+wait_for 10 ui_shown --role "push button" Settings
+wait_for 10 ui_shown --role label "Last copied:"
 stop_brimora
 echo "PASS: translations"

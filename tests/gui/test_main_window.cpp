@@ -14,6 +14,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -264,8 +265,9 @@ TEST_F(MainWindowFixture, SplitterHeightComesBackExactlyAfterARestart) {
     }
 }
 
-// The status bar's language box lists the installed language files; choosing one translates the window at
-// once, English asks for a restart, and a file deleted after the list was made sends the box back to English.
+// The status bar's language box lists the installed language files; choosing one translates the open
+// windows at once, also from one language to another and back to English (which still asks for a restart,
+// for the texts composed before), and a file deleted after the list was made sends the box back to English.
 TEST_F(MainWindowFixture, TheLanguageBoxSwitchesTheWindowsLanguage) {
     const QString german = ctx.folders.SettingsFolder + "German.clf";
     {
@@ -274,33 +276,51 @@ TEST_F(MainWindowFixture, TheLanguageBoxSwitchesTheWindowsLanguage) {
         f.write("[Strings]\nActive=Aktiv\nShow sidebar=Seitenleiste zeigen\n,0 Items=,0 Eintr\xC3\xA4ge\n"
                 "Please restart Brimora to switch back to English=Bitte Brimora neu starten\n");
     }
+    {
+        QFile f(ctx.folders.SettingsFolder + "Spanish.clf");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Strings]\nActive=Activo\nShow sidebar=Mostrar barra lateral\n,0 Items=,0 elementos\n");
+    }
     start();
     auto* box = window->findChild<QComboBox*>("cbLangs");
     ASSERT_TRUE(box);
-    ASSERT_EQ(box->count(), 2);
-    EXPECT_EQ(box->itemText(1), "German");
+    ASSERT_EQ(box->count(), 3);
+    const int toGerman = box->findText("German"), toSpanish = box->findText("Spanish");
+    ASSERT_GT(toGerman, 0);
+    ASSERT_GT(toSpanish, 0);
     auto* active = window->findChild<QCheckBox*>("cbActive");
     auto* status = window->findChild<QLabel*>("StatusPanel0");
     auto* footer = window->findChild<SummaryFooter*>("GridFooter");
+    auto* sidebarAction = window->findChild<QMenu*>("pmMain")->actions().first();
     auto choose = [&](int index) {
         box->setCurrentIndex(index);
         Q_EMIT box->activated(index);
     };
 
-    choose(1);
+    choose(toGerman);
     EXPECT_EQ(active->text(), "Aktiv");
-    EXPECT_EQ(window->findChild<QMenu*>("pmMain")->actions().first()->text(), "Seitenleiste zeigen");
+    EXPECT_EQ(sidebarAction->text(), "Seitenleiste zeigen");
     EXPECT_EQ(Read(savedSettings(), Keys::Language), "German");
     EXPECT_EQ(footer->textUnder(GridCol::Caption), QString::fromUtf8("0 Eintr\u00e4ge")) << "the grid follows at once";
+
+    // From one language to another, and back: each text from its English original.
+    choose(toSpanish);
+    EXPECT_EQ(active->text(), "Activo");
+    EXPECT_EQ(sidebarAction->text(), "Mostrar barra lateral");
+    EXPECT_EQ(footer->textUnder(GridCol::Caption), "0 elementos");
+    EXPECT_EQ(Read(savedSettings(), Keys::Language), "Spanish");
+    choose(toGerman);
+    EXPECT_EQ(active->text(), "Aktiv");
 
     choose(0);
     EXPECT_EQ(Read(savedSettings(), Keys::Language), "English");
     EXPECT_EQ(status->text(), "Please restart Brimora to switch back to English"); // English from now on
-    EXPECT_EQ(active->text(), "Aktiv") << "open windows keep their texts until the next start";
+    EXPECT_EQ(active->text(), "Active") << "the open windows are English again at once";
+    EXPECT_EQ(sidebarAction->text(), "Show sidebar");
     EXPECT_EQ(footer->textUnder(GridCol::Caption), "0 Items") << "the grid's own texts are English at once";
 
     QFile::remove(german);
-    choose(1);
+    choose(toGerman);
     EXPECT_EQ(box->currentIndex(), 0);
     EXPECT_EQ(status->text(), "Translation file does not exist, switching back to English");
     EXPECT_EQ(Read(savedSettings(), Keys::Language), "English");
@@ -310,12 +330,18 @@ TEST_F(MainWindowFixture, TheLanguageBoxSwitchesTheWindowsLanguage) {
 TEST_F(MainWindowFixture, TheWindowStartsInTheSelectedLanguage) {
     QFile f(ctx.folders.SettingsFolder + "Spanish.clf");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\xEF\xBB\xBF[Strings]\nActive=Activo\n");
+    f.write("\xEF\xBB\xBF[Strings]\nActive=Activo\n&Yes=&S\xC3\xAD\nCancel=Cancelar\n");
     f.close();
     Write(ctx.settings, Keys::Language, QStringLiteral("Spanish"));
     start();
     EXPECT_EQ(window->findChild<QCheckBox*>("cbActive")->text(), "Activo");
     EXPECT_EQ(window->findChild<QComboBox*>("cbLangs")->currentText(), "Spanish");
+    // Qt's own buttons of a message box too; a text the file lacks stays as Qt has it.
+    QMessageBox box(QMessageBox::Question, "Brimora", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    window.get());
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8("&S\u00ed"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Cancelar");
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), "&No");
 }
 
 // At the first start (nothing stored) the grid takes most of the window's height, and Caption, the column

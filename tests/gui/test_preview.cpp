@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
@@ -225,6 +226,49 @@ TEST_F(PreviewWindow, EachKindShowsInItsViewer) {
     EXPECT_EQ(shownViewer(), "") << "a file item whose copy is missing shows nothing";
     EXPECT_EQ(preview->emailComposer(), nullptr) << "the composer goes with its item";
     EXPECT_FALSE(preview->webView()->engineCreated()) << "the web engine is made only for a page";
+}
+
+// The texts the worker composes (the headings of a listing and of a file, "Cannot preview") show in the
+// language chosen, also after another language was chosen in the status bar.
+TEST_F(PreviewWindow, TheWorkersTextsShowInTheChosenLanguage) {
+    for (const auto& [name, file] :
+         {std::pair{"German", "[Strings]\nFolder Content:=Ordnerinhalt:\nFile Content:=Dateiinhalt:\n"
+                              "Cannot preview this file=Keine Vorschau m\xC3\xB6glich\n"},
+          std::pair{"Spanish", "[Strings]\nFolder Content:=Contenido de la carpeta:\nFile Content:=Contenido del "
+                               "archivo:\nCannot preview this file=No se puede previsualizar\n"}}) {
+        QFile f(ctx.folders.SettingsFolder + name + ".clf");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    Write(ctx.settings, Keys::Language, QStringLiteral("German"));
+    ASSERT_TRUE(SaveSettings(ctx.folders.SettingsFolder, ctx.settings));
+    write("readme.txt", "some words\n");
+    write("Music/a.mp3", "x");
+    write("program.bin", QByteArray("\x7f"
+                                    "ELF\x02",
+                                    5));
+    store({Item("readme.txt", ContentKind::File), Item("Music", ContentKind::Folder),
+           Item("program.bin", ContentKind::File)});
+    start();
+
+    const QString music = ctx.folders.WorkingFolder + "Music/a.mp3";
+    click("readme.txt");
+    EXPECT_EQ(text()->toPlainText(), "Dateiinhalt:\nsome words");
+    click("Music");
+    EXPECT_EQ(text()->toPlainText(), "Ordnerinhalt:\n" + music);
+    click("program.bin");
+    EXPECT_EQ(text()->toPlainText(), QString::fromUtf8("Keine Vorschau m\xC3\xB6glich"));
+
+    auto* box = window->findChild<QComboBox*>("cbLangs");
+    ASSERT_TRUE(box);
+    const int spanish = box->findText("Spanish");
+    ASSERT_GE(spanish, 0);
+    box->setCurrentIndex(spanish);
+    Q_EMIT box->activated(spanish);
+    click("readme.txt");
+    EXPECT_EQ(text()->toPlainText(), "Contenido del archivo:\nsome words");
+    click("Music");
+    EXPECT_EQ(text()->toPlainText(), "Contenido de la carpeta:\n" + music);
 }
 
 // Going from one text to the next, the text viewer stays shown and only its text changes: hidden and shown

@@ -80,3 +80,59 @@ TEST(TranslateForm, TranslatesEveryTextOfTheWindowAndNothingOfTheUsers) {
     EXPECT_EQ(sub->actions().first()->text(), "«New Group»");
     EXPECT_EQ(plain->text(), "«Exit»");
 }
+
+// A translated window translates again into another language and back to English, each text from its English
+// original; a text the program set after the last translation is the new original.
+TEST(TranslateForm, TranslatesAgainFromTheEnglishOriginals) {
+    QWidget window;
+    window.setWindowTitle("Settings");
+    auto* button = new QPushButton("Save", &window);
+    button->setToolTip("Save the item");
+    auto* combo = new QComboBox(&window);
+    combo->addItems({"Today", "Never"});
+    auto* tabs = new QTabWidget(&window);
+    tabs->addTab(new QWidget, "General");
+    auto* menu = new QMenu("Item", &window);
+    QAction* open = menu->addAction("Open");
+    auto* label = new QLabel("Group", &window);
+
+    const QHash<QString, QString> german{{"Settings", "Einstellungen"},
+                                         {"Save", "Speichern"},
+                                         {"Save the item", "Eintrag speichern"},
+                                         {"Today", "Heute"},
+                                         {"General", "Allgemein"},
+                                         {"Item", "Eintrag"},
+                                         {"Open", "\u00d6ffnen"},
+                                         {"Group", "Gruppe"},
+                                         {"Groups", "Gruppen"}};
+    const QHash<QString, QString> spanish{{"Settings", "Configuraci\u00f3n"},
+                                          {"Save", "Guardar"},
+                                          {"Today", "Hoy"},
+                                          {"Never", "Nunca"},
+                                          {"General", "General"},
+                                          {"Item", "Elemento"},
+                                          {"Open", "Abrir"},
+                                          {"Groups", "Grupos"}};
+    const auto in = [](const QHash<QString, QString>& table) {
+        return [&table](const QString& text) { return table.value(text, text); };
+    };
+    const auto shown = [&] {
+        return QStringList{window.windowTitle(), button->text(),     button->toolTip(),
+                           combo->itemText(0),   combo->itemText(1), tabs->tabText(0),
+                           menu->title(),        open->text(),       label->text()};
+    };
+
+    TranslateForm(window, in(german));
+    EXPECT_EQ(shown(), (QStringList{"Einstellungen", "Speichern", "Eintrag speichern", "Heute", "Never", "Allgemein",
+                                    "Eintrag", "\u00d6ffnen", "Gruppe"}));
+    label->setText("Groups"); // the program's own change after the translation
+    TranslateForm(window, in(spanish));
+    EXPECT_EQ(shown(), (QStringList{"Configuraci\u00f3n", "Guardar", "Save the item", "Hoy", "Nunca", "General",
+                                    "Elemento", "Abrir", "Grupos"}))
+        << "a text the new language lacks is English again";
+    TranslateForm(window, in(german));
+    EXPECT_EQ(label->text(), "Gruppen");
+    TranslateForm(window, [](const QString& text) { return text; }); // English
+    EXPECT_EQ(shown(), (QStringList{"Settings", "Save", "Save the item", "Today", "Never", "General", "Item", "Open",
+                                    "Groups"}));
+}

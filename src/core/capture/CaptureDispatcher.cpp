@@ -5,6 +5,7 @@
 #include "capture/Classify.h"
 #include "capture/RtfDocument.h"
 #include "capture/TextLines.h"
+#include "i18n/Translator.h"
 #include "repository/ItemRecord.h"
 #include "settings/SettingsKeys.h"
 
@@ -217,10 +218,9 @@ void CaptureDispatcher::storePicture() {
         // goes on showing the last item stored.
         m_refused = true;
         m_failed = true;
-        m_host.ShowStoreFailure(
-            QStringLiteral("The picture on the clipboard cannot be read (%1).")
-                .arg(m_current.imageError.isEmpty() ? QStringLiteral("no picture data") : m_current.imageError),
-            false);
+        m_host.ShowStoreFailure(Tr("The picture on the clipboard cannot be read (%1).")
+                                    .arg(m_current.imageError.isEmpty() ? Tr("no picture data") : m_current.imageError),
+                                false);
         return;
     }
     m_store.AddImageItem(m_current.image);

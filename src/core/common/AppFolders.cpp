@@ -1,5 +1,6 @@
 #include "common/AppFolders.h"
 
+#include "i18n/Translator.h"
 #include "settings/SettingsFile.h"
 
 #include <QDir>
@@ -14,11 +15,9 @@ QString ResolveAppFolder(const QString& executableFolder) {
     // An installed copy (PREFIX/bin: /usr/bin, ~/.local/bin) keeps its data in the user's data folder even
     // when it may write beside itself; a copy in a folder of its own is portable.
     const bool installed = info.fileName() == QLatin1String("bin");
-    if (!installed && info.isDir() && info.isWritable())
-        return WithSlash(QDir::cleanPath(info.absoluteFilePath()));
+    if (!installed && info.isDir() && info.isWritable()) return WithSlash(QDir::cleanPath(info.absoluteFilePath()));
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty())
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    if (dataHome.isEmpty()) dataHome = QDir::homePath() + QStringLiteral("/.local/share");
     return WithSlash(dataHome) + QStringLiteral("brimora/");
 }
 
@@ -29,8 +28,7 @@ QString ReadCurrentWorkingFolder(const Folders& folders) {
     IniObject ini;
     ini.setLines(home.lines);
     const QString recorded = ini.readString("General Settings", "CurrentWorkingFolder", fallback).trimmed();
-    if (recorded.isEmpty() || !QFileInfo(recorded).isDir())
-        return fallback;
+    if (recorded.isEmpty() || !QFileInfo(recorded).isDir()) return fallback;
     return WithSlash(QDir::fromNativeSeparators(recorded));
 }
 
@@ -42,8 +40,7 @@ QString SettledWorkingFolder(const Folders& folders) {
 }
 
 bool MakeOwnerOnlyFolder(const QString& folder) {
-    if (!QDir().mkpath(folder))
-        return false;
+    if (!QDir().mkpath(folder)) return false;
     // Best effort: a read-only disk keeps its permissions, and the write test of the caller says so.
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return true;
@@ -55,8 +52,7 @@ bool CreateDataFolders(const Folders& folders, QString* errorText) {
     // The history is its owner's: these folders (new, or left open by an earlier version) let nobody else in.
     for (const QString& folder : wanted) {
         if (!MakeOwnerOnlyFolder(folder)) {
-            if (errorText)
-                *errorText = QStringLiteral("Brimora cannot create its data folder %1.").arg(folder);
+            if (errorText) *errorText = Tr("Brimora cannot create its data folder %1.").arg(folder);
             return false;
         }
     }
@@ -64,8 +60,8 @@ bool CreateDataFolders(const Folders& folders, QString* errorText) {
     QTemporaryFile probe(folders.SettingsFolder + QStringLiteral("write-test-XXXXXX"));
     if (!probe.open()) {
         if (errorText)
-            *errorText = QStringLiteral("Brimora cannot write to its data folder %1: %2")
-                             .arg(folders.SettingsFolder, probe.errorString());
+            *errorText =
+                Tr("Brimora cannot write to its data folder %1: %2").arg(folders.SettingsFolder, probe.errorString());
         return false;
     }
     return true;
@@ -78,8 +74,7 @@ void RemoveStaleSettingsFiles(const Folders& folders) {
 
 void EmptyFolder(const QString& folder, bool removeFolder) {
     QDir dir(folder);
-    if (!dir.exists())
-        return;
+    if (!dir.exists()) return;
     QStringList subfolders;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -94,6 +89,5 @@ void EmptyFolder(const QString& folder, bool removeFolder) {
     // Deepest first: the walk lists a folder before what it holds.
     for (auto i = subfolders.crbegin(); i != subfolders.crend(); ++i)
         QDir().rmdir(*i);
-    if (removeFolder)
-        QDir().rmdir(folder);
+    if (removeFolder) QDir().rmdir(folder);
 }

@@ -1,5 +1,7 @@
 #include "common/SafeWrite.h"
 
+#include "i18n/Translator.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -52,8 +54,9 @@ SafeWriteStream::~SafeWriteStream() {
     abandon();
 }
 
+// step: the English key of the step that failed, translated with the message.
 bool SafeWriteStream::fail(const QString& step, int code, QString* errorText) {
-    if (errorText) *errorText = QStringLiteral("Cannot write %1: %2 (%3)").arg(m_path, SystemError(code), step);
+    if (errorText) *errorText = Tr("Cannot write %1: %2 (%3)").arg(m_path, SystemError(code), TranslateText(step));
     return false;
 }
 
@@ -64,7 +67,7 @@ bool SafeWriteStream::open(QString* errorText) {
     m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
     if (m_fd < 0) {
         m_temp.clear();
-        return fail(QStringLiteral("creating a temporary file"), errno, errorText);
+        return fail(UiText("creating a temporary file"), errno, errorText);
     }
     m_writeStep.clear();
     m_writeError = 0;
@@ -78,7 +81,7 @@ bool SafeWriteStream::write(const char* data, qint64 size) {
         const long n = calls.write(m_fd, data, static_cast<unsigned long>(size));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            m_writeStep = QStringLiteral("writing");
+            m_writeStep = UiText("writing");
             m_writeError = n < 0 ? errno : ENOSPC;
             return false;
         }
@@ -94,26 +97,26 @@ QString SafeWriteStream::temporaryPath() const {
 
 bool SafeWriteStream::commit(QString* errorText) {
     const SafeWriteCalls& calls = *g_calls;
-    if (m_fd < 0) return fail(QStringLiteral("creating a temporary file"), EBADF, errorText);
+    if (m_fd < 0) return fail(UiText("creating a temporary file"), EBADF, errorText);
     auto abandonWith = [&](const QString& step, int code) {
         abandon();
         return fail(step, code, errorText);
     };
     if (m_writeError) return abandonWith(m_writeStep, m_writeError);
-    if (m_mode != 0600 && ::fchmod(m_fd, m_mode) != 0) return abandonWith(QStringLiteral("setting its mode"), errno);
-    if (calls.fsync(m_fd) != 0) return abandonWith(QStringLiteral("flushing to the disk"), errno);
+    if (m_mode != 0600 && ::fchmod(m_fd, m_mode) != 0) return abandonWith(UiText("setting its mode"), errno);
+    if (calls.fsync(m_fd) != 0) return abandonWith(UiText("flushing to the disk"), errno);
     const int fd = std::exchange(m_fd, -1);
     if (calls.close(fd) != 0) {
         const int code = errno;
         ::unlink(m_temp.constData());
         m_temp.clear();
-        return fail(QStringLiteral("closing"), code, errorText);
+        return fail(UiText("closing"), code, errorText);
     }
     if (calls.rename(m_temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
         const int code = errno;
         ::unlink(m_temp.constData());
         m_temp.clear();
-        return fail(QStringLiteral("replacing the file"), code, errorText);
+        return fail(UiText("replacing the file"), code, errorText);
     }
     m_temp.clear();
 
@@ -137,13 +140,13 @@ bool SyncPath(const QString& path, QString* errorText) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         const int code = errno;
-        if (errorText) *errorText = QStringLiteral("Cannot flush %1 to the disk: %2").arg(path, SystemError(code));
+        if (errorText) *errorText = Tr("Cannot flush %1 to the disk: %2").arg(path, SystemError(code));
         return false;
     }
     const bool ok = g_calls->fsync(fd) == 0;
     const int code = errno;
     ::close(fd);
-    if (!ok && errorText) *errorText = QStringLiteral("Cannot flush %1 to the disk: %2").arg(path, SystemError(code));
+    if (!ok && errorText) *errorText = Tr("Cannot flush %1 to the disk: %2").arg(path, SystemError(code));
     return ok;
 }
 

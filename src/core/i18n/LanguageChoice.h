@@ -14,7 +14,8 @@ struct LanguageChoice {
     enum class Action {
         Nothing,       // blank, or English chosen while English is selected
         Switch,        // the chosen language's file exists: select it and translate the windows now
-        BackToEnglish, // English chosen: select it; the windows show English after a restart
+        BackToEnglish, // English chosen: select it; the windows are translated back now, and what was
+                       // composed in the other language before (messages, status texts) goes after a restart
     };
     Action action = Action::Nothing;
     QString language;       // the Language setting afterwards

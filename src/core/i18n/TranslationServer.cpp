@@ -1,6 +1,7 @@
 #include "i18n/TranslationServer.h"
 
 #include "common/SafeWrite.h"
+#include "i18n/Translator.h"
 
 #include <QDir>
 #include <QUrl>
@@ -25,12 +26,12 @@ QStringList TranslationServer::ParseList(const QByteArray& body) {
 }
 
 QString TranslationServer::NameProblem(const QString& name) {
-    if (name.trimmed().isEmpty()) return QStringLiteral("The server's list holds an empty language name.");
+    if (name.trimmed().isEmpty()) return Tr("The server's list holds an empty language name.");
     const bool control =
         std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
     if (name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'.') || control)
-        return QStringLiteral("The server's list names the language \"%1\", which is not a file name in the "
-                              "settings folder. It was not downloaded.")
+        return Tr("The server's list names the language \"%1\", which is not a file name in the "
+                  "settings folder. It was not downloaded.")
             .arg(name);
     return {};
 }

@@ -1,10 +1,13 @@
 #include "i18n/Translator.h"
 
 #include <QFile>
+#include <QMutexLocker>
+#include <QThread>
+#include <atomic>
 #include <sys/stat.h>
 
 namespace {
-Translator* g_translator = nullptr;
+std::atomic<Translator*> g_translator{nullptr};
 
 // The file's identity and state on disk, or empty when it does not exist.
 QByteArray StampOf(const QString& path) {
@@ -19,7 +22,8 @@ QByteArray StampOf(const QString& path) {
 } // namespace
 
 Translator::Translator(std::function<QString()> settingsFolder, std::function<QString()> language)
-    : m_settingsFolder(std::move(settingsFolder)), m_language(std::move(language)) {}
+    : m_settingsFolder(std::move(settingsFolder)), m_language(std::move(language)), m_home(QThread::currentThread()),
+      m_file(std::make_shared<const LanguageFile>()), m_shared(m_file) {}
 
 QString Translator::languageFilePath() const {
     const QString language = m_language ? m_language().trimmed() : QString();
@@ -27,27 +31,40 @@ QString Translator::languageFilePath() const {
     return m_settingsFolder() + language + QStringLiteral(".clf");
 }
 
-const LanguageFile& Translator::current() {
+std::shared_ptr<const LanguageFile> Translator::current() {
     const QString path = languageFilePath();
     const QByteArray stamp = path.isEmpty() ? QByteArray() : StampOf(path);
     if (path == m_path && stamp == m_stamp) return m_file;
     m_path = path;
     m_stamp = stamp;
-    m_file = {};
-    if (stamp.isEmpty()) return m_file;
+    LanguageFile parsed;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (!stamp.isEmpty() && file.open(QIODevice::ReadOnly)) {
         ++m_reads;
-        m_file = LanguageFile::Parse(file.readAll());
+        parsed = LanguageFile::Parse(file.readAll());
         // Changed while it was read: read it again next time.
         if (StampOf(path) != stamp) m_stamp = "changed";
     }
+    // A table once handed out never changes: a worker still translating with the last one keeps it whole.
+    m_file = std::make_shared<const LanguageFile>(std::move(parsed));
+    QMutexLocker lock(&m_sharedLock);
+    m_shared = m_file;
     return m_file;
+}
+
+void Translator::refresh() {
+    if (QThread::currentThread() == m_home) current();
 }
 
 QString Translator::translate(const QString& text) {
     if (text.isEmpty()) return text;
-    return current().translate(text);
+    if (QThread::currentThread() == m_home) return current()->translate(text);
+    std::shared_ptr<const LanguageFile> shared;
+    {
+        QMutexLocker lock(&m_sharedLock);
+        shared = m_shared;
+    }
+    return shared->translate(text);
 }
 
 void InstallTranslator(Translator* translator) {
@@ -55,5 +72,6 @@ void InstallTranslator(Translator* translator) {
 }
 
 QString TranslateText(const QString& text) {
-    return g_translator ? g_translator->translate(text) : text;
+    Translator* translator = g_translator;
+    return translator ? translator->translate(text) : text;
 }

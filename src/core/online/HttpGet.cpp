@@ -1,5 +1,7 @@
 #include "online/HttpGet.h"
 
+#include "i18n/Translator.h"
+
 #include <QFile>
 #include <curl/curl.h>
 #include <functional>
@@ -57,7 +59,7 @@ HttpResult Perform(const QString& url, const HttpGet::Sink& sink, const HttpOpti
     HttpResult result;
     const std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
     if (!curl) {
-        result.error = QStringLiteral("The network library cannot start a request.");
+        result.error = Tr("The network library cannot start a request.");
         return result;
     }
     Transfer transfer;
@@ -96,13 +98,13 @@ HttpResult Perform(const QString& url, const HttpGet::Sink& sink, const HttpOpti
     }
     if (code == CURLE_ABORTED_BY_CALLBACK) {
         result.cancelled = true;
-        result.error = QStringLiteral("The request was cancelled.");
+        result.error = Tr("The request was cancelled.");
     } else if (transfer.tooLarge) {
-        result.error = QStringLiteral("The answer of %1 is larger than %2 bytes.").arg(url).arg(options.maxBytes);
+        result.error = Tr("The answer of %1 is larger than %2 bytes.").arg(url).arg(options.maxBytes);
     } else if (transfer.refusedBySink) {
-        result.error = QStringLiteral("The answer of %1 could not be stored.").arg(url);
+        result.error = Tr("The answer of %1 could not be stored.").arg(url);
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
-        result.error = QStringLiteral("%1 did not answer in time.").arg(url);
+        result.error = Tr("%1 did not answer in time.").arg(url);
     } else {
         const QString detail =
             errorBuffer[0] ? QString::fromUtf8(errorBuffer).trimmed() : QString::fromUtf8(curl_easy_strerror(code));

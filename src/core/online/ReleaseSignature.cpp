@@ -1,5 +1,7 @@
 #include "online/ReleaseSignature.h"
 
+#include "i18n/Translator.h"
+
 #include <QFile>
 #include <memory>
 #include <openssl/bio.h>
@@ -30,20 +32,19 @@ bool Fail(QString* errorText, const QString& text) {
 Pkey PublicKey(const QString& publicKeyBase64, QString* errorText) {
     const QString text = publicKeyBase64.trimmed();
     if (text.isEmpty()) {
-        Fail(errorText,
-             QStringLiteral("No key to check updates with is configured (UpdatePublicKey in brimora.conf)."));
+        Fail(errorText, Tr("No key to check updates with is configured (UpdatePublicKey in brimora.conf)."));
         return nullptr;
     }
     const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != PublicKeySize) {
-        Fail(errorText, QStringLiteral("The configured update key (UpdatePublicKey in brimora.conf) is not an Ed25519 "
-                                       "public key: 32 bytes in base64."));
+        Fail(errorText, Tr("The configured update key (UpdatePublicKey in brimora.conf) is not an Ed25519 "
+                           "public key: 32 bytes in base64."));
         return nullptr;
     }
     Pkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
                                          reinterpret_cast<const unsigned char*>(decoded.decoded.constData()),
                                          static_cast<size_t>(decoded.decoded.size())));
-    if (!key) Fail(errorText, QStringLiteral("The configured update key cannot be read."));
+    if (!key) Fail(errorText, Tr("The configured update key cannot be read."));
     return key;
 }
 
@@ -56,29 +57,28 @@ bool IsUsableKey(const QString& publicKeyBase64, QString* errorText) {
 bool Verify(QByteArrayView data, const QByteArray& signature, const QString& publicKeyBase64, QString* errorText) {
     const Pkey key = PublicKey(publicKeyBase64, errorText);
     if (!key) return false;
-    if (signature.isEmpty()) return Fail(errorText, QStringLiteral("The download has no signature."));
+    if (signature.isEmpty()) return Fail(errorText, Tr("The download has no signature."));
     if (signature.size() != SignatureSize)
-        return Fail(errorText, QStringLiteral("The download's signature is not an Ed25519 signature."));
+        return Fail(errorText, Tr("The download's signature is not an Ed25519 signature."));
     const std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        return Fail(errorText, QStringLiteral("The signature cannot be checked."));
+        return Fail(errorText, Tr("The signature cannot be checked."));
     const int verified = EVP_DigestVerify(
         ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()), static_cast<size_t>(signature.size()),
         reinterpret_cast<const unsigned char*>(data.data()), static_cast<size_t>(data.size()));
     if (verified != 1)
-        return Fail(errorText, QStringLiteral("The download's signature does not match it, or it was not signed with "
-                                              "the configured key."));
+        return Fail(errorText, Tr("The download's signature does not match it, or it was not signed with "
+                                  "the configured key."));
     return true;
 }
 
 bool VerifyFile(const QString& path, const QByteArray& signature, const QString& publicKeyBase64, QString* errorText) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Fail(errorText, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    if (!file.open(QIODevice::ReadOnly)) return Fail(errorText, Tr("Cannot read %1: %2").arg(path, file.errorString()));
     if (file.size() == 0) return Verify({}, signature, publicKeyBase64, errorText);
     // Mapped rather than read: a program file is tens of megabytes.
     const uchar* mapped = file.map(0, file.size());
-    if (!mapped) return Fail(errorText, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    if (!mapped) return Fail(errorText, Tr("Cannot read %1: %2").arg(path, file.errorString()));
     const bool ok = Verify(QByteArrayView(mapped, file.size()), signature, publicKeyBase64, errorText);
     file.unmap(const_cast<uchar*>(mapped));
     return ok;

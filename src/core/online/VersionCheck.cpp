@@ -2,6 +2,7 @@
 
 #include "common/AppFolders.h"
 #include "common/SafeWrite.h"
+#include "i18n/Translator.h"
 #include "online/PublishedVersion.h"
 #include "online/ReleaseSignature.h"
 
@@ -52,7 +53,7 @@ bool VersionCheck::CanReplaceItself() const {
 VersionCheck::Result VersionCheck::CheckVersion(bool checkOnly, const std::atomic_bool* cancel) const {
     if (m_setup.serverUrl.trimmed().isEmpty())
         return Make(Outcome::CannotReach, -1,
-                    QStringLiteral("No product server is configured (ProductServerUrl in brimora.conf)."));
+                    Tr("No product server is configured (ProductServerUrl in brimora.conf)."));
     HttpOptions options = m_setup.http;
     options.cancel = cancel;
     options.maxBytes = MaxVersionText;
@@ -89,7 +90,7 @@ VersionCheck::Result VersionCheck::downloadAndHandOver(int published, const std:
     const qint64 size = QFileInfo(download.temporaryPath()).size();
     if (size < SmallestProgram)
         return Make(Outcome::DownloadFailed, published,
-                    QStringLiteral("The server's answer (%1 bytes) is too small to be the program.").arg(size));
+                    Tr("The server's answer (%1 bytes) is too small to be the program.").arg(size));
 
     QByteArray signature;
     options.maxBytes = MaxSignature;
@@ -98,7 +99,7 @@ VersionCheck::Result VersionCheck::downloadAndHandOver(int published, const std:
     if (signed_.cancelled) return Make(Outcome::Cancelled, published);
     const bool verified =
         signed_.ok ? ReleaseSignature::VerifyFile(download.temporaryPath(), signature, m_setup.publicKey, &error)
-                   : (error = QStringLiteral("The download has no signature (%1).").arg(signed_.error), false);
+                   : (error = Tr("The download has no signature (%1).").arg(signed_.error), false);
     if (!verified) {
         download.abandon();
         QFile::remove(newVersionPath()); // no earlier download stays either
@@ -115,14 +116,14 @@ VersionCheck::Result VersionCheck::downloadAndHandOver(int published, const std:
     if (!copyWithMode(newVersionPath(), updaterPath(), mode, &error)) return Make(Outcome::Failed, published, error);
     if (Cancelled(cancel)) return Make(Outcome::Cancelled, published);
     if (!m_setup.start(updaterPath(), m_folder))
-        return Make(Outcome::Failed, published, QStringLiteral("Cannot start %1.").arg(updaterPath()));
+        return Make(Outcome::Failed, published, Tr("Cannot start %1.").arg(updaterPath()));
     return Make(Outcome::UpdaterStarted, published);
 }
 
 bool VersionCheck::copyWithMode(const QString& from, const QString& to, unsigned mode, QString* error) const {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot read %1: %2").arg(from, in.errorString());
+        *error = Tr("Cannot read %1: %2").arg(from, in.errorString());
         return false;
     }
     SafeWriteStream out(to);
@@ -132,7 +133,7 @@ bool VersionCheck::copyWithMode(const QString& from, const QString& to, unsigned
     for (;;) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0) {
-            *error = QStringLiteral("Cannot read %1: %2").arg(from, in.errorString());
+            *error = Tr("Cannot read %1: %2").arg(from, in.errorString());
             return false;
         }
         if (n == 0) break;

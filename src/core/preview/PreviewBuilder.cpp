@@ -176,12 +176,11 @@ void TextItem(const PreviewRequest& request, PreviewSink& sink, const std::funct
 namespace PreviewText {
 QString TextCut(qint64 shownBytes, qint64 totalBytes) {
     auto mb = [](qint64 bytes) { return QString::number(bytes / (1024.0 * 1024.0), 'f', 1); };
-    return QStringLiteral("--- Only the first %1 MB of %2 MB are shown: the rest was cut. ---")
-        .arg(mb(shownBytes), mb(totalBytes));
+    return Tr("--- Only the first %1 MB of %2 MB are shown: the rest was cut. ---").arg(mb(shownBytes), mb(totalBytes));
 }
 QString InvalidEncoding() {
-    return QStringLiteral("--- Some bytes of this file are not valid in this system's encoding; they are shown "
-                          "as \uFFFD. ---");
+    return Tr("--- Some bytes of this file are not valid in this system's encoding; they are shown as %1. ---")
+        .arg(QChar(0xFFFD));
 }
 } // namespace PreviewText
 

@@ -48,17 +48,18 @@ bool ReadTextForPreview(const QString& path, qint64 limitBytes, QString* text);
 // A stored text cut to limitChars characters, with the same closing line.
 QString CutTextForPreview(const QString& text, qint64 limitChars);
 
-// The texts of the preview. The progress notices (alerts) are translated where they are shown, on the
-// window's thread: the rebuild that names them runs on a worker, where nothing is translated.
+// The texts of the preview, in the selected language: the rebuild composes them on its worker thread
+// (TranslateText may be asked there). The progress notices (alerts) travel as their English keys and are
+// translated where they are shown.
 namespace PreviewText {
 inline QString CannotPreview() {
-    return UiText("Cannot preview this file");
+    return Tr("Cannot preview this file");
 }
 inline QString FolderContent() {
-    return QStringLiteral("Folder Content:");
+    return Tr("Folder Content:");
 }
 inline QString FileContent() {
-    return QStringLiteral("File Content:");
+    return Tr("File Content:");
 }
 inline QString ScanningFolder() {
     return UiText("Scanning folder...");
@@ -70,7 +71,7 @@ inline QString LoadingSite() {
     return UiText("Loading site...");
 }
 inline QString FolderUnreadable() {
-    return QStringLiteral("This folder cannot be read.");
+    return Tr("This folder cannot be read.");
 }
 QString TextCut(qint64 shownBytes, qint64 totalBytes);
 QString InvalidEncoding();

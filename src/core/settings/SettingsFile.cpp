@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include "common/SafeWrite.h"
+#include "i18n/Translator.h"
 #include "settings/Cipher.h"
 
 #include <QDateTime>
@@ -68,19 +69,18 @@ SettingsReadResult ReadSettingsFile(const QString& path, bool keepAside) {
     } else {
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError || bytes.size() != file.size())
-            unreadable =
-                file.errorString().isEmpty() ? QStringLiteral("the file could not be read whole") : file.errorString();
+            unreadable = file.errorString().isEmpty() ? Tr("the file could not be read whole") : file.errorString();
         file.close();
     }
     if (unreadable.isEmpty() && DecodeSettingsText(DecryptBytes(bytes), &result.lines, &result.skippedLines))
         return result;
 
     result.lines.clear();
-    const QString what = unreadable.isEmpty()
-                             ? QStringLiteral("The settings file %1 is damaged").arg(path)
-                             : QStringLiteral("The settings file %1 cannot be read (%2)").arg(path, unreadable);
+    // Whole sentences, each translated as a whole: what is wrong, and what was done about it.
+    const bool damaged = unreadable.isEmpty();
     if (!keepAside) {
-        result.error = what + QLatin1Char('.');
+        result.error = damaged ? Tr("The settings file %1 is damaged.").arg(path)
+                               : Tr("The settings file %1 cannot be read (%2).").arg(path, unreadable);
         return result;
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -88,11 +88,19 @@ SettingsReadResult ReadSettingsFile(const QString& path, bool keepAside) {
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = path + QStringLiteral(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
     if (!QFile::rename(path, aside)) {
-        result.error = what + QStringLiteral("; defaults are used and the file is not written over.");
+        result.error =
+            damaged
+                ? Tr("The settings file %1 is damaged; defaults are used and the file is not written over.").arg(path)
+                : Tr("The settings file %1 cannot be read (%2); defaults are used and the file is not written "
+                     "over.")
+                      .arg(path, unreadable);
         return result;
     }
     result.keptAsidePath = aside;
-    result.error = what + QStringLiteral("; it was kept as %1 and defaults are used.").arg(aside);
+    result.error =
+        damaged ? Tr("The settings file %1 is damaged; it was kept as %2 and defaults are used.").arg(path, aside)
+                : Tr("The settings file %1 cannot be read (%2); it was kept as %3 and defaults are used.")
+                      .arg(path, unreadable, aside);
     return result;
 }
 
@@ -101,9 +109,8 @@ bool WriteSettingsFile(const QStringList& lines, const QString& path, QString* e
     QFile existing(path);
     if (existing.exists() && !existing.open(QIODevice::ReadOnly)) {
         if (errorText)
-            *errorText =
-                QStringLiteral("Cannot write %1: the file there cannot be read (%2), so it is not written over.")
-                    .arg(path, existing.errorString());
+            *errorText = Tr("Cannot write %1: the file there cannot be read (%2), so it is not written over.")
+                             .arg(path, existing.errorString());
         return false;
     }
     existing.close();

@@ -1,5 +1,6 @@
 #include "sharing/EmailSending.h"
 
+#include "i18n/Translator.h"
 #include "sharing/MailMessage.h"
 #include "sharing/Recipients.h"
 
@@ -35,8 +36,7 @@ SmtpResult Send(const EmailDraft& draft, const QStringList& recipients, const Sm
         if (!file.open(QIODevice::ReadOnly)) {
             SmtpResult failed;
             failed.outcome = SmtpResult::Refused;
-            failed.reply =
-                QStringLiteral("The file %1 cannot be read: %2").arg(draft.attachmentPath, file.errorString());
+            failed.reply = Tr("The file %1 cannot be read: %2").arg(draft.attachmentPath, file.errorString());
             return failed;
         }
         mail.attachment = file.readAll();

@@ -1,5 +1,7 @@
 #include "sharing/FacebookApi.h"
 
+#include "i18n/Translator.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -69,9 +71,9 @@ SignInRedirect ParseSignInRedirect(const QString& url) {
         redirect.lifetimeSeconds = text.toLongLong(&number);
     }
     if (!number || redirect.lifetimeSeconds <= 0)
-        redirect.error = QStringLiteral("The sign-in did not say how long its token lasts, so it was not used.");
+        redirect.error = Tr("The sign-in did not say how long its token lasts, so it was not used.");
     else if (!IsUsableToken(redirect.token))
-        redirect.error = QStringLiteral("The sign-in did not hand back a usable token.");
+        redirect.error = Tr("The sign-in did not hand back a usable token.");
     if (!redirect.error.isEmpty()) redirect.token.clear();
     return redirect;
 }
@@ -87,8 +89,8 @@ QString ParseExchangedToken(const QByteArray& answer, QString* error) {
     }
     if (IsUsableToken(token)) return token;
     if (error)
-        *error = IsRefusedAnswer(answer) ? QStringLiteral("Facebook refused to renew the sign-in.")
-                                         : QStringLiteral("Facebook's answer to the sign-in held no usable token.");
+        *error = IsRefusedAnswer(answer) ? Tr("Facebook refused to renew the sign-in.")
+                                         : Tr("Facebook's answer to the sign-in held no usable token.");
     return {};
 }
 

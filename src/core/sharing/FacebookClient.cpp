@@ -1,5 +1,7 @@
 #include "sharing/FacebookClient.h"
 
+#include "i18n/Translator.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,9 +22,8 @@ FacebookClient::Result FacebookClient::ExchangeToken(const QString& shortLivedTo
     const HttpResult sent = HttpGet::FetchBytes(m_endpoints.tokenExchangeUrl(shortLivedToken), &answer, options);
     if (!sent.ok) {
         // The address holds the application's secret: the reason is told without it.
-        result.error =
-            QStringLiteral("The sign-in could not be renewed for a long time (%1).")
-                .arg(sent.cancelled ? QStringLiteral("cancelled") : sent.error.section(QStringLiteral(": "), -1));
+        result.error = Tr("The sign-in could not be renewed for a long time (%1).")
+                           .arg(sent.cancelled ? Tr("cancelled") : sent.error.section(QStringLiteral(": "), -1));
         return result;
     }
     result.token = ParseExchangedToken(answer, &result.error);
@@ -41,18 +42,19 @@ FacebookClient::Result FacebookClient::post(const QString& url, const HttpPostBo
     const HttpResult sent = HttpGet::Post(url, body, &answer, &status, options);
     if (!sent.ok) {
         // The address holds the token: the reason is told without it.
-        result.error = sent.cancelled ? QStringLiteral("The post was cancelled.")
-                                      : QStringLiteral("Facebook could not be reached (%1).")
-                                            .arg(sent.error.section(QStringLiteral(": "), -1));
+        result.error =
+            sent.cancelled
+                ? Tr("The post was cancelled.")
+                : Tr("Facebook could not be reached (%1).").arg(sent.error.section(QStringLiteral(": "), -1));
         return result;
     }
     if (IsRefusedAnswer(answer)) {
         result.status = Result::Status::Refused;
-        result.error = QStringLiteral("Facebook refused the post.");
+        result.error = Tr("Facebook refused the post.");
         return result;
     }
     if (status >= 400) {
-        result.error = QStringLiteral("Facebook answered the post with status %1.").arg(status);
+        result.error = Tr("Facebook answered the post with status %1.").arg(status);
         return result;
     }
     result.status = Result::Status::Done;
@@ -71,11 +73,11 @@ FacebookClient::Result FacebookClient::PostPhoto(const QString& token, const QSt
     Result result;
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("The picture %1 cannot be read: %2").arg(filePath, file.errorString());
+        result.error = Tr("The picture %1 cannot be read: %2").arg(filePath, file.errorString());
         return result;
     }
     if (file.size() > MaxPhotoBytes) {
-        result.error = QStringLiteral("The picture %1 is too large to share.").arg(filePath);
+        result.error = Tr("The picture %1 is too large to share.").arg(filePath);
         return result;
     }
     HttpPostBody body;

@@ -1,5 +1,7 @@
 #include "sharing/SmtpSession.h"
 
+#include "i18n/Translator.h"
+
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -76,18 +78,17 @@ QString LoginFailure(CURLcode code, const char* errorBuffer, bool passwordNeedsE
     switch (code) {
     case CURLE_USE_SSL_FAILED:
         if (passwordNeedsEncryption)
-            return QStringLiteral("The server offers no encrypted connection, and the password is never sent "
-                                  "unencrypted. Turn on SSL, or ask your provider for a server that offers "
-                                  "STARTTLS.");
-        return QStringLiteral("The server offers no encrypted connection.");
+            return Tr("The server offers no encrypted connection, and the password is never sent unencrypted. "
+                      "Turn on SSL, or ask your provider for a server that offers STARTTLS.");
+        return Tr("The server offers no encrypted connection.");
     case CURLE_PEER_FAILED_VERIFICATION:
-        return QStringLiteral("The server's certificate could not be verified.");
+        return Tr("The server's certificate could not be verified.");
     case CURLE_OPERATION_TIMEDOUT:
-        return QStringLiteral("The server did not answer in time.");
+        return Tr("The server did not answer in time.");
     case CURLE_COULDNT_RESOLVE_HOST:
-        return QStringLiteral("The server's name is not known.");
+        return Tr("The server's name is not known.");
     case CURLE_COULDNT_CONNECT:
-        return QStringLiteral("The server cannot be reached.");
+        return Tr("The server cannot be reached.");
     default:
         break;
     }
@@ -125,7 +126,7 @@ SmtpResult SmtpSession::Send(const SmtpAccount& account, const QString& fromAddr
     SmtpResult result;
     const std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
     if (!curl) {
-        result.reason = QStringLiteral("The network library cannot start a session.");
+        result.reason = Tr("The network library cannot start a session.");
         return result;
     }
     CURL* h = curl.get();
@@ -203,7 +204,7 @@ SmtpResult SmtpSession::Send(const SmtpAccount& account, const QString& fromAddr
         return result;
     }
     result.outcome = SmtpResult::LoginFailed;
-    result.reason = code == CURLE_ABORTED_BY_CALLBACK ? QStringLiteral("The session was cancelled.")
+    result.reason = code == CURLE_ABORTED_BY_CALLBACK ? Tr("The session was cancelled.")
                                                       : LoginFailure(code, errorBuffer, needsEncryption);
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -20,6 +21,10 @@
 
 namespace {
 constexpr const char* KeepProperty = "brimoraKeepUntranslated";
+// Set on each window TranslateForm translated, which translates again when the language changes.
+constexpr const char* TranslatedProperty = "brimoraTranslated";
+// Prefix of the dynamic properties that keep a translated text's English original and the text shown.
+constexpr const char* OriginalProperty = "brimoraEnglish:";
 
 using Lookup = std::function<QString(const QString&)>;
 
@@ -30,6 +35,11 @@ public:
     explicit Walk(Lookup lookup) : m_lookup(std::move(lookup)) {}
 
     void widget(QWidget& w);
+    void title(QWidget& window) {
+        text(
+            window, "windowTitle", [&] { return window.windowTitle(); },
+            [&](const QString& t) { window.setWindowTitle(t); });
+    }
 
 private:
     bool first(const QObject* object) {
@@ -37,12 +47,19 @@ private:
         m_done.insert(object);
         return true;
     }
-    // Sets a text through the lookup when it is not empty.
-    template <typename Get, typename Set> void text(Get get, Set set) {
-        const QString text = get();
-        if (text.isEmpty()) return;
-        const QString translated = m_lookup(text);
-        if (translated != text) set(translated);
+    // Sets a text through the lookup when it is not empty. The English original is kept on owner under name
+    // (with the text shown for it) so that the text translates again into another language, or back to
+    // English; a text the program has set since is taken as the new original.
+    template <typename Get, typename Set> void text(QObject& owner, const QByteArray& name, Get get, Set set) {
+        const QString current = get();
+        if (current.isEmpty()) return;
+        const QByteArray property = OriginalProperty + name;
+        const QStringList kept = owner.property(property.constData()).toStringList();
+        const QString original = kept.size() == 2 && kept.at(1) == current ? kept.at(0) : current;
+        const QString translated = m_lookup(original);
+        if (translated != current) set(translated);
+        owner.setProperty(property.constData(),
+                          translated == original ? QVariant() : QVariant(QStringList{original, translated}));
     }
     void action(QAction& a);
     void menu(QMenu& m);
@@ -61,46 +78,71 @@ void Walk::action(QAction& a) {
     }
     // An action without a tool tip of its own shows its text as the tip: translate only a tip of its own.
     const bool ownToolTip = a.toolTip() != QString(a.text()).remove(QLatin1Char('&'));
-    text([&] { return a.text(); }, [&](const QString& t) { a.setText(t); });
-    if (ownToolTip) text([&] { return a.toolTip(); }, [&](const QString& t) { a.setToolTip(t); });
-    text([&] { return a.statusTip(); }, [&](const QString& t) { a.setStatusTip(t); });
+    text(
+        a, "text", [&] { return a.text(); }, [&](const QString& t) { a.setText(t); });
+    if (ownToolTip)
+        text(
+            a, "toolTip", [&] { return a.toolTip(); }, [&](const QString& t) { a.setToolTip(t); });
+    text(
+        a, "statusTip", [&] { return a.statusTip(); }, [&](const QString& t) { a.setStatusTip(t); });
 }
 
 void Walk::menu(QMenu& m) {
-    text([&] { return m.title(); }, [&](const QString& t) { m.setTitle(t); });
+    text(
+        m, "title", [&] { return m.title(); }, [&](const QString& t) { m.setTitle(t); });
     first(m.menuAction()); // its text is the title
 }
 
 void Walk::kind(QWidget& w) {
     if (auto* button = qobject_cast<QAbstractButton*>(&w)) {
-        text([&] { return button->text(); }, [&](const QString& t) { button->setText(t); });
+        text(
+            w, "text", [&] { return button->text(); }, [&](const QString& t) { button->setText(t); });
     } else if (auto* label = qobject_cast<QLabel*>(&w)) {
-        text([&] { return label->text(); }, [&](const QString& t) { label->setText(t); });
+        text(
+            w, "text", [&] { return label->text(); }, [&](const QString& t) { label->setText(t); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(&w)) {
-        text([&] { return edit->placeholderText(); }, [&](const QString& t) { edit->setPlaceholderText(t); });
+        text(
+            w, "placeholder", [&] { return edit->placeholderText(); },
+            [&](const QString& t) { edit->setPlaceholderText(t); });
     } else if (auto* rich = qobject_cast<QTextEdit*>(&w)) {
-        text([&] { return rich->placeholderText(); }, [&](const QString& t) { rich->setPlaceholderText(t); });
+        text(
+            w, "placeholder", [&] { return rich->placeholderText(); },
+            [&](const QString& t) { rich->setPlaceholderText(t); });
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(&w)) {
-        text([&] { return plain->placeholderText(); }, [&](const QString& t) { plain->setPlaceholderText(t); });
+        text(
+            w, "placeholder", [&] { return plain->placeholderText(); },
+            [&](const QString& t) { plain->setPlaceholderText(t); });
     } else if (auto* combo = qobject_cast<QComboBox*>(&w)) {
         // An editable box's text is the user's; its list entries are ours.
         for (int i = 0; i < combo->count(); ++i)
-            text([&] { return combo->itemText(i); }, [&](const QString& t) { combo->setItemText(i, t); });
+            text(
+                w, "item" + QByteArray::number(i), [&] { return combo->itemText(i); },
+                [&](const QString& t) { combo->setItemText(i, t); });
     } else if (auto* tabs = qobject_cast<QTabWidget*>(&w)) {
         for (int i = 0; i < tabs->count(); ++i) {
-            text([&] { return tabs->tabText(i); }, [&](const QString& t) { tabs->setTabText(i, t); });
-            text([&] { return tabs->tabToolTip(i); }, [&](const QString& t) { tabs->setTabToolTip(i, t); });
+            text(
+                w, "tab" + QByteArray::number(i), [&] { return tabs->tabText(i); },
+                [&](const QString& t) { tabs->setTabText(i, t); });
+            text(
+                w, "tabTip" + QByteArray::number(i), [&] { return tabs->tabToolTip(i); },
+                [&](const QString& t) { tabs->setTabToolTip(i, t); });
         }
     } else if (auto* group = qobject_cast<QGroupBox*>(&w)) {
-        text([&] { return group->title(); }, [&](const QString& t) { group->setTitle(t); });
+        text(
+            w, "title", [&] { return group->title(); }, [&](const QString& t) { group->setTitle(t); });
     } else if (auto* tree = qobject_cast<QTreeWidget*>(&w)) {
         QTreeWidgetItem* header = tree->headerItem();
         for (int i = 0; header && i < header->columnCount(); ++i)
-            text([&] { return header->text(i); }, [&](const QString& t) { header->setText(i, t); });
+            text(
+                w, "header" + QByteArray::number(i), [&] { return header->text(i); },
+                [&](const QString& t) { header->setText(i, t); });
     } else if (auto* table = qobject_cast<QTableWidget*>(&w)) {
         for (int i = 0; i < table->columnCount(); ++i) {
             QTableWidgetItem* header = table->horizontalHeaderItem(i);
-            if (header) text([&] { return header->text(); }, [&](const QString& t) { header->setText(t); });
+            if (header)
+                text(
+                    w, "header" + QByteArray::number(i), [&] { return header->text(); },
+                    [&](const QString& t) { header->setText(t); });
         }
     } else if (auto* m = qobject_cast<QMenu*>(&w)) {
         menu(*m);
@@ -109,10 +151,15 @@ void Walk::kind(QWidget& w) {
 
 void Walk::widget(QWidget& w) {
     if (!first(&w)) return;
-    text([&] { return w.toolTip(); }, [&](const QString& t) { w.setToolTip(t); });
-    text([&] { return w.statusTip(); }, [&](const QString& t) { w.setStatusTip(t); });
-    text([&] { return w.accessibleName(); }, [&](const QString& t) { w.setAccessibleName(t); });
-    text([&] { return w.accessibleDescription(); }, [&](const QString& t) { w.setAccessibleDescription(t); });
+    text(
+        w, "toolTip", [&] { return w.toolTip(); }, [&](const QString& t) { w.setToolTip(t); });
+    text(
+        w, "statusTip", [&] { return w.statusTip(); }, [&](const QString& t) { w.setStatusTip(t); });
+    text(
+        w, "accessibleName", [&] { return w.accessibleName(); }, [&](const QString& t) { w.setAccessibleName(t); });
+    text(
+        w, "accessibleDescription", [&] { return w.accessibleDescription(); },
+        [&](const QString& t) { w.setAccessibleDescription(t); });
     kind(w);
     for (QAction* a : w.actions())
         action(*a);
@@ -133,10 +180,16 @@ void KeepUntranslated(QWidget& widget) {
 
 void TranslateForm(QWidget& window, const std::function<QString(const QString&)>& lookup) {
     Walk walk(lookup ? lookup : Lookup([](const QString& text) { return TranslateText(text); }));
-    const QString title = window.windowTitle();
-    if (!title.isEmpty()) window.setWindowTitle((lookup ? lookup : Lookup(TranslateText))(title));
+    window.setProperty(TranslatedProperty, true);
+    walk.title(window);
     walk.widget(window);
     for (QWidget* child : window.findChildren<QWidget*>()) {
         if (!Kept(child)) walk.widget(*child);
+    }
+}
+
+void TranslateOpenWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->property(TranslatedProperty).toBool()) TranslateForm(*window);
     }
 }

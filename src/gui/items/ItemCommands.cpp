@@ -97,7 +97,7 @@ bool CopyTree(const QString& source, const QString& dest, QString* error) {
         QFile::remove(stage);
     const QFileInfo info(source);
     if (info.isDir()) {
-        if (!QDir().mkpath(stage)) return fail(QStringLiteral("Cannot create %1.").arg(stage));
+        if (!QDir().mkpath(stage)) return fail(Tr("Cannot create %1.").arg(stage));
         QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -105,18 +105,17 @@ bool CopyTree(const QString& source, const QString& dest, QString* error) {
             const QString relative = QDir(source).relativeFilePath(it.filePath());
             const QString target = stage + QLatin1Char('/') + relative;
             if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
-                if (!QDir().mkpath(target)) return fail(QStringLiteral("Cannot create %1.").arg(target));
+                if (!QDir().mkpath(target)) return fail(Tr("Cannot create %1.").arg(target));
             } else if (it.fileInfo().isFile() && !QFile::copy(it.filePath(), target)) {
-                return fail(QStringLiteral("Cannot copy %1 to %2.").arg(it.filePath(), target));
+                return fail(Tr("Cannot copy %1 to %2.").arg(it.filePath(), target));
             }
         }
     } else {
         QFile in(source);
-        if (!in.exists()) return fail(QStringLiteral("%1 does not exist.").arg(source));
-        if (!in.copy(stage))
-            return fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(source, stage, in.errorString()));
+        if (!in.exists()) return fail(Tr("%1 does not exist.").arg(source));
+        if (!in.copy(stage)) return fail(Tr("Cannot copy %1 to %2: %3").arg(source, stage, in.errorString()));
     }
-    if (!QDir().rename(stage, dest)) return fail(QStringLiteral("Cannot write %1.").arg(dest));
+    if (!QDir().rename(stage, dest)) return fail(Tr("Cannot write %1.").arg(dest));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "main/SingleInstance.h"
 
 #include "common/InstanceName.h"
+#include "i18n/Translator.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +16,8 @@ SingleInstance::Result SingleInstance::acquire(const QString& lockFolder) {
     if (!lock->tryLock(0)) {
         if (lock->error() != QLockFile::LockFailedError) {
             // Not held by another instance: the lock file itself could not be made.
-            m_error = QStringLiteral("Brimora cannot write to its data folder %1, so it cannot start on it. "
-                                     "The folder may be read-only or not accessible.")
+            m_error = Tr("Brimora cannot write to its data folder %1, so it cannot start on it. The folder may be "
+                         "read-only or not accessible.")
                           .arg(QDir::toNativeSeparators(lockFolder));
             return Result::CannotLock;
         }
@@ -76,10 +77,10 @@ void SingleInstance::listen(const QStringList& paths, const QString& lockFolder)
         failures << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), m_server->errorString());
     }
     if (failures.isEmpty())
-        failures << QStringLiteral("neither the runtime folder (XDG_RUNTIME_DIR) nor %1 is a folder of yours "
-                                   "that no one else may write in")
+        failures << Tr("neither the runtime folder (XDG_RUNTIME_DIR) nor %1 is a folder of yours that no one else "
+                       "may write in")
                         .arg(QDir::toNativeSeparators(lockFolder));
-    m_listenError = QStringLiteral("Brimora could not open its control channel (%1), so brimora-cli and a second "
-                                   "start cannot reach it.")
+    m_listenError = Tr("Brimora could not open its control channel (%1), so brimora-cli and a second start "
+                       "cannot reach it.")
                         .arg(failures.join(QStringLiteral("; ")));
 }

@@ -20,6 +20,7 @@
 #include "grid/ItemTableModel.h"
 #include "grid/SmallImages.h"
 #include "i18n/LanguageBox.h"
+#include "i18n/QtTexts.h"
 #include "i18n/TranslateForm.h"
 #include "i18n/TranslationDownloads.h"
 #include "i18n/Translator.h"
@@ -50,6 +51,7 @@
 #include "repository/Repository.h"
 #include "screencapture/ScreenCapture.h"
 #include "settings/ConversionRunner.h"
+#include "settings/ItemStorageFormQuestion.h"
 #include "settings/SecretKeeper.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -111,12 +113,14 @@ void TfrmMain::buildLanguages() {
     m_translator = std::make_unique<Translator>([this] { return m_ctx.folders.SettingsFolder; },
                                                 [this] { return Read(m_ctx.settings, Keys::Language); });
     InstallTranslator(m_translator.get());
+    TranslateQtTexts();
     m_languageBox = new LanguageBox([this] { return m_ctx.folders.SettingsFolder; }, this);
     statusBar()->addPermanentWidget(m_languageBox);
     connect(m_languageBox, &LanguageBox::chosen, this, &TfrmMain::languageChosen);
 }
 
 void TfrmMain::FillLangs() {
+    m_translator->refresh(); // a file downloaded over the one in use
     m_languageBox->fill(Read(m_ctx.settings, Keys::Language));
     TranslateForm(*this);
     TranslateControlStrings();
@@ -125,11 +129,14 @@ void TfrmMain::FillLangs() {
 void TfrmMain::languageChosen(const LanguageChoice& choice) {
     if (choice.action != LanguageChoice::Action::Nothing) {
         Write(m_ctx.settings, Keys::Language, choice.language);
+        m_translator->refresh(); // the preview's worker composes its texts in it from now on
         saveSettings();
     }
-    if (choice.action == LanguageChoice::Action::Switch) TranslateForm(*this);
-    // The grid's texts follow every change at once, back to English too (the window's own wait for a restart).
-    if (choice.action != LanguageChoice::Action::Nothing) TranslateControlStrings();
+    // The open windows and the grid's texts follow every change at once, back to English too.
+    if (choice.action != LanguageChoice::Action::Nothing) {
+        TranslateOpenWindows();
+        TranslateControlStrings();
+    }
     if (!choice.status.isEmpty()) m_statusPanel0->setText(TranslateText(choice.status));
 }
 
@@ -789,8 +796,8 @@ TfrmMain::ConvertItemStorageHeld(const std::function<ItemStorageConversion::Resu
 }
 
 void TfrmMain::CheckItemStorageForm() {
-    m_formNotice =
-        NoticeItemStorageForm(ItemStorageConversion::FormOf(m_ctx.folders), Read(m_ctx.settings, Keys::ZipFolder));
+    m_storageForm = ItemStorageConversion::FormOf(m_ctx.folders);
+    m_formNotice = NoticeItemStorageForm(m_storageForm, Read(m_ctx.settings, Keys::ZipFolder));
     if (!m_formNotice || !m_formNotice->changeSetting) return;
     Write(m_ctx.settings, Keys::ZipFolder, m_formNotice->zippedNow);
     saveSettings();
@@ -800,8 +807,9 @@ void TfrmMain::OfferItemStorageConversion() {
     if (!m_formNotice) return;
     const ItemStorageFormNotice notice = *std::exchange(m_formNotice, std::nullopt);
     // Not modal for the thread: capture goes on while the question waits.
-    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Brimora"), notice.question,
-                                QMessageBox::Yes | QMessageBox::No, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Question, QStringLiteral("Brimora"),
+                        ItemStorageFormQuestion(m_storageForm, notice), QMessageBox::Yes | QMessageBox::No, this);
     box->setObjectName(QStringLiteral("msgItemStorageForm"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, box, zip = notice.offerZip] {
@@ -854,7 +862,8 @@ void TfrmMain::showSettings(const QString& page) {
                 m_statusPanel0->showAbout(StatusTopic::WorkingFolder, error);
             else
                 m_statusPanel0->withdraw(StatusTopic::WorkingFolder);
-            AttachSecrets(); // the new folder's settings name their own secrets
+            AttachSecrets();         // the new folder's settings name their own secrets
+            m_translator->refresh(); // the new folder has its own language files and Language
             if (m_ctx.folders.WorkingFolder != before) {
                 m_grid->setLayoutFile(m_repository->layoutPath());
                 m_grid->loadFromSettings();

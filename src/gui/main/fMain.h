@@ -203,6 +203,7 @@ private:
     QLabel* lblNoItems1 = nullptr;
     StatusLine* m_statusPanel0 = nullptr;              // the status bar's message line
     std::optional<ItemStorageFormNotice> m_formNotice; // asked at the first activation
+    ItemStorageConversion::FolderForm m_storageForm;   // what the question says was found
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* pmMain = nullptr;
     QTimer Timer2;

@@ -410,7 +410,7 @@ void ItemPreview::showRichText(const QByteArray& rtf) {
     QTextDocument* doc = mClipboardItemContent->document();
     const RtfDocument::ReadResult result = RtfDocument::Read(rtf, doc);
     if (!result.isRtf || (result.damaged && doc->isEmpty()))
-        mClipboardItemContent->setPlainText(TranslateText(PreviewText::CannotPreview()));
+        mClipboardItemContent->setPlainText(PreviewText::CannotPreview());
     else
         LinkifyDocument(doc);
     mClipboardItemContent->show();

@@ -1,7 +1,8 @@
 #include "screencapture/ScreenCapture.h"
 
-#include "items/ItemCommands.h"
 #include "capture/CaptureRegion.h"
+#include "i18n/Translator.h"
+#include "items/ItemCommands.h"
 #include "repository/ImageItems.h"
 #include "repository/Repository.h"
 #include "screencapture/ScreenRegionIcon.h"
@@ -52,8 +53,7 @@ void ScreenCapture::btnAddImageClick() {
     // The picture is taken before anything else is shown, so the message is not in it.
     const QPixmap screen = m_grabScreen ? m_grabScreen() : GrabPrimaryScreen();
     if (screen.isNull()) {
-        QMessageBox::warning(m_window, QStringLiteral("Brimora"),
-                             QStringLiteral("The screen could not be photographed."));
+        QMessageBox::warning(m_window, QStringLiteral("Brimora"), Tr("The screen could not be photographed."));
         return;
     }
     ConfirmStart();

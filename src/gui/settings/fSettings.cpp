@@ -989,7 +989,7 @@ void TfrmSettings::ConvertItemStorage() {
         showMessage(Tr("The conversion was cancelled; the items are stored as before."));
         break;
     case ItemStorageConversion::Outcome::Failed:
-        showMessage(result.error + QStringLiteral("\nThe items are stored as before."));
+        showMessage(result.error + u'\n' + Tr("The items are stored as before."));
         break;
     case ItemStorageConversion::Outcome::Unfinished:
         showMessage(result.error);
