@@ -26,11 +26,16 @@ QString YesNo(bool yes) {
 std::vector<FilterValueEntry> FilterValues(const ItemTable& table, int column, const DisplaySettings& settings) {
     std::vector<FilterValueEntry> entries{{Tr("(All)"), std::nullopt}};
     const int rows = table.rowCount();
+    ItemRecord scratch; // each row's fields read into the same record, not a copy per row
+    const auto row = [&](int r) -> const ItemRecord& {
+        table.rows().fieldsInto(r, &scratch);
+        return scratch;
+    };
     if (IsTextColumn(column)) {
         AddBlankEntries(entries, column);
         QHash<QString, QString> distinct; // folded -> first spelling
         for (int r = 0; r < rows; ++r) {
-            const QString text = ColumnValue(table.row(r), column).toString();
+            const QString text = ColumnValue(row(r), column).toString();
             if (!text.isEmpty()) distinct.insert(text.toCaseFolded(), text); // later spellings win; any one will do
         }
         QStringList values = distinct.values();
@@ -46,7 +51,7 @@ std::vector<FilterValueEntry> FilterValues(const ItemTable& table, int column, c
             entries.push_back({DatePeriodText(p), FilterCondition{column, Op::InPeriod, int(p)}});
         std::set<int, std::greater<>> months, years;
         for (int r = 0; r < rows; ++r) {
-            const QDateTime d = ColumnValue(table.row(r), column).toDateTime();
+            const QDateTime d = ColumnValue(row(r), column).toDateTime();
             if (d.isValid()) {
                 months.insert(d.date().year() * 100 + d.date().month());
                 years.insert(d.date().year());

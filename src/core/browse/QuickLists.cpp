@@ -38,9 +38,10 @@ QuickListsContent QuickLists::Build() const {
     QuickListsContent content;
     content.lastUsed = Descending(m_table, m_table.lastUsedOrder(), Read(m_settings, Keys::LastUsedCount));
     content.mostUsed = Descending(m_table, m_table.timesUsedOrder(), Read(m_settings, Keys::MostUsedCount));
-    for (int row = 0; row < m_table.rowCount(); ++row) {
-        const ItemRecord& record = m_table.row(row);
-        if (record.Favorite) content.favorites << EntryOf(record.ID, record.Caption, record.ContentType);
+    const ItemRows& rows = m_table.rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        const ItemRows::Row& r = rows.at(row);
+        if (r.favorite) content.favorites << EntryOf(r.id, rows.caption(row), r.contentType);
     }
     return content;
 }

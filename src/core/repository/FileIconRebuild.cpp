@@ -37,9 +37,9 @@ void FileIconRebuild::start(const QString& workingFolder, bool zipped, Done done
     stop();
     m_done = std::move(done);
     std::vector<FileItem> items;
-    for (int row = 0; row < m_table.rowCount(); ++row) {
-        const ItemRecord& record = m_table.row(row);
-        if (ContentKind::IsFileKind(record.ContentType)) items.push_back({record.ID, record.Caption});
+    const ItemRows& rows = m_table.rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (ContentKind::IsFileKind(rows.at(row).contentType)) items.push_back({rows.at(row).id, rows.caption(row)});
     }
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
     const quint64 generation = m_generation;

@@ -388,14 +388,16 @@ FileItemPlan FileItems::Decide(const FileItemSource& source, bool copyFromWithin
     const ItemTable& table = m_repository.table();
     const QString folder = FolderOf(source.path);
     bool nameTaken = false;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const ItemRecord& record = table.row(row);
-        // File and folder names are compared exactly: two names that differ in letter case are two files.
-        if (record.Caption != plan.name) continue;
+    // File and folder names are compared exactly: two names that differ in letter case are two files. The
+    // rows' captions are compared as they are kept, in UTF-8, so no row is copied.
+    const ItemRows& rows = table.rows();
+    const QByteArray name = CutToField(plan.name, 255).toUtf8();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.captionUtf8(row) != QByteArrayView(name) || rows.caption(row) != plan.name) continue;
         nameTaken = true;
-        if (record.CopiedFrom == folder && !plan.itemId) {
-            plan.itemId = record.ID;
-            plan.storedName = record.Caption;
+        if (rows.copiedFrom(row) == folder && !plan.itemId) {
+            plan.itemId = rows.at(row).id;
+            plan.storedName = plan.name;
         }
     }
     if (!nameTaken) return decided(Action::NewItem);
