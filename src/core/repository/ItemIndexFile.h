@@ -47,6 +47,15 @@ public:
     // Removes the index (the log was replaced by other means); true when none is left.
     bool remove() const;
 
+    // The stored bytes of an index whose plain bytes (without the check) are given: the check appended, then
+    // enciphered; and back, deciphered with the check left on. For tests and the fuzz target, which make
+    // indexes by hand.
+    static QByteArray StoredFromPlain(QByteArray plain);
+    static QByteArray PlainFromStored(QByteArray stored);
+
 private:
+    // Reads the plain bytes before the check into rows and log; false with why on a wrong value.
+    static bool Decode(const char* plain, qsizetype size, ItemRows* rows, IndexedLog* log, QString* why);
+
     QString m_path;
 };

@@ -81,6 +81,9 @@ public:
     int indexOfId(qint32 id) const;
 
 private:
+    // The index file reads and writes the buffers whole: the shared texts once, not once per row.
+    friend class ItemIndexFile;
+
     quint32 shareText(const QString& text);
     void releaseText(quint32 index);
     void storeCaption(Row& row, QByteArrayView utf8);
