@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <sys/mman.h>
 #include <vector>
@@ -180,14 +181,18 @@ private:
 
 // ---- Reading ----
 
-// Reads the plain bytes of an index file a group of segments at a time (deciphered, the CRC made on the way),
-// so that a large index is never held whole. Past the end, or on a value too large for its field, it fails for
-// good and every later read gives 0.
+// Reads the plain bytes of an index file a group of segments at a time, so that a large index is never held
+// whole. While the rows of one group are read, a second thread reads and deciphers the next one and goes on
+// with the CRC (deciphering is a third of a read's work). Past the end, or on a value too large for its field,
+// the reader fails for good and every later read gives 0.
 class PlainReader {
 public:
-    PlainReader(QFile* file, qint64 fileSize)
-        : m_file(file), m_fileLeft(fileSize), m_plainLeft(fileSize - CheckSize),
-          m_buffer(static_cast<std::size_t>(GroupSize + MaxWanted)), m_p(m_buffer.data()), m_end(m_p) {}
+    PlainReader(QFile* file, qint64 fileSize) : m_file(file), m_fileLeft(fileSize), m_plainLeft(fileSize - CheckSize) {
+        for (std::vector<char>& buffer : m_buffers)
+            buffer.resize(static_cast<std::size_t>(MaxWanted + GroupSize));
+        m_p = m_end = m_buffers[0].data() + MaxWanted;
+        readAhead(1);
+    }
 
     bool ok() const { return m_ok; }
     bool readFailed() const { return m_readFailed; }
@@ -201,25 +206,20 @@ public:
 
     // Makes the next count bytes (at most MaxWanted) readable at once, unless the plain bytes end before.
     void need(qsizetype count) {
-        if (m_end - m_p >= count || m_fileLeft == 0) return;
-        const qsizetype kept = m_end - m_p;
-        std::memmove(m_buffer.data(), m_p, static_cast<std::size_t>(kept));
-        char* const read = m_buffer.data() + kept;
-        const qint64 wanted = std::min<qint64>(GroupSize, m_fileLeft);
-        if (m_file->read(read, wanted) != wanted) {
+        if (m_end - m_p >= count || !m_ok || !m_next.valid()) return;
+        const Group group = m_next.get();
+        if (group.readFailed) {
             m_readFailed = true;
             fail();
             return;
         }
-        m_fileLeft -= wanted;
-        CipherSegments<false>(read, wanted);
-        const qsizetype plain = std::min<qint64>(wanted, m_plainLeft);
-        m_plainLeft -= plain;
-        m_crc = Crc32(read, static_cast<std::size_t>(plain), m_crc);
-        for (qsizetype i = plain; i < wanted; ++i) // the check's bytes, in one read or two
-            m_check |= quint32(static_cast<unsigned char>(read[i])) << (8 * m_checkBytes++);
-        m_p = m_buffer.data();
-        m_end = read + plain;
+        // The bytes left of this group go just before the next one's.
+        const qsizetype kept = m_end - m_p;
+        char* const start = m_buffers[std::size_t(group.buffer)].data() + MaxWanted;
+        std::memcpy(start - kept, m_p, static_cast<std::size_t>(kept));
+        m_p = start - kept;
+        m_end = start + group.plain;
+        if (!group.last) readAhead(1 - group.buffer);
     }
 
     quint64 varint() {
@@ -262,24 +262,58 @@ public:
     static constexpr qsizetype MaxWanted = MaxRowBytes + MaxCaptionBytes;
 
 private:
+    struct Group {
+        int buffer = 0;      // the buffer it is in, after MaxWanted bytes
+        qsizetype plain = 0; // its plain bytes (the check's are not among them)
+        bool last = false;   // the file has no more bytes
+        bool readFailed = false;
+    };
+
+    // Reads the next group into a buffer on the second thread. Only that thread touches the file and the
+    // check until the group is taken, and one group is read at a time.
+    void readAhead(int buffer) {
+        // Read on this thread when no other one can start.
+        m_next = std::async(std::launch::async | std::launch::deferred, [this, buffer] {
+            Group group;
+            group.buffer = buffer;
+            char* const at = m_buffers[std::size_t(buffer)].data() + MaxWanted;
+            const qint64 count = std::min<qint64>(GroupSize, m_fileLeft);
+            if (m_file->read(at, count) != count) {
+                group.readFailed = group.last = true;
+                return group;
+            }
+            m_fileLeft -= count;
+            CipherSegments<false>(at, count);
+            group.plain = std::min<qint64>(count, m_plainLeft);
+            m_plainLeft -= group.plain;
+            m_crc = Crc32(at, static_cast<std::size_t>(group.plain), m_crc);
+            for (qsizetype i = group.plain; i < count; ++i) // the check's bytes, in one group or two
+                m_check |= quint32(static_cast<unsigned char>(at[i])) << (8 * m_checkBytes++);
+            group.last = m_fileLeft == 0;
+            return group;
+        });
+    }
+
     quint64 fail() {
         m_ok = false;
         m_p = m_end;
-        m_fileLeft = 0;
         return 0;
     }
 
+    // Touched by the reading thread only while it reads a group.
     QFile* m_file;
     qint64 m_fileLeft;
     qint64 m_plainLeft;
-    std::vector<char> m_buffer;
+    quint32 m_crc = 0;
+    quint32 m_check = 0;
+    int m_checkBytes = 0;
+    std::array<std::vector<char>, 2> m_buffers;
+
     const char* m_p;
     const char* m_end;
     bool m_ok = true;
     bool m_readFailed = false;
-    quint32 m_crc = 0;
-    quint32 m_check = 0;
-    int m_checkBytes = 0;
+    std::future<Group> m_next; // last: its end waits for the reading thread, before the buffers go
 };
 
 // Asks the kernel to back a large buffer, about to be filled once, with huge pages: it then maps it in 2 MB
