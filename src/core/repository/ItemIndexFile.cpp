@@ -50,16 +50,16 @@
 //
 // As stored, the plain bytes are cut into segments of 64 KB, each enciphered with the log's cipher from a
 // fresh CipherState(DefaultCipherKey()). The cipher is one chain of dependent steps per byte; separate
-// segments let eight chains run side by side, which reads and writes a large index four times as fast.
+// segments let eight chains run side by side, in a third of the time of one chain.
 namespace {
 
 constexpr char Magic[8] = {'B', 'R', 'M', 'I', 'N', 'D', 'E', 'X'};
 constexpr quint16 Version = 1;
 constexpr qsizetype HeaderSize = 8 + 2 + 8 + 2 + 8 + 8 + 1 + 4 + 4 + 4 + 4 + 8;
 constexpr qsizetype CheckSize = 4;
-// The fewest bytes a row takes (every field present at its shortest but the optional dates), so that a
+// The fewest bytes a row takes (every field at its shortest, the dates and the offset absent), so that a
 // damaged row count cannot make the reader reserve more than the file could hold.
-constexpr qsizetype MinRowBytes = 23;
+constexpr qsizetype MinRowBytes = 22;
 // The most bytes a row takes without its caption.
 constexpr qsizetype MaxRowBytes = 5 + 1 + 5 + 10 + 10 + 10 + 10 + 5 + 5 + 3 + 15 + 8 + 10 + 5 + 2;
 constexpr qsizetype MaxCaptionBytes = 0xFFFF;
@@ -352,6 +352,8 @@ bool ItemIndexFile::DescribeLog(const QString& logPath, qint64 plainSize, Indexe
 
 bool ItemIndexFile::write(const ItemRows& rows, const IndexedLog& log, QString* error) const {
     // Refused here rather than read back as a damaged index.
+    if (log.headerSize < 0 || log.plainSize < log.headerSize || log.nextId < 1 || log.nextId > qint64(MaxItemId) + 1)
+        return Fail(error, QStringLiteral("Cannot write %1: the item file's description is impossible").arg(m_path));
     for (int i = 0; i < rows.size(); ++i) {
         const ItemRows::Row& row = rows.at(i);
         if (row.id <= (i > 0 ? rows.at(i - 1).id : 0))
