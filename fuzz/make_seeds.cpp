@@ -1,6 +1,7 @@
 // Writes the seed inputs of every fuzz target into <folder>/<target>/ from the program's own writers:
 //   fuzz_make_seeds fuzz/corpus
 #include "ContainerFuzz.h"
+#include "IndexFuzz.h"
 #include "browse/GridLayout.h"
 #include "capture/HtmlClipboardBlock.h"
 #include "repository/IconList.h"
@@ -146,6 +147,19 @@ void IconSeeds() {
     Seed("icons", "two-icons", ReadAll(icons.filePath()));
 }
 
+void IndexSeeds() {
+    for (const bool empty : {false, true}) {
+        IndexFuzz::IndexedLogFiles files = IndexFuzz::ValidLogFiles();
+        if (empty) files.rows.clear();
+        ItemIndexFile(files.indexPath).write(files.rows, files.log);
+        const QByteArray stored = ReadAll(files.indexPath);
+        const char* name = empty ? "no-rows" : "valid";
+        Seed("index_file", name, QByteArray(1, '\x01') + stored);
+        Seed("index_file", (QByteArray("plain-") + name).constData(),
+             QByteArray(1, '\x00') + ItemIndexFile::PlainFromStored(stored).chopped(4));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -161,5 +175,6 @@ int main(int argc, char** argv) {
     ZipSeeds();
     LayoutSeeds();
     IconSeeds();
+    IndexSeeds();
     return 0;
 }

@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <sys/mman.h>
 #include <vector>
 
 // The plain bytes of "ClipboardContainer.index":
@@ -47,16 +50,16 @@
 //
 // As stored, the plain bytes are cut into segments of 64 KB, each enciphered with the log's cipher from a
 // fresh CipherState(DefaultCipherKey()). The cipher is one chain of dependent steps per byte; separate
-// segments let eight chains run side by side, which reads and writes a large index four times as fast.
+// segments let eight chains run side by side, in a third of the time of one chain.
 namespace {
 
 constexpr char Magic[8] = {'B', 'R', 'M', 'I', 'N', 'D', 'E', 'X'};
 constexpr quint16 Version = 1;
 constexpr qsizetype HeaderSize = 8 + 2 + 8 + 2 + 8 + 8 + 1 + 4 + 4 + 4 + 4 + 8;
 constexpr qsizetype CheckSize = 4;
-// The fewest bytes a row takes (every field present at its shortest but the optional dates), so that a
+// The fewest bytes a row takes (every field at its shortest, the dates and the offset absent), so that a
 // damaged row count cannot make the reader reserve more than the file could hold.
-constexpr qsizetype MinRowBytes = 23;
+constexpr qsizetype MinRowBytes = 22;
 // The most bytes a row takes without its caption.
 constexpr qsizetype MaxRowBytes = 5 + 1 + 5 + 10 + 10 + 10 + 10 + 5 + 5 + 3 + 15 + 8 + 10 + 5 + 2;
 constexpr qsizetype MaxCaptionBytes = 0xFFFF;
@@ -178,13 +181,46 @@ private:
 
 // ---- Reading ----
 
-// Reads the plain bytes; past the end or on a value too large for its field it fails for good, and every
-// later read gives 0.
+// Reads the plain bytes of an index file a group of segments at a time, so that a large index is never held
+// whole. While the rows of one group are read, a second thread reads and deciphers the next one and goes on
+// with the CRC (deciphering is a third of a read's work). Past the end, or on a value too large for its field,
+// the reader fails for good and every later read gives 0.
 class PlainReader {
 public:
-    PlainReader(const char* begin, const char* end) : m_p(begin), m_end(end) {}
+    PlainReader(QFile* file, qint64 fileSize) : m_file(file), m_fileLeft(fileSize), m_plainLeft(fileSize - CheckSize) {
+        for (std::vector<char>& buffer : m_buffers)
+            buffer.resize(static_cast<std::size_t>(MaxWanted + GroupSize));
+        m_p = m_end = m_buffers[0].data() + MaxWanted;
+        readAhead(1);
+    }
+
     bool ok() const { return m_ok; }
-    qsizetype left() const { return m_end - m_p; }
+    bool readFailed() const { return m_readFailed; }
+    // Whether every plain byte has been read.
+    bool atEnd() {
+        need(1);
+        return m_ok && m_p == m_end;
+    }
+    // Whether the plain bytes match the check after them (once every one was read).
+    bool checked() const { return m_checkBytes == CheckSize && m_crc == m_check; }
+
+    // Makes the next count bytes (at most MaxWanted) readable at once, unless the plain bytes end before.
+    void need(qsizetype count) {
+        if (m_end - m_p >= count || !m_ok || !m_next.valid()) return;
+        const Group group = m_next.get();
+        if (group.readFailed) {
+            m_readFailed = true;
+            fail();
+            return;
+        }
+        // The bytes left of this group go just before the next one's.
+        const qsizetype kept = m_end - m_p;
+        char* const start = m_buffers[std::size_t(group.buffer)].data() + MaxWanted;
+        std::memcpy(start - kept, m_p, static_cast<std::size_t>(kept));
+        m_p = start - kept;
+        m_end = start + group.plain;
+        if (!group.last) readAhead(1 - group.buffer);
+    }
 
     quint64 varint() {
         if (m_p < m_end && static_cast<unsigned char>(*m_p) < 0x80) return static_cast<unsigned char>(*m_p++);
@@ -206,14 +242,14 @@ public:
         return static_cast<qint32>(v);
     }
     template <typename T> T fixed() {
-        if (left() < qsizetype(sizeof(T))) return T(fail());
+        if (m_end - m_p < qsizetype(sizeof(T))) return T(fail());
         const T v = qFromLittleEndian<T>(m_p);
         m_p += sizeof(T);
         return v;
     }
-    // count bytes, or nullptr when fewer are left.
+    // count bytes (of those made readable), or nullptr.
     const char* bytes(quint64 count) {
-        if (count > quint64(left())) {
+        if (count > quint64(m_end - m_p)) {
             fail();
             return nullptr;
         }
@@ -221,17 +257,74 @@ public:
         m_p += count;
         return at;
     }
+
+    // The most bytes need() is asked for: a row with the longest caption.
+    static constexpr qsizetype MaxWanted = MaxRowBytes + MaxCaptionBytes;
+
+private:
+    struct Group {
+        int buffer = 0;      // the buffer it is in, after MaxWanted bytes
+        qsizetype plain = 0; // its plain bytes (the check's are not among them)
+        bool last = false;   // the file has no more bytes
+        bool readFailed = false;
+    };
+
+    // Reads the next group into a buffer on the second thread. Only that thread touches the file and the
+    // check until the group is taken, and one group is read at a time.
+    void readAhead(int buffer) {
+        // Read on this thread when no other one can start.
+        m_next = std::async(std::launch::async | std::launch::deferred, [this, buffer] {
+            Group group;
+            group.buffer = buffer;
+            char* const at = m_buffers[std::size_t(buffer)].data() + MaxWanted;
+            const qint64 count = std::min<qint64>(GroupSize, m_fileLeft);
+            if (m_file->read(at, count) != count) {
+                group.readFailed = group.last = true;
+                return group;
+            }
+            m_fileLeft -= count;
+            CipherSegments<false>(at, count);
+            group.plain = std::min<qint64>(count, m_plainLeft);
+            m_plainLeft -= group.plain;
+            m_crc = Crc32(at, static_cast<std::size_t>(group.plain), m_crc);
+            for (qsizetype i = group.plain; i < count; ++i) // the check's bytes, in one group or two
+                m_check |= quint32(static_cast<unsigned char>(at[i])) << (8 * m_checkBytes++);
+            group.last = m_fileLeft == 0;
+            return group;
+        });
+    }
+
     quint64 fail() {
         m_ok = false;
         m_p = m_end;
         return 0;
     }
 
-private:
+    // Touched by the reading thread only while it reads a group.
+    QFile* m_file;
+    qint64 m_fileLeft;
+    qint64 m_plainLeft;
+    quint32 m_crc = 0;
+    quint32 m_check = 0;
+    int m_checkBytes = 0;
+    std::array<std::vector<char>, 2> m_buffers;
+
     const char* m_p;
     const char* m_end;
     bool m_ok = true;
+    bool m_readFailed = false;
+    std::future<Group> m_next; // last: its end waits for the reading thread, before the buffers go
 };
+
+// Asks the kernel to back a large buffer, about to be filled once, with huge pages: it then maps it in 2 MB
+// steps rather than 4 KB ones, which at a million rows is a fifth of the time of a read.
+void AdviseHugePages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t Page = 4096;
+    if (bytes < (std::size_t(4) << 20)) return;
+    const auto from = (reinterpret_cast<std::uintptr_t>(data) + Page - 1) & ~(Page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(Page - 1);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // only advice: a refusal changes nothing
+}
 
 bool Fail(QString* why, const QString& text) {
     if (why) *why = text;
@@ -259,6 +352,8 @@ bool ItemIndexFile::DescribeLog(const QString& logPath, qint64 plainSize, Indexe
 
 bool ItemIndexFile::write(const ItemRows& rows, const IndexedLog& log, QString* error) const {
     // Refused here rather than read back as a damaged index.
+    if (log.headerSize < 0 || log.plainSize < log.headerSize || log.nextId < 1 || log.nextId > qint64(MaxItemId) + 1)
+        return Fail(error, QStringLiteral("Cannot write %1: the item file's description is impossible").arg(m_path));
     for (int i = 0; i < rows.size(); ++i) {
         const ItemRows::Row& row = rows.at(i);
         if (row.id <= (i > 0 ? rows.at(i - 1).id : 0))
@@ -368,22 +463,12 @@ ItemIndexFile::Status ItemIndexFile::read(const QString& logPath, ItemRows* rows
         return fail(Status::Damaged, QStringLiteral("The index cannot be read: %1").arg(file.errorString()));
     const qint64 size = file.size();
     if (size < HeaderSize + CheckSize) return fail(Status::Damaged, QStringLiteral("The index is cut short"));
-    QByteArray bytes(size, Qt::Uninitialized);
-    if (file.read(bytes.data(), size) != size)
-        return fail(Status::Damaged, QStringLiteral("The index cannot be read: %1").arg(file.errorString()));
-    file.close();
-
-    CipherSegments<false>(bytes.data(), size);
-    const qsizetype plainSize = size - CheckSize;
-    if (Crc32(bytes.constData(), static_cast<std::size_t>(plainSize)) !=
-        qFromLittleEndian<quint32>(bytes.constData() + plainSize))
-        return fail(Status::Damaged, QStringLiteral("The index fails its checksum"));
 
     ItemRows loaded;
     IndexedLog described;
     QString wrong;
-    if (!Decode(bytes.constData(), plainSize, &loaded, &described, &wrong)) return fail(Status::Damaged, wrong);
-    bytes = QByteArray();
+    if (!Decode(&file, size, &loaded, &described, &wrong)) return fail(Status::Damaged, wrong);
+    file.close();
 
     IndexedLog now;
     if (!DescribeLog(logPath, described.plainSize, &now))
@@ -396,12 +481,17 @@ ItemIndexFile::Status ItemIndexFile::read(const QString& logPath, ItemRows* rows
     return Status::Loaded;
 }
 
-bool ItemIndexFile::Decode(const char* plain, qsizetype size, ItemRows* rows, IndexedLog* log, QString* why) {
-    PlainReader in(plain, plain + size);
+bool ItemIndexFile::Decode(QFile* file, qint64 size, ItemRows* rows, IndexedLog* log, QString* why) {
+    PlainReader in(file, size);
+    auto damaged = [&](const QString& text) {
+        return Fail(why,
+                    in.readFailed() ? QStringLiteral("The index cannot be read: %1").arg(file->errorString()) : text);
+    };
+    in.need(HeaderSize);
     const char* magic = in.bytes(sizeof Magic);
-    if (!magic || std::memcmp(magic, Magic, sizeof Magic) != 0) return Fail(why, QStringLiteral("Not an index"));
+    if (!magic || std::memcmp(magic, Magic, sizeof Magic) != 0) return damaged(QStringLiteral("Not an index"));
     const quint16 version = in.fixed<quint16>();
-    if (version != Version) return Fail(why, QStringLiteral("The index is of another version (%1)").arg(version));
+    if (version != Version) return damaged(QStringLiteral("The index is of another version (%1)").arg(version));
     log->plainSize = in.fixed<qint64>();
     log->keyAtEnd = in.fixed<quint16>();
     log->headerSize = in.fixed<qint64>();
@@ -415,42 +505,45 @@ bool ItemIndexFile::Decode(const char* plain, qsizetype size, ItemRows* rows, In
     const quint64 captionBytes = in.fixed<quint64>();
     if (!in.ok() || log->headerSize < 0 || log->plainSize < log->headerSize || log->nextId < 1 ||
         log->nextId > qint64(MaxItemId) + 1 || lineText > 1)
-        return Fail(why, QStringLiteral("The index's header holds an impossible value"));
-    if (textCount > quint64(in.left()) || rowCount > quint64(in.left() / MinRowBytes) ||
-        captionBytes > quint64(in.left()))
-        return Fail(why, QStringLiteral("The index is shorter than its counts say"));
+        return damaged(QStringLiteral("The index's header holds an impossible value"));
+    if (textCount > quint64(size) || rowCount > quint64(size / MinRowBytes) || captionBytes > quint64(size))
+        return damaged(QStringLiteral("The index is shorter than its counts say"));
 
     // The shared texts, each once.
     rows->m_texts.resize(std::size_t(textCount) + 1);
     rows->m_textUses.assign(std::size_t(textCount) + 1, 0);
     rows->m_textIndex.reserve(qsizetype(textCount));
     for (std::size_t i = 1; i <= textCount; ++i) {
+        in.need(PlainReader::MaxWanted);
         const quint64 length = in.varint();
         const char* utf8 = in.bytes(length);
-        if (!utf8) return Fail(why, QStringLiteral("The index is cut short in its texts"));
+        if (!utf8) return damaged(QStringLiteral("The index is cut short in its texts"));
         if (length == 0) continue; // a free slot
         QString text = QString::fromUtf8(utf8, qsizetype(length));
-        if (rows->m_textIndex.contains(text)) return Fail(why, QStringLiteral("The index holds a text twice"));
+        if (rows->m_textIndex.contains(text)) return damaged(QStringLiteral("The index holds a text twice"));
         rows->m_textIndex.insert(text, quint32(i));
         rows->m_texts[i] = std::move(text);
     }
 
     rows->m_captions = QByteArray(qsizetype(captionBytes), Qt::Uninitialized);
     char* captions = rows->m_captions.data();
+    AdviseHugePages(captions, captionBytes);
     rows->m_rows.reserve(rowCount);
+    AdviseHugePages(rows->m_rows.data(), rows->m_rows.capacity() * sizeof(ItemRows::Row));
     quint64 captionAt = 0;
     qint32 previousId = 0;
     qint64 previousLastUsed = 0, previousEnd = log->headerSize;
     QDateTime lastUsed;
     for (quint32 n = 0; n < rowCount; ++n) {
-        ItemRows::Row row;
+        in.need(PlainReader::MaxWanted);
+        ItemRows::Row& row = rows->m_rows.emplace_back();
         const quint64 idStep = in.varint();
         if (idStep == 0 || idStep > quint64(MaxItemId - previousId))
-            return Fail(why, QStringLiteral("The index's rows are not in increasing ID order"));
+            return damaged(QStringLiteral("The index's rows are not in increasing ID order"));
         row.id = previousId + qint32(idStep);
         previousId = row.id;
         const quint8 flags = in.fixed<quint8>();
-        if (flags & ~RowFlag::All) return Fail(why, QStringLiteral("A row of the index has unknown flags"));
+        if (flags & ~RowFlag::All) return damaged(QStringLiteral("A row of the index has unknown flags"));
         row.isProtected = flags & RowFlag::Protected;
         row.favorite = flags & RowFlag::Favorite;
         row.contentType = in.int32();
@@ -467,7 +560,7 @@ bool ItemIndexFile::Decode(const char* plain, qsizetype size, ItemRows* rows, In
         row.timesUsed = in.zigzag();
         if (flags & RowFlag::SizeIn1024ths) {
             const quint64 count = in.varint();
-            if (count >= MaxSize1024ths) return Fail(why, QStringLiteral("A row of the index has an impossible size"));
+            if (count >= MaxSize1024ths) return damaged(QStringLiteral("A row of the index has an impossible size"));
             row.itemSize = double(count) / 1024;
         } else {
             const quint64 bits = in.fixed<quint64>();
@@ -477,7 +570,7 @@ bool ItemIndexFile::Decode(const char* plain, qsizetype size, ItemRows* rows, In
         row.eventType = in.int32();
         const quint64 length = in.varint();
         if (length > quint64(MaxCaptionBytes) || length > captionBytes - captionAt)
-            return Fail(why, QStringLiteral("A caption of the index runs past its bytes"));
+            return damaged(QStringLiteral("A caption of the index runs past its bytes"));
         const char* caption = in.bytes(length);
         if (!caption) break;
         std::memcpy(captions + captionAt, caption, std::size_t(length));
@@ -487,7 +580,7 @@ bool ItemIndexFile::Decode(const char* plain, qsizetype size, ItemRows* rows, In
         for (quint32* text : {&row.copiedFrom, &row.group, &row.application}) {
             const quint64 index = in.varint();
             if (index > textCount || (index != 0 && rows->m_texts[std::size_t(index)].isEmpty()))
-                return Fail(why, QStringLiteral("A row of the index names a text it does not hold"));
+                return damaged(QStringLiteral("A row of the index names a text it does not hold"));
             *text = quint32(index);
             ++rows->m_textUses[std::size_t(index)];
         }
@@ -496,7 +589,7 @@ bool ItemIndexFile::Decode(const char* plain, qsizetype size, ItemRows* rows, In
             const qint64 step = in.zigzag();
             // Compared before adding: a damaged step must not overflow.
             if (step < log->headerSize - previousEnd || step > log->plainSize - previousEnd)
-                return Fail(why, QStringLiteral("A row of the index lies outside the item file"));
+                return damaged(QStringLiteral("A row of the index lies outside the item file"));
             row.location.offset = previousEnd + step;
         }
         const quint64 recordSize = in.varint();
@@ -504,13 +597,14 @@ bool ItemIndexFile::Decode(const char* plain, qsizetype size, ItemRows* rows, In
         if (!in.ok()) break;
         if (recordSize > quint64(std::numeric_limits<quint32>::max()) ||
             (row.location.inFile() && qint64(recordSize) > log->plainSize - row.location.offset))
-            return Fail(why, QStringLiteral("A row of the index lies outside the item file"));
+            return damaged(QStringLiteral("A row of the index lies outside the item file"));
         row.location.size = quint32(recordSize);
         if (row.location.inFile()) previousEnd = row.location.offset + row.location.size;
-        rows->m_rows.push_back(row);
     }
-    if (!in.ok() || in.left() != 0 || captionAt != captionBytes)
-        return Fail(why, QStringLiteral("The index's length does not match its counts"));
+    if (!in.ok()) return damaged(QStringLiteral("The index is cut short"));
+    if (!in.atEnd() || captionAt != captionBytes)
+        return damaged(QStringLiteral("The index's length does not match its counts"));
+    if (!in.checked()) return damaged(QStringLiteral("The index fails its checksum"));
 
     // A text no row uses is a free slot (the rows drop a text with its last use).
     for (std::size_t i = 1; i < rows->m_texts.size(); ++i) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QFile;
+
 // What an index knows of the item log it was made from, and what the log's reader needs to go on reading
 // after the bytes the index covers.
 struct IndexedLog {
@@ -54,8 +56,8 @@ public:
     static QByteArray PlainFromStored(QByteArray stored);
 
 private:
-    // Reads the plain bytes before the check into rows and log; false with why on a wrong value.
-    static bool Decode(const char* plain, qsizetype size, ItemRows* rows, IndexedLog* log, QString* why);
+    // Reads the index file of size bytes into rows and log; false with why on a wrong value or checksum.
+    static bool Decode(QFile* file, qint64 size, ItemRows* rows, IndexedLog* log, QString* why);
 
     QString m_path;
 };
