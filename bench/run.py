@@ -397,9 +397,10 @@ def e2e_part(args):
 
 def report():
     width = max(len(r[0]) for r in ROWS)
-    print(f"\n{'figure':<{width}}  {'measured':<38}  {'target':<10}  result")
+    measured_width = max(len(r[1]) for r in ROWS)
+    print(f"\n{'figure':<{width}}  {'measured':<{measured_width}}  {'target':<10}  result")
     for figure, measured, target, verdict in ROWS:
-        print(f"{figure:<{width}}  {measured:<38}  {target:<10}  {verdict}")
+        print(f"{figure:<{width}}  {measured:<{measured_width}}  {target:<10}  {verdict}")
     failed = sum(1 for r in ROWS if r[3] == "FAIL")
     print(f"\n{failed} target(s) missed" if failed else "\nevery target met")
     return 1 if failed else 0
