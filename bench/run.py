@@ -76,7 +76,8 @@ def png(width, height, rgb):
 class App:
     """One brimora in its own app folder, data restored from generated items."""
 
-    def __init__(self, args, items, pictures=0):
+    def __init__(self, args, items, pictures=0, texts=None):
+        """texts: None for texts of caption + 150 characters, or (shortest, longest) for random lengths."""
         self.args = args
         self.folder = tempfile.mkdtemp(prefix="app.", dir=args.work)
         shutil.copy(os.environ["BRIMORA_BIN"], os.path.join(self.folder, "brimora"))
@@ -85,11 +86,12 @@ class App:
             shutil.copy(module, self.folder)
         self.data = os.path.join(self.folder, "data")
         # Restored once per size; each run starts from a copy.
-        template = os.path.join(args.work, f"template-{items}-{pictures}")
+        lengths = f"-{texts[0]}-{texts[1]}" if texts else ""
+        template = os.path.join(args.work, f"template-{items}-{pictures}{lengths}")
         if not os.path.isdir(template):
             os.makedirs(template)
             self.data = template
-            self.restore(items, pictures)
+            self.restore(items, pictures, texts)
             self.data = os.path.join(self.folder, "data")
         shutil.copytree(template, self.data)
         # On the disk, as restore leaves its files: else the program's first save would also write out the
@@ -98,7 +100,7 @@ class App:
         self.proc = None
         self.owners = []
 
-    def restore(self, count, pictures):
+    def restore(self, count, pictures, texts=None):
         random.seed(20261216)
         now = datetime.datetime.now().replace(microsecond=0)
         words = ["report", "meeting", "invoice", "letter", "notes", "budget", "travel", "photo"]
@@ -110,7 +112,14 @@ class App:
                 picture = i < pictures
                 caption = f"image{i + 1}.jpg" if picture else f"{words[i % 8]} {i} of the week"
                 age = random.randint(0, 400 * 86400)
-                item = {"Caption": caption, "TheContent": caption if picture else caption + " " + "x" * 150 + "\r\n",
+                if picture:
+                    content = caption
+                elif texts:  # the caption, then the rest up to a random length
+                    length = random.randint(*texts)
+                    content = caption + (" " + "lorem ipsum dolor sit amet " * 10)[:max(0, length - len(caption))]
+                else:
+                    content = caption + " " + "x" * 150 + "\r\n"
+                item = {"Caption": caption, "TheContent": content,
                         "LastUsed": (now - datetime.timedelta(seconds=age)).strftime("%Y-%m-%dT%H:%M:%S"),
                         "CopiedFrom": f"Document {i % 50} - Editor", "ApplicationName": "kate",
                         "ContentType": 3 if picture else i % 7 if i % 7 != 3 else 0,
@@ -199,16 +208,36 @@ def end_all(procs):
         p.wait()
 
 
-def e2e(args, count, targets):
-    label = f"{count:,} items"
-    app = App(args, count)
+# Targets of the end-to-end figures at each size (None: reported only).
+TARGETS = {
+    100_000: {"start_s": 0.4, "memory_mb": 80, "picture_ms": 100, "files_ms": 100, "cpu_ms": 5, "big_text": True},
+    1_000_000: {"start_s": 1.5, "memory_mb": 300, "picture_ms": 50, "files_ms": 50, "cpu_ms": 3, "big_text": False},
+}
+
+
+def checked(figure, value, measured, limit, unit):
+    """A row with the target "<= limit unit", or reported only without a limit."""
+    if limit is None:
+        row(figure, measured)
+    else:
+        row(figure, measured, f"<= {limit} {unit}", value <= limit)
+
+
+def start_and_memory(args, count, label, targets, texts=None):
+    """Starts a program over `count` items; the app, still running, for the figures that follow."""
+    app = App(args, count, texts=texts)
     shown = app.start()
-    row(f"start to window on screen, {label}", f"{shown:.2f} s", "<= 1.0 s" if targets else None,
-        shown <= 1.0 if targets else None)
+    checked(f"start to window on screen, {label}", shown, f"{shown:.2f} s", targets.get("start_s"), "s")
     time.sleep(3)  # what comes after the first paint (thumbnails, the picture index) has run
     rss = proc_status(app.proc.pid)["VmRSS"] / 1024
-    row(f"resident memory after start, {label}", f"{rss:.0f} MB", "<= 150 MB" if targets else None,
-        rss <= 150 if targets else None)
+    checked(f"resident memory after start, {label}", rss, f"{rss:.0f} MB", targets.get("memory_mb"), "MB")
+    return app
+
+
+def e2e(args, count):
+    targets = TARGETS[count]
+    label = f"{count:,} items"
+    app = start_and_memory(args, count, label, targets)
 
     # What the machine alone costs the answers (other programs running): the floor of the figures below.
     stop = app.watch()
@@ -226,8 +255,8 @@ def e2e(args, count, targets):
         app.set_clipboard(path, "image/png")
         app.wait_stored(before, quiet=0.5)
     picture = stop()
-    row(f"copying a picture, window frozen (max of {args.pictures}), {label}", f"{picture['max_ms']:.0f} ms",
-        "<= 100 ms" if targets else None, picture["max_ms"] <= 100 if targets else None)
+    checked(f"copying a picture, window frozen (max of {args.pictures}), {label}", picture["max_ms"],
+            f"{picture['max_ms']:.0f} ms", targets["picture_ms"], "ms")
     stop = app.watch()
     files = []
     for k in range(3):
@@ -242,11 +271,11 @@ def e2e(args, count, targets):
     app.set_clipboard(uris, "text/uri-list")
     app.wait_stored(before, quiet=1.0)
     copied = stop()
-    row(f"copying 3 small files, window frozen, {label}", f"{copied['max_ms']:.0f} ms",
-        "<= 100 ms" if targets else None, copied["max_ms"] <= 100 if targets else None)
+    checked(f"copying 3 small files, window frozen, {label}", copied["max_ms"], f"{copied['max_ms']:.0f} ms",
+            targets["files_ms"], "ms")
 
     # A 29 MB text: peak above what the program held before.
-    if targets:
+    if targets["big_text"]:
         base = proc_status(app.proc.pid)["VmRSS"] / 1024
         with open(f"/proc/{app.proc.pid}/clear_refs", "w") as f:
             f.write("5")  # peak RSS starts again from now
@@ -276,8 +305,8 @@ def e2e(args, count, targets):
             end_all(loaders)
             app.stop()
         how = "both cores busy" if busy else "idle"
-        row(f"CPU per captured text, {how}, {label}", f"{result['cpu_ms_per_change']:.2f} ms",
-            "<= 5 ms" if targets else None, result["cpu_ms_per_change"] <= 5 if targets else None)
+        checked(f"CPU per captured text, {how}, {label}", result["cpu_ms_per_change"],
+                f"{result['cpu_ms_per_change']:.2f} ms", targets["cpu_ms"], "ms")
         row(f"text stored ({how}), {label}", f"{result['stored']}/{result['changes']}, latency median "
             f"{result['latency_median_ms']} ms, p99 {result['latency_p99_ms']} ms")
 
@@ -338,14 +367,18 @@ def core_part(args):
 def grid_part(args):
     print("grid benchmarks", file=sys.stderr)
     grid = google_bench(os.path.join(args.build, "bench", "grid", "brimora_grid_bench"),
-                        "capture/.*/(1000|100000)/" if args.quick else None)
+                        "capture/.*/(1000|100000)/|filter/" if args.quick else None)
     for name, b in grid.items():
         if name.startswith("capture/"):
             kind, size = name.split("/")[1], int(name.split("/")[2])
             target = {"new_text": 5, "used_again": 5, "new_icon": 100, "delete_one": 5, "day_change": 100}[kind]
-            checked = size <= 100_000
+            has_target = size <= 100_000
             row(f"grid: {kind.replace('_', ' ')} at {size:,} items", f"{ms(b):.2f} ms",
-                f"<= {target} ms" if checked else None, ms(b) <= target if checked else None)
+                f"<= {target} ms" if has_target else None, ms(b) <= target if has_target else None)
+        elif name.startswith("filter/caption_like/"):
+            size = int(name.split("/")[2])
+            row(f"filter box (LIKE on the caption) over {size:,} items", f"{ms(b):.0f} ms "
+                f"({int(b['shown']):,} rows shown)", "<= 150 ms", ms(b) <= 150)
         elif name.startswith("BM_"):
             row(f"grid: {name[3:].split('/')[0]} at 100,000 items", f"{ms(b):.1f} ms")
 
@@ -353,18 +386,21 @@ def grid_part(args):
 
 def e2e_part(args):
     print("end-to-end at 100,000 items", file=sys.stderr)
-    e2e(args, 100_000, True)
+    e2e(args, 100_000)
     first_picture(args)
     if not args.quick:
-        print("end-to-end at 1,000,000 items (report only)", file=sys.stderr)
-        e2e(args, 1_000_000, False)
+        print("end-to-end at 1,000,000 items", file=sys.stderr)
+        e2e(args, 1_000_000)
+        # Longer texts of random lengths beside the figures above (reported only).
+        start_and_memory(args, 1_000_000, "1,000,000 items, texts of 30-260 characters", {}, texts=(30, 260)).stop()
 
 
 def report():
     width = max(len(r[0]) for r in ROWS)
-    print(f"\n{'figure':<{width}}  {'measured':<38}  {'target':<10}  result")
+    measured_width = max(len(r[1]) for r in ROWS)
+    print(f"\n{'figure':<{width}}  {'measured':<{measured_width}}  {'target':<10}  result")
     for figure, measured, target, verdict in ROWS:
-        print(f"{figure:<{width}}  {measured:<38}  {target:<10}  {verdict}")
+        print(f"{figure:<{width}}  {measured:<{measured_width}}  {target:<10}  {verdict}")
     failed = sum(1 for r in ROWS if r[3] == "FAIL")
     print(f"\n{failed} target(s) missed" if failed else "\nevery target met")
     return 1 if failed else 0

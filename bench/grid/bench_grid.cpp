@@ -5,13 +5,15 @@
 //   group      grouping by "Last Used" and painting
 //   insert     one new item joining a grouped grid
 //   sort, group by caption   for reference (no target)
+//   filter/caption_like   a text typed into the filter box and Enter (a LIKE '%text%' on the caption) over the
+//              shown grid of 1,000,000 items until the grid shows the filtered rows; the text "12" matches 4.9%
 //   bytes/row  what the model and the grouping proxy hold beyond the table (counter "model_bytes_per_row")
 //   capture/*  what one clipboard change costs the shown grid at 1,000 / 100,000 / 1,000,000 items: a new text
 //              item, a stored item used again (it moves to the top of a grid sorted by Last Used), a new
 //              icon (a picture or a file), a deleted item, the day change; each with the repaint after it
 //   brimora_grid_bench [benchmark options]
-#include "grid/FilterBox.h"
 #include "browse/GridColumns.h"
+#include "grid/FilterBox.h"
 #include "grid/GridTableView.h"
 #include "grid/GroupingProxyModel.h"
 #include "grid/ItemGrid.h"
@@ -307,6 +309,29 @@ BENCHMARK(BM_DayChange)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The filter box over the shown grid: from the typed text to the filtered rows painted. Each round starts from
+// the whole table, as a first filter does; clearing it again is not timed.
+void BM_FilterBoxCaptionLike(benchmark::State& state) {
+    CaptureGrid& g = GridOf(int(state.range(0)));
+    FilterBox* box = g.grid->filterBox();
+    for (auto _ : state) {
+        box->setText(QStringLiteral("12"));
+        QTest::keyClick(box, Qt::Key_Return);
+        PaintNow(*g.grid);
+        state.PauseTiming();
+        if (g.grid->proxy().recordCount() == g.table.rowCount()) std::abort(); // the filter did not apply
+        state.counters["shown"] = g.grid->proxy().recordCount();
+        QTest::keyClick(box, Qt::Key_Escape);
+        PaintNow(*g.grid);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FilterBoxCaptionLike)
+    ->Name("filter/caption_like")
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 std::size_t HeapInUse() {
     return mallinfo2().uordblks;
