@@ -134,7 +134,8 @@ TEST(RepositorySafety, RecountingTheFolderSizeHappensAtMostOncePerMinuteNeverPer
 TEST(RepositorySafety, AnItemFileChangedBehindTheProgramsBackIsWrittenAfresh) {
     // The program keeps the file open: one removed or replaced by another program still gives the rows'
     // contents for the fresh file. One cut in place has lost the records cut off: those rows go, and the user
-    // is told; every other row and every change of the run is kept.
+    // is told; every other row and every change of the run is kept, and so is the item stored last, whose
+    // content is still at hand.
     const struct {
         const char* what;
         std::function<void(const QString& path)> change;
@@ -147,9 +148,12 @@ TEST(RepositorySafety, AnItemFileChangedBehindTheProgramsBackIsWrittenAfresh) {
              std::rename(qPrintable(p + ".other"), qPrintable(p));
          },
          {"one", "two", "three", "four"}},
-        {"emptied", [](const QString& p) { QFile(p).resize(0); }, {"three", "four"}},
-        {"cut inside the second record", [](const QString& p) { QFile(p).resize(QFileInfo(p).size() - 10); },
-         {"one", "three", "four"}},
+        {"emptied", [](const QString& p) { QFile(p).resize(0); }, {"two", "three", "four"}},
+        {"cut inside the first record",
+         [](const QString& p) {
+             QFile(p).resize(ContainerFile(p).load(true, ContainerFile::LoadMode::RowsOnly).storedRows.at(0).location.offset + 10);
+         },
+         {"two", "three", "four"}},
     };
     for (const auto& c : cases) {
         TempRepo t;

@@ -265,10 +265,12 @@ bool ImageItems::sameContent(const QString& fileName, bool zipped, const QByteAr
 }
 
 bool ImageItems::makeCurrentByCaption(const QString& caption) {
-    const ItemTable& table = m_repository.table();
-    for (int row = 0; row < table.rowCount(); ++row)
-        if (table.rows().caption(row) == caption) {
-            m_repository.setCurrentId(table.idAt(row));
+    // Compared as the rows keep their captions, in UTF-8: no row is copied.
+    const ItemRows& rows = m_repository.table().rows();
+    const QByteArray wanted = caption.toUtf8();
+    for (int row = 0; row < rows.size(); ++row)
+        if (rows.captionUtf8(row) == QByteArrayView(wanted) && rows.caption(row) == caption) {
+            m_repository.setCurrentId(rows.at(row).id);
             return true;
         }
     return false;

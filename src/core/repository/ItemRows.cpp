@@ -47,8 +47,7 @@ ItemRows::ItemRows() {
 }
 
 void ItemRows::clear() {
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_rows = QList<Row>();
     m_captions.clear();
     m_captionGarbage = 0;
     m_texts.assign(1, QString());
@@ -217,9 +216,9 @@ void ItemRows::erase(int first, int last) {
 }
 
 void ItemRows::eraseMarked(const std::vector<bool>& marked) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (i < marked.size() && marked[i]) {
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (std::size_t(i) < marked.size() && marked[std::size_t(i)]) {
             const Row& row = m_rows[i];
             dropCaption(row);
             releaseText(row.copiedFrom);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -94,7 +95,9 @@ private:
     void dropCaption(const Row& row) { m_captionGarbage += row.captionBytes; }
     void compactCaptions();
 
-    std::vector<Row> m_rows;
+    // A QList of a relocatable type grows by reallocating its block (the rows are not copied one by one): at a
+    // million rows the first append after the start costs no pause.
+    QList<Row> m_rows;
     QByteArray m_captions; // every row's caption in UTF-8, one after another, with gaps of replaced ones
     qint64 m_captionGarbage = 0;
     // The shared texts: index 0 is the empty text. A text goes when no row uses it.
@@ -103,3 +106,5 @@ private:
     std::vector<quint32> m_freeTexts;
     QHash<QString, quint32> m_textIndex;
 };
+
+Q_DECLARE_TYPEINFO(ItemRows::Row, Q_RELOCATABLE_TYPE);

@@ -1,6 +1,7 @@
 #include "repository/ItemTable.h"
 
 #include <algorithm>
+#include <future>
 #include <limits>
 
 namespace {
@@ -25,6 +26,7 @@ std::optional<ItemRecord> ItemTable::findById(qint32 id) const {
 QString ItemTable::content(int index, QString* error) const {
     const ItemRows::Row& row = m_rows.at(index);
     if (!row.location.inFile()) return m_held.value(row.id);
+    if (row.id == m_recentId) return m_recent;
     if (!m_reader) {
         if (error) *error = QStringLiteral("The content of item %1 cannot be read.").arg(row.id);
         return {};
@@ -111,6 +113,10 @@ void ItemTable::removeFromIndexes(int index) {
 
 void ItemTable::forgetRow(int index) {
     const ItemRows::Row& r = m_rows.at(index);
+    if (r.id == m_recentId) {
+        m_recentId = 0;
+        m_recent.clear();
+    }
     if (r.location.inFile())
         m_storedBytes -= r.location.size;
     else
@@ -118,25 +124,30 @@ void ItemTable::forgetRow(int index) {
 }
 
 void ItemTable::rebuildIndexes() {
+    // The three indexes are made side by side (the rows are only read): at a million rows the start waits
+    // for the slowest of them, not for all three in turn.
+    const auto ordered = [this](auto keyOf) {
+        // A B-tree fills from a sorted range in one pass.
+        std::vector<IndexKey> keys;
+        keys.reserve(std::size_t(m_rows.size()));
+        for (int i = 0; i < m_rows.size(); ++i)
+            keys.push_back({keyOf(m_rows.at(i)), m_rows.at(i).id});
+        std::sort(keys.begin(), keys.end());
+        return OrderedIndex(keys.begin(), keys.end());
+    };
+    auto lastUsed = std::async(std::launch::async, ordered, [](const ItemRows::Row& r) { return DateKey(r.lastUsed); });
+    auto timesUsed = std::async(std::launch::async, ordered, [](const ItemRows::Row& r) { return r.timesUsed; });
     m_byHash.clear();
     m_moreByHash.clear();
     m_byHash.reserve(m_rows.size());
     m_storedBytes = 0;
-    // The ordered indexes are built from sorted keys: a B-tree fills from a sorted range in one pass.
-    std::vector<IndexKey> lastUsed, timesUsed;
-    lastUsed.reserve(std::size_t(m_rows.size()));
-    timesUsed.reserve(std::size_t(m_rows.size()));
     for (int i = 0; i < m_rows.size(); ++i) {
         const ItemRows::Row& r = m_rows.at(i);
         addHash(r.contentHash, r.id);
-        lastUsed.push_back({DateKey(r.lastUsed), r.id});
-        timesUsed.push_back({r.timesUsed, r.id});
         if (r.location.inFile()) m_storedBytes += r.location.size;
     }
-    std::sort(lastUsed.begin(), lastUsed.end());
-    std::sort(timesUsed.begin(), timesUsed.end());
-    m_byLastUsed = OrderedIndex(lastUsed.begin(), lastUsed.end());
-    m_byTimesUsed = OrderedIndex(timesUsed.begin(), timesUsed.end());
+    m_byLastUsed = lastUsed.get();
+    m_byTimesUsed = timesUsed.get();
 }
 
 qint32 ItemTable::append(ItemRecord record) {
@@ -255,6 +266,8 @@ void ItemTable::resetHeld(std::vector<ItemRecord*> rows, qint64 nextId) {
     std::stable_sort(rows.begin(), rows.end(), [](const ItemRecord* a, const ItemRecord* b) { return a->ID < b->ID; });
     m_rows.clear();
     m_held.clear();
+    m_recentId = 0;
+    m_recent.clear();
     m_rows.reserve(static_cast<int>(rows.size()));
     for (ItemRecord* r : rows) {
         if (!m_rows.empty() && m_rows.at(m_rows.size() - 1).id == r->ID) continue; // one row per ID
@@ -286,6 +299,8 @@ void ItemTable::reset(ItemRows rows, qint64 nextId) {
     emit modelAboutToBeReset();
     m_rows = std::move(rows);
     m_held.clear();
+    m_recentId = 0;
+    m_recent.clear();
     m_nextId = std::max<qint64>({nextId, 1, m_rows.empty() ? 1 : qint64(m_rows.at(m_rows.size() - 1).id) + 1});
     rebuildIndexes();
     emit modelReset();
@@ -294,13 +309,21 @@ void ItemTable::reset(ItemRows rows, qint64 nextId) {
 void ItemTable::setStored(qint32 id, ContentLocation where) {
     const int r = rowOfId(id);
     if (r < 0) return;
+    QString content = m_held.value(id);
+    const bool held = !m_rows.at(r).location.inFile();
     forgetRow(r);
     m_rows.setLocation(r, where);
     if (where.inFile()) m_storedBytes += where.size;
+    if (held && where.inFile()) {
+        m_recentId = id;
+        m_recent = std::move(content);
+    }
 }
 
 void ItemTable::setAllStored(const std::vector<ContentLocation>& byRow) {
     m_held.clear();
+    m_recentId = 0;
+    m_recent.clear();
     m_storedBytes = 0;
     for (int r = 0; r < rowCount() && std::size_t(r) < byRow.size(); ++r) {
         m_rows.setLocation(r, byRow[std::size_t(r)]);

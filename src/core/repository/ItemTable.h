@@ -142,6 +142,10 @@ private:
     ItemRows m_rows;
     qint64 m_nextId = 1; // may pass MaxItemId by one: then no ID is left
     QHash<qint32, QString> m_held; // contents not in the log yet
+    // The content stored last stays at hand: the preview and the copy of a new item then read no file (and
+    // a large text is not held twice while it is shown).
+    qint32 m_recentId = 0;
+    QString m_recent;
     ContentReader m_reader;
     qint64 m_storedBytes = 0;
     // Content hash -> the lowest ID with it; further IDs with the same hash (equal contents) apart.
