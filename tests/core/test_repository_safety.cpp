@@ -1,6 +1,5 @@
 // What the repository must never lose or mix up: the size limit, files changed behind its back, files it
 // cannot read, a full disk, the item numbers, its own folders and the permissions of what it writes.
-#include <cstdio>
 #include "FakeClock.h"
 #include "ItemFixtures.h"
 #include "SmallDisk.h"
@@ -19,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -151,7 +151,8 @@ TEST(RepositorySafety, AnItemFileChangedBehindTheProgramsBackIsWrittenAfresh) {
         {"emptied", [](const QString& p) { QFile(p).resize(0); }, {"two", "three", "four"}},
         {"cut inside the first record",
          [](const QString& p) {
-             QFile(p).resize(ContainerFile(p).load(true, ContainerFile::LoadMode::RowsOnly).storedRows.at(0).location.offset + 10);
+             QFile(p).resize(
+                 ContainerFile(p).load(true, ContainerFile::LoadMode::RowsOnly).storedRows.at(0).location.offset + 10);
          },
          {"two", "three", "four"}},
     };

@@ -380,3 +380,17 @@ ui_has() { ui state "$@"; }
 ui_shown() { ui find "$@"; }
 ui_absent() { ui absent "$@"; }
 ui_tree() { ui tree; }
+
+# ---- The program's own windows by their titles ----------------------------------------------------------
+# The shown window of the program titled as the pattern $1 says (xdotool's name search matches more).
+window_titled() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$BRIMORA_PID" --name "$1" 2>/dev/null); do
+        [[ $(xdotool getwindowname "$w" 2>/dev/null) =~ $1 ]] && { echo "$w"; return 0; }
+    done
+    return 0
+}
+window_shown() { [[ -n "$(window_titled "$1")" ]]; }
+window_gone() { [[ -z "$(window_titled "$1")" ]]; }
+# Keys go to the active window: a dialog is mapped a moment before the window manager activates it.
+window_active() { [[ -n "$(window_titled "$1")" && $(xdotool getactivewindow 2>/dev/null) == "$(window_titled "$1")" ]]; }

@@ -61,24 +61,14 @@ show_only 'item 31 body'
 click_row 'item 31 body'
 
 # --- Save As ------------------------------------------------------------------------------------------------
-titled() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$BRIMORA_PID" --name "$1" 2>/dev/null); do
-        [[ $(xdotool getwindowname "$w" 2>/dev/null) =~ $1 ]] && { echo "$w"; return 0; }
-    done
-    return 0
-}
-shown() { [[ -n "$(titled "$1")" ]]; }
-gone() { [[ -z "$(titled "$1")" ]]; }
-active() { [[ -n "$(titled "$1")" && $(xdotool getactivewindow 2>/dev/null) == "$(titled "$1")" ]]; }
 ui_click "Save Item As..."
-wait_for 10 shown '^Save As$'
-wait_for 10 active '^Save As$'
+wait_for 10 window_shown '^Save As$'
+wait_for 10 window_active '^Save As$'
 for tries in 1 2 3 4 5; do
     xdotool key --delay 10 ctrl+a 2>/dev/null && xdotool type --delay 10 "$OUT/item31.txt" 2>/dev/null && break
 done
 xdotool key Return
-wait_for 10 gone '^Save As$'
+wait_for 10 window_gone '^Save As$'
 saved() { [[ $(cat "$OUT/item31.txt" 2>/dev/null) == $'item 31 body\nsecond line of 31' ]]; }
 wait_for 10 saved || fail "Save As wrote: $(cat "$OUT/item31.txt" 2>/dev/null)"
 

@@ -27,27 +27,15 @@ xdotool windowactivate --sync "$WIN" 2>/dev/null || true
 # The tool bar's button and the grid's rows are found by their accessible names.
 click_row() { ui_click --role "table cell" "$1"; }
 
-# The shown window of the program titled exactly as $1 says (xdotool's name search matches more).
-titled() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$BRIMORA_PID" --name "$1" 2>/dev/null); do
-        [[ $(xdotool getwindowname "$w" 2>/dev/null) =~ $1 ]] && { echo "$w"; return 0; }
-    done
-    return 0
-}
-shown() { [[ -n "$(titled "$1")" ]]; }
-gone() { [[ -z "$(titled "$1")" ]]; }
-# Keys go to the active window: a dialog is mapped a moment before the window manager activates it.
-active() { [[ -n "$(titled "$1")" && $(xdotool getactivewindow 2>/dev/null) == "$(titled "$1")" ]]; }
 
 # Save As of the focused row into $1: the dialog's file name box has the focus, with the suggested name.
 save_as() {
     ui_click "Save Item As..."
-    wait_for 10 shown '^Save As$'
-    wait_for 10 active '^Save As$'
+    wait_for 10 window_shown '^Save As$'
+    wait_for 10 window_active '^Save As$'
     type_over "$1"
     closing_key Return
-    wait_for 10 gone '^Save As$'
+    wait_for 10 window_gone '^Save As$'
 }
 # Types TEXT over the content of the focused box. The file dialog's completion list comes and goes while a
 # path is typed, and xdotool gives up when a window it looks at vanishes: the whole text is typed again.
@@ -69,19 +57,19 @@ save_as "$OUT/text.txt"
 wait_for 10 is_file_with "$OUT/text.txt" $'save me\nline two'
 printf 'marker' >"$OUT/text.txt"
 save_as "$OUT/text.txt"
-wait_for 10 shown '^Brimora$'
-wait_for 10 active '^Brimora$'
+wait_for 10 window_shown '^Brimora$'
+wait_for 10 window_active '^Brimora$'
 closing_key n # No (the button's mnemonic)
-wait_for 10 gone '^Brimora$'
+wait_for 10 window_gone '^Brimora$'
 # The next command's dialog shows only once the last one has ended.
 ui_click "Save Item As..."
-wait_for 10 shown '^Save As$'
-wait_for 10 active '^Save As$'
+wait_for 10 window_shown '^Save As$'
+wait_for 10 window_active '^Save As$'
 is_file_with "$OUT/text.txt" marker || fail "answering No changed the file: $(cat "$OUT/text.txt")"
 type_over "$OUT/text.txt"
 closing_key Return
-wait_for 10 shown '^Brimora$'
-wait_for 10 active '^Brimora$'
+wait_for 10 window_shown '^Brimora$'
+wait_for 10 window_active '^Brimora$'
 closing_key y # Yes
 wait_for 10 is_file_with "$OUT/text.txt" $'save me\nline two'
 

@@ -263,6 +263,15 @@ private:
 // What one write of the item log holds at most when many records go at once (a large record's slices go
 // one by one).
 constexpr qsizetype WriteSize = 1 << 20;
+// Small records go to the file together (one write for a batch of them), a large one a slice at a time.
+template <typename NextPiece> QByteArray NextWrite(NextPiece& nextPiece) {
+    QByteArray bytes;
+    for (QByteArray piece = nextPiece(); !piece.isEmpty(); piece = nextPiece()) {
+        bytes += piece;
+        if (bytes.size() >= WriteSize) break;
+    }
+    return bytes;
+}
 // The start writes a fresh index when it replayed more than this many bytes of the log.
 constexpr qint64 IndexDueBytes = 4 << 20;
 } // namespace
@@ -307,7 +316,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly, LoadMode mode) {
         result.error = why;
         if (readOnly) return;
         result.setAsidePath = setAside();
-        m_blocked = result.setAsidePath.isEmpty(); // never written over while it cannot be kept
+        m_blocked = result.setAsidePath.isEmpty();        // never written over while it cannot be kept
         if (!m_blocked) m_readPath = result.setAsidePath; // the rows' contents are read from there
     };
     if (!file.open(QIODevice::ReadOnly)) {
@@ -619,8 +628,7 @@ bool ContainerFile::append(const std::vector<Pending>& changes, const RowSource&
             if (c.deleted || piece.isEmpty()) { // the change's record is complete
                 put.reset();
                 const qint64 size = written_ + piece.size() - recordStart;
-                if (!c.deleted)
-                    locations.push_back({m_size + recordStart, static_cast<quint32>(size), recordKey});
+                if (!c.deleted) locations.push_back({m_size + recordStart, static_cast<quint32>(size), recordKey});
                 recordBytes += size;
                 recordStart = written_ + piece.size();
                 ++index;
@@ -630,15 +638,7 @@ bool ContainerFile::append(const std::vector<Pending>& changes, const RowSource&
         written_ += piece.size();
         return piece;
     };
-    // Small records go to the file together (one write for a batch of them), a large one a slice at a time.
-    const auto nextWrite = [&]() -> QByteArray {
-        QByteArray bytes;
-        for (QByteArray piece = nextPiece(); !piece.isEmpty(); piece = nextPiece()) {
-            bytes += piece;
-            if (bytes.size() >= WriteSize) break;
-        }
-        return bytes;
-    };
+    const auto nextWrite = [&] { return NextWrite(nextPiece); };
     const bool ok = m_writer->append(m_path, m_size, nextWrite, error);
     if (ok && !sourceError.isEmpty()) {
         // What was written before the row that could not be made is cut off again.
@@ -722,15 +722,7 @@ bool ContainerFile::rewrite(int count, const RowAt& rowAt, qint32 nextId, bool l
         size += piece.size();
         return piece;
     };
-    const auto nextWrite = [&]() -> QByteArray {
-        QByteArray bytes;
-        for (QByteArray piece = nextPiece(); !piece.isEmpty(); piece = nextPiece()) {
-            bytes += piece;
-            if (bytes.size() >= WriteSize) break;
-        }
-        if (!sourceError.isEmpty()) return {};
-        return bytes;
-    };
+    const auto nextWrite = [&] { return NextWrite(nextPiece); };
     // A row that cannot be made stops the write before anything replaces the file.
     const ContainerWriter::ReplacePieces pieces = [&]() -> std::optional<QByteArray> {
         QByteArray bytes = nextWrite();

@@ -28,11 +28,11 @@ struct ContainerLoadResult {
     ItemRows storedRows;
     bool fromIndex = false; // the rows came from the index, and only the records after it were replayed
     bool indexDue = false;  // the index is missing, stale or far behind the log: worth writing again
-    qint64 nextId = 1;                             // MaxItemId + 1 when no ID is left
-    bool lineText = false;                         // the header says the content is line text
-    bool tornTail = false;                         // an incomplete last record was dropped
-    QString error;                                 // for Damaged
-    QString setAsidePath;                          // where a damaged file was moved
+    qint64 nextId = 1;      // MaxItemId + 1 when no ID is left
+    bool lineText = false;  // the header says the content is line text
+    bool tornTail = false;  // an incomplete last record was dropped
+    QString error;          // for Damaged
+    QString setAsidePath;   // where a damaged file was moved
 };
 
 // The item log "ClipboardContainer.stm": the whole file is always EncryptBuffer of its plain bytes

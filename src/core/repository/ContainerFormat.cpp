@@ -329,8 +329,8 @@ bool DecodeStoredPut(const char* payload, qsizetype size, StoredPut* put, TextPo
     if (!(in.get(&r.ID) && in.getTextView(&put->caption) && in.getTextView(&put->content) && in.getDate(&r.LastUsed) &&
           in.getText(&r.CopiedFrom) && in.getText(&r.Group) && in.get(&r.ContentType) && in.getBool(&r.Protected) &&
           in.getBool(&r.Favorite) && in.get(&r.TimesUsed) && in.getText(&r.ApplicationName) &&
-          in.getDate(&r.ReminderDate) && in.getDouble(&r.ItemSize) && in.get(&r.WithReminder) &&
-          in.get(&r.EventType) && in.atEnd()))
+          in.getDate(&r.ReminderDate) && in.getDouble(&r.ItemSize) && in.get(&r.WithReminder) && in.get(&r.EventType) &&
+          in.atEnd()))
         return false;
     if (pool) {
         r.CopiedFrom = pool->share(std::move(r.CopiedFrom));

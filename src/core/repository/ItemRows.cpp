@@ -6,6 +6,19 @@
 #include <limits>
 
 namespace {
+// The fields a row keeps as they are in the record (all but the ID and the texts).
+void CopyPlainFields(const ItemRecord& r, ItemRows::Row* row) {
+    row->contentType = r.ContentType;
+    row->lastUsed = r.LastUsed;
+    row->reminderDate = r.ReminderDate;
+    row->timesUsed = r.TimesUsed;
+    row->itemSize = r.ItemSize;
+    row->withReminder = r.WithReminder;
+    row->eventType = r.EventType;
+    row->isProtected = r.Protected;
+    row->favorite = r.Favorite;
+}
+
 // Captions replaced or removed are dropped from the buffer once they outweigh the live ones.
 constexpr qint64 MinCaptionGarbage = 1 << 20;
 } // namespace
@@ -152,15 +165,7 @@ void ItemRows::appendStored(const ItemRecord& r, QByteArrayView captionUtf8, qui
                             ContentLocation where) {
     Row row;
     row.id = r.ID;
-    row.contentType = r.ContentType;
-    row.lastUsed = r.LastUsed;
-    row.reminderDate = r.ReminderDate;
-    row.timesUsed = r.TimesUsed;
-    row.itemSize = r.ItemSize;
-    row.withReminder = r.WithReminder;
-    row.eventType = r.EventType;
-    row.isProtected = r.Protected;
-    row.favorite = r.Favorite;
+    CopyPlainFields(r, &row);
     row.copiedFrom = shareText(CutToField(r.CopiedFrom, 255));
     row.group = shareText(CutToField(r.Group, 50));
     row.application = shareText(CutToField(r.ApplicationName, 100));
@@ -185,15 +190,7 @@ void ItemRows::assign(int index, const ItemRecord& r) {
     replaceText(row.copiedFrom, CutToField(r.CopiedFrom, 255));
     replaceText(row.group, CutToField(r.Group, 50));
     replaceText(row.application, CutToField(r.ApplicationName, 100));
-    row.contentType = r.ContentType;
-    row.lastUsed = r.LastUsed;
-    row.reminderDate = r.ReminderDate;
-    row.timesUsed = r.TimesUsed;
-    row.itemSize = r.ItemSize;
-    row.withReminder = r.WithReminder;
-    row.eventType = r.EventType;
-    row.isProtected = r.Protected;
-    row.favorite = r.Favorite;
+    CopyPlainFields(r, &row);
     if (m_captionGarbage > MinCaptionGarbage && m_captionGarbage > m_captions.size() / 2) compactCaptions();
 }
 
@@ -234,8 +231,7 @@ void ItemRows::eraseMarked(const std::vector<bool>& marked) {
 }
 
 int ItemRows::indexOfId(qint32 id) const {
-    const auto it =
-        std::lower_bound(m_rows.begin(), m_rows.end(), id, [](const Row& r, qint32 v) { return r.id < v; });
+    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), id, [](const Row& r, qint32 v) { return r.id < v; });
     if (it == m_rows.end() || it->id != id) return -1;
     return static_cast<int>(it - m_rows.begin());
 }

@@ -140,7 +140,7 @@ private:
     void resetHeld(std::vector<ItemRecord*> rows, qint64 nextId);
 
     ItemRows m_rows;
-    qint64 m_nextId = 1; // may pass MaxItemId by one: then no ID is left
+    qint64 m_nextId = 1;           // may pass MaxItemId by one: then no ID is left
     QHash<qint32, QString> m_held; // contents not in the log yet
     // The content stored last stays at hand: the preview and the copy of a new item then read no file (and
     // a large text is not held twice while it is shown).
