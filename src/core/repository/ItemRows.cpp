@@ -62,6 +62,7 @@ ItemRows::ItemRows() {
 void ItemRows::clear() {
     m_rows = QList<Row>();
     m_captions.clear();
+    m_moreCaptions.clear();
     m_captionGarbage = 0;
     m_texts.assign(1, QString());
     m_textUses.assign(1, 0);
@@ -98,28 +99,53 @@ void ItemRows::releaseText(quint32 index) {
     m_freeTexts.push_back(index);
 }
 
+qint64 ItemRows::captionSpace() const {
+    if (m_moreCaptions.empty()) return m_captions.size();
+    return m_captions.size() + qint64(m_moreCaptions.size() - 1) * CaptionBlock + m_moreCaptions.back().size();
+}
+
+bool ItemRows::captionGarbageDue() const {
+    return m_captionGarbage > MinCaptionGarbage && m_captionGarbage > captionSpace() / 2;
+}
+
+const char* ItemRows::captionData(const Row& row) const {
+    if (row.captionBytes == 0) return "";
+    if (row.captionAt < quint64(m_captions.size())) return m_captions.constData() + row.captionAt;
+    const qint64 at = qint64(row.captionAt) - m_captions.size();
+    return m_moreCaptions[std::size_t(at / CaptionBlock)].constData() + at % CaptionBlock;
+}
+
 void ItemRows::storeCaption(Row& row, QByteArrayView utf8) {
-    if (m_captions.size() + utf8.size() > qsizetype(std::numeric_limits<quint32>::max())) compactCaptions();
-    row.captionAt = static_cast<quint32>(m_captions.size());
+    if (m_moreCaptions.empty() || m_moreCaptions.back().size() + utf8.size() > CaptionBlock) {
+        // A new block, its room taken at once (untouched room costs no memory), each caption whole in one.
+        const qint64 end = m_captions.size() + qint64(m_moreCaptions.size() + 1) * CaptionBlock;
+        if (end > qint64(std::numeric_limits<quint32>::max())) compactCaptions();
+        m_moreCaptions.emplace_back();
+        m_moreCaptions.back().reserve(CaptionBlock);
+    }
+    QByteArray& block = m_moreCaptions.back();
+    row.captionAt =
+        static_cast<quint32>(m_captions.size() + qint64(m_moreCaptions.size() - 1) * CaptionBlock + block.size());
     row.captionBytes = static_cast<quint16>(utf8.size());
-    m_captions.append(utf8.data(), utf8.size());
+    block.append(utf8.data(), utf8.size());
 }
 
 void ItemRows::compactCaptions() {
     QByteArray packed;
-    packed.reserve(m_captions.size() - m_captionGarbage);
+    packed.reserve(captionSpace() - m_captionGarbage);
     for (Row& row : m_rows) {
         const quint32 at = static_cast<quint32>(packed.size());
-        packed.append(m_captions.constData() + row.captionAt, row.captionBytes);
+        packed.append(captionData(row), row.captionBytes);
         row.captionAt = at;
     }
     m_captions = std::move(packed);
+    m_moreCaptions.clear();
     m_captionGarbage = 0;
 }
 
 QByteArrayView ItemRows::captionUtf8(int index) const {
     const Row& row = at(index);
-    return QByteArrayView(m_captions.constData() + row.captionAt, row.captionBytes);
+    return QByteArrayView(captionData(row), row.captionBytes);
 }
 
 QString ItemRows::caption(int index) const {
@@ -191,7 +217,7 @@ void ItemRows::assign(int index, const ItemRecord& r) {
     replaceText(row.group, CutToField(r.Group, 50));
     replaceText(row.application, CutToField(r.ApplicationName, 100));
     CopyPlainFields(r, &row);
-    if (m_captionGarbage > MinCaptionGarbage && m_captionGarbage > m_captions.size() / 2) compactCaptions();
+    if (captionGarbageDue()) compactCaptions();
 }
 
 void ItemRows::setContent(int index, quint64 contentHash, ContentLocation where) {
@@ -209,7 +235,7 @@ void ItemRows::erase(int first, int last) {
         releaseText(row.application);
     }
     m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
-    if (m_captionGarbage > MinCaptionGarbage && m_captionGarbage > m_captions.size() / 2) compactCaptions();
+    if (captionGarbageDue()) compactCaptions();
 }
 
 void ItemRows::eraseMarked(const std::vector<bool>& marked) {
@@ -227,7 +253,7 @@ void ItemRows::eraseMarked(const std::vector<bool>& marked) {
         ++kept;
     }
     m_rows.resize(kept);
-    if (m_captionGarbage > MinCaptionGarbage && m_captionGarbage > m_captions.size() / 2) compactCaptions();
+    if (captionGarbageDue()) compactCaptions();
 }
 
 int ItemRows::indexOfId(qint32 id) const {

@@ -98,7 +98,15 @@ private:
     // A QList of a relocatable type grows by reallocating its block (the rows are not copied one by one): at a
     // million rows the first append after the start costs no pause.
     QList<Row> m_rows;
-    QByteArray m_captions; // every row's caption in UTF-8, one after another, with gaps of replaced ones
+    // The rows' captions in UTF-8, one after another, with gaps of replaced ones: the captions as loaded (or
+    // packed) in one buffer, then those added since in blocks that are never moved, so that a new caption
+    // never makes the buffer of a million captions be copied. A row's captionAt counts through both.
+    static constexpr qsizetype CaptionBlock = 1 << 20;
+    const char* captionData(const Row& row) const;
+    qint64 captionSpace() const;
+    bool captionGarbageDue() const;
+    QByteArray m_captions;
+    std::vector<QByteArray> m_moreCaptions;
     qint64 m_captionGarbage = 0;
     // The shared texts: index 0 is the empty text. A text goes when no row uses it.
     std::vector<QString> m_texts;
