@@ -223,3 +223,23 @@ TEST(ContainerFile, ARecordOfManySlicesIsReadBackAsOneText) {
         joined += piece.size();
     EXPECT_EQ(joined, pieces.size());
 }
+
+TEST(ContainerFile, ALogOfNoRowsShorterThanTheFirstLookLoadsAndTakesAppends) {
+    Log log;
+    ContainerFile file(log.path);
+    ASSERT_TRUE(file.rewrite({}, 7, true, nullptr));
+    for (const auto mode : {ContainerFile::LoadMode::WithContent, ContainerFile::LoadMode::RowsOnly}) {
+        ContainerFile again(log.path);
+        const auto loaded = again.load(false, mode);
+        EXPECT_EQ(loaded.status, ContainerLoadResult::Status::Loaded) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.nextId, 7);
+        EXPECT_TRUE(again.canAppend());
+    }
+    const ItemRecord row = TextItem("after an empty table", 7);
+    ContainerFile again(log.path);
+    again.load();
+    ASSERT_TRUE(again.append({{7, &row}}, nullptr));
+    const auto reloaded = ContainerFile(log.path).load(true);
+    ASSERT_EQ(reloaded.rows.size(), 1u);
+    EXPECT_EQ(*reloaded.rows[0], row);
+}

@@ -187,6 +187,20 @@ public:
     }
     // Makes at least n plain bytes available from the read position; false at the end of the file.
     bool ensure(qint64 n) {
+        const bool whole = fill(n);
+        // What there is is deciphered, also at the end of the file (a header shorter than the first look).
+        const qint64 end = std::min(m_pos + n, m_size);
+        if (m_plain < end) {
+            m_state.decrypt(m_buffer.data() + m_plain, m_buffer.data() + m_plain, std::size_t(end - m_plain));
+            m_plain = end;
+        }
+        return whole;
+    }
+    qint64 available() const { return m_plain - m_pos; }
+
+private:
+    // Reads until n bytes from the read position are in the buffer; false at the end of the file.
+    bool fill(qint64 n) {
         while (m_size - m_pos < n) {
             if (m_file.atEnd()) {
                 // The file is shorter than it was when opened: nothing more can be read reliably.
@@ -210,14 +224,10 @@ public:
             }
             m_size += got;
         }
-        if (m_plain < m_pos + n) {
-            m_state.decrypt(m_buffer.data() + m_plain, m_buffer.data() + m_plain, std::size_t(m_pos + n - m_plain));
-            m_plain = m_pos + n;
-        }
         return true;
     }
-    // Plain bytes available from the read position.
-    qint64 available() const { return m_plain - m_pos; }
+
+public:
     const char* data() const { return m_buffer.data() + m_pos; }
     QByteArray peek(qsizetype n) const { return QByteArray(data(), std::min<qint64>(n, available())); }
     void skip(qint64 n) { m_pos += n; }
