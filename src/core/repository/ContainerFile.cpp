@@ -244,10 +244,12 @@ public:
         s.encrypt(m_buffer.data() + from, scratch.data(), scratch.size());
         return s.runningKey();
     }
-    // Remembers the key at the read position, so keyHere can work out later keys from it.
-    void markKey() {
-        m_keyState = CipherState(KeyAt(keyHere()));
+    // The key at the read position, remembered so that keyHere can work out later keys from it.
+    quint16 markKey() {
+        const quint16 key = keyHere();
+        m_keyState = CipherState(KeyAt(key));
         m_keyOffset = offset();
+        return key;
     }
     // The key state after every byte deciphered so far, and how far that is.
     const CipherState& state() const { return m_state; }
@@ -296,10 +298,6 @@ QString ContainerFile::indexPath() const {
     return p + QStringLiteral(".index");
 }
 
-void ContainerFile::resetReader() const {
-    m_reader.reset();
-}
-
 void ContainerFile::openReader() const {
     // Kept open: the rows' records stay readable through it should another program remove or replace the
     // file, so the next write can put them into a fresh one.
@@ -317,7 +315,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly, LoadMode mode) {
     m_recordBytes = 0;
     m_indexedSize = 0;
     m_readPath = m_path;
-    resetReader();
+    m_reader.reset();
 
     QFile file(m_path);
     if (!file.exists()) return result;
@@ -398,8 +396,7 @@ ContainerLoadResult ContainerFile::load(bool readOnly, LoadMode mode) {
             result.tornTail = true;
             break;
         }
-        const quint16 key = stored ? in.keyHere() : 0;
-        if (stored) in.markKey();
+        const quint16 key = stored ? in.markKey() : 0;
         if (!in.ensure(RecordHeaderSize)) break;
         const auto* h = in.data();
         const auto op = static_cast<quint8>(h[0]);

@@ -107,7 +107,6 @@ public:
 private:
     bool restoreStateAt(qint64 plainSize);
     QString setAside();
-    void resetReader() const;
     void openReader() const;
     // A file that exists but could not be read is moved aside; when even that fails it is never written.
     void keepUnread(const QString& why, bool readOnly, ContainerLoadResult* result);

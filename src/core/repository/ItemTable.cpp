@@ -113,10 +113,7 @@ void ItemTable::removeFromIndexes(int index) {
 
 void ItemTable::forgetRow(int index) {
     const ItemRows::Row& r = m_rows.at(index);
-    if (r.id == m_recentId) {
-        m_recentId = 0;
-        m_recent.clear();
-    }
+    if (r.id == m_recentId) forgetRecent();
     if (r.location.inFile())
         m_storedBytes -= r.location.size;
     else
@@ -262,21 +259,31 @@ int ItemTable::removeIds(const QList<qint32>& ids) {
 }
 
 void ItemTable::resetHeld(std::vector<ItemRecord*> rows, qint64 nextId) {
-    emit modelAboutToBeReset();
     std::stable_sort(rows.begin(), rows.end(), [](const ItemRecord* a, const ItemRecord* b) { return a->ID < b->ID; });
-    m_rows.clear();
-    m_held.clear();
-    m_recentId = 0;
-    m_recent.clear();
-    m_rows.reserve(static_cast<int>(rows.size()));
+    ItemRows stored;
+    QHash<qint32, QString> held;
+    stored.reserve(static_cast<int>(rows.size()));
     for (ItemRecord* r : rows) {
-        if (!m_rows.empty() && m_rows.at(m_rows.size() - 1).id == r->ID) continue; // one row per ID
-        m_rows.append(*r, ContentHash(r->TheContent), {});
-        m_held.insert(r->ID, std::move(r->TheContent));
+        if (!stored.empty() && stored.at(stored.size() - 1).id == r->ID) continue; // one row per ID
+        stored.append(*r, ContentHash(r->TheContent), {});
+        held.insert(r->ID, std::move(r->TheContent));
     }
+    install(std::move(stored), std::move(held), nextId);
+}
+
+void ItemTable::install(ItemRows rows, QHash<qint32, QString> held, qint64 nextId) {
+    emit modelAboutToBeReset();
+    m_rows = std::move(rows);
+    m_held = std::move(held);
+    forgetRecent();
     m_nextId = std::max<qint64>({nextId, 1, m_rows.empty() ? 1 : qint64(m_rows.at(m_rows.size() - 1).id) + 1});
     rebuildIndexes();
     emit modelReset();
+}
+
+void ItemTable::forgetRecent() {
+    m_recentId = 0;
+    m_recent.clear();
 }
 
 void ItemTable::reset(std::vector<ItemRecord> rows, qint64 nextId) {
@@ -296,14 +303,7 @@ void ItemTable::reset(std::vector<std::unique_ptr<ItemRecord>> rows, qint64 next
 }
 
 void ItemTable::reset(ItemRows rows, qint64 nextId) {
-    emit modelAboutToBeReset();
-    m_rows = std::move(rows);
-    m_held.clear();
-    m_recentId = 0;
-    m_recent.clear();
-    m_nextId = std::max<qint64>({nextId, 1, m_rows.empty() ? 1 : qint64(m_rows.at(m_rows.size() - 1).id) + 1});
-    rebuildIndexes();
-    emit modelReset();
+    install(std::move(rows), {}, nextId);
 }
 
 void ItemTable::setStored(qint32 id, ContentLocation where) {
@@ -322,29 +322,12 @@ void ItemTable::setStored(qint32 id, ContentLocation where) {
 
 void ItemTable::setAllStored(const std::vector<ContentLocation>& byRow) {
     m_held.clear();
-    m_recentId = 0;
-    m_recent.clear();
+    forgetRecent();
     m_storedBytes = 0;
     for (int r = 0; r < rowCount() && std::size_t(r) < byRow.size(); ++r) {
         m_rows.setLocation(r, byRow[std::size_t(r)]);
         m_storedBytes += byRow[std::size_t(r)].size;
     }
-}
-
-bool ItemTable::holdAllContents(QString* error) {
-    for (int r = 0; r < rowCount(); ++r) {
-        if (contentHeld(r)) continue;
-        QString why;
-        QString text = content(r, &why);
-        if (!why.isEmpty()) {
-            if (error) *error = why;
-            return false;
-        }
-        forgetRow(r);
-        m_rows.setLocation(r, {});
-        m_held.insert(idAt(r), std::move(text));
-    }
-    return true;
 }
 
 qint32 ItemTable::firstIdWithContent(const QString& content) const {

@@ -92,11 +92,8 @@ public:
     void setStored(qint32 id, ContentLocation where);
     // After the log was written afresh: where each row (in row order) now lies.
     void setAllStored(const std::vector<ContentLocation>& byRow);
-    // The log no longer holds the rows (it was lost or set aside): their contents are read now and held
-    // until written again. False (with the reason) when one cannot be read.
-    bool holdAllContents(QString* error = nullptr);
-    // True when the row's content is held in memory (not in the log yet).
-    bool contentHeld(int index) const { return !m_rows.at(index).location.inFile(); }
+    // True when some row's content is held in memory (not in the log yet).
+    bool hasHeldContents() const { return !m_held.isEmpty(); }
     // Bytes of the rows' records in the log (the rest of the log's records are replaced or deleted rows).
     qint64 storedRecordBytes() const { return m_storedBytes; }
     // Bytes of the log's record of a row, 0 when it has none there.
@@ -138,6 +135,9 @@ private:
     void forgetRow(int index); // its held content and stored bytes
     void changeFields(int index, const ItemRecord& record);
     void resetHeld(std::vector<ItemRecord*> rows, qint64 nextId);
+    // Replaces every row, with the contents held of those not in the log.
+    void install(ItemRows rows, QHash<qint32, QString> held, qint64 nextId);
+    void forgetRecent();
 
     ItemRows m_rows;
     qint64 m_nextId = 1;           // may pass MaxItemId by one: then no ID is left

@@ -68,11 +68,9 @@ bool TableStore::rewriteAll(QString* error) {
 bool TableStore::writeIndex(QString* error) {
     if (hasPending() && !save(error)) return false;
     if (m_file.indexedSize() == m_file.size()) return true; // the index on disk is up to date
-    for (int i = 0; i < m_table.rowCount(); ++i) {
-        if (m_table.contentHeld(i)) {
-            if (error) *error = QStringLiteral("Some items are not saved yet.");
-            return false;
-        }
+    if (m_table.hasHeldContents()) {
+        if (error) *error = QStringLiteral("Some items are not saved yet.");
+        return false;
     }
     return m_file.writeIndex(m_table.rows(), m_table.nextId(), error);
 }
