@@ -301,17 +301,35 @@ std::vector<int> GroupingProxyModel::pathTo(int id) const {
     return path;
 }
 
+std::optional<int> GroupingProxyModel::CompareCachedKeys(const KeyCache& cache, qsizetype level, int a, int b) {
+    if (std::size_t(level) >= cache.size() || cache[std::size_t(level)].empty()) return std::nullopt;
+    const auto& keys = cache[std::size_t(level)];
+    const qint64 ka = keys[std::size_t(a)], kb = keys[std::size_t(b)];
+    return ka < kb ? -1 : (ka > kb ? 1 : 0);
+}
+
+template <typename KeyOf>
+GroupingProxyModel::KeyCache GroupingProxyModel::CacheKeys(const QList<SortColumn>& columns, int rows, KeyOf keyOf) {
+    KeyCache cache(std::size_t(columns.size()));
+    for (qsizetype level = 0; level < columns.size() && rows > 0; ++level) {
+        const int column = columns[level].column;
+        if (!keyOf(0, column)) continue;
+        auto& keys = cache[std::size_t(level)];
+        keys.resize(std::size_t(rows));
+        for (int r = 0; r < rows; ++r)
+            keys[std::size_t(r)] = *keyOf(r, column);
+    }
+    return cache;
+}
+
 int GroupingProxyModel::compareGroupKey(int level, int a, int b) const {
     const SortColumn& g = m_grouping[level];
-    if (std::size_t(level) < m_keyCache.size() && !m_keyCache[std::size_t(level)].empty()) {
-        const auto& keys = m_keyCache[std::size_t(level)];
-        const qint64 ka = keys[std::size_t(a)], kb = keys[std::size_t(b)];
-        const int c = ka < kb ? -1 : (ka > kb ? 1 : 0);
-        return g.order == Qt::DescendingOrder ? -c : c;
+    std::optional<int> c = CompareCachedKeys(m_keyCache, level, a, b);
+    if (!c) {
+        const DisplaySettings& s = m_source->displaySettings();
+        c = CompareGroups(fieldsOf(a, 0), fieldsOf(b, 1), g.column, s.today, s.firstDayOfWeek);
     }
-    const DisplaySettings& s = m_source->displaySettings();
-    const int c = CompareGroups(fieldsOf(a, 0), fieldsOf(b, 1), g.column, s.today, s.firstDayOfWeek);
-    return g.order == Qt::DescendingOrder ? -c : c;
+    return g.order == Qt::DescendingOrder ? -*c : *c;
 }
 
 int GroupingProxyModel::compareRows(int a, int b) const {
@@ -320,15 +338,9 @@ int GroupingProxyModel::compareRows(int a, int b) const {
     }
     for (qsizetype level = 0; level < m_sorting.size(); ++level) {
         const SortColumn& s = m_sorting[level];
-        int c;
-        if (std::size_t(level) < m_sortKeyCache.size() && !m_sortKeyCache[std::size_t(level)].empty()) {
-            const auto& keys = m_sortKeyCache[std::size_t(level)];
-            const qint64 ka = keys[std::size_t(a)], kb = keys[std::size_t(b)];
-            c = ka < kb ? -1 : (ka > kb ? 1 : 0);
-        } else {
-            c = CompareByColumn(fieldsOf(a, 0), fieldsOf(b, 1), s.column);
-        }
-        if (c) return s.order == Qt::DescendingOrder ? -c : c;
+        std::optional<int> c = CompareCachedKeys(m_sortKeyCache, level, a, b);
+        if (!c) c = CompareByColumn(fieldsOf(a, 0), fieldsOf(b, 1), s.column); // only without cached keys
+        if (*c) return s.order == Qt::DescendingOrder ? -*c : *c;
     }
     // Inside a date group ("Today", "Last week"), rows follow the date in the group's direction.
     for (const SortColumn& g : m_grouping) {
@@ -408,25 +420,11 @@ void GroupingProxyModel::rebuild() {
         m_order.shrink_to_fit();
     }
     // Numeric group keys (relative dates above all) are worked out once per row, not once per comparison.
-    m_keyCache.assign(std::size_t(m_grouping.size()), {});
-    for (qsizetype level = 0; level < m_grouping.size(); ++level) {
-        const int column = m_grouping[level].column;
-        if (n == 0 || !NumericGroupKey(fieldsOf(0, 0), column, s.today, s.firstDayOfWeek)) continue;
-        auto& keys = m_keyCache[std::size_t(level)];
-        keys.resize(std::size_t(n));
-        for (int r = 0; r < n; ++r)
-            keys[std::size_t(r)] = *NumericGroupKey(fieldsOf(r, 0), column, s.today, s.firstDayOfWeek);
-    }
+    m_keyCache = CacheKeys(m_grouping, n, [&](int r, int column) {
+        return NumericGroupKey(fieldsOf(r, 0), column, s.today, s.firstDayOfWeek);
+    });
     // So are the sort keys of the columns that have numeric ones.
-    m_sortKeyCache.assign(std::size_t(m_sorting.size()), {});
-    for (qsizetype level = 0; level < m_sorting.size() && n > 0; ++level) {
-        const int column = m_sorting[level].column;
-        if (!NumericSortKey(t.rows().at(0), column)) continue;
-        auto& keys = m_sortKeyCache[std::size_t(level)];
-        keys.resize(std::size_t(n));
-        for (int r = 0; r < n; ++r)
-            keys[std::size_t(r)] = *NumericSortKey(t.rows().at(r), column);
-    }
+    m_sortKeyCache = CacheKeys(m_sorting, n, [&](int r, int column) { return NumericSortKey(t.rows().at(r), column); });
     if (!m_grouping.isEmpty() || !m_sorting.isEmpty())
         std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return compareRows(a, b) < 0; });
     Node root;

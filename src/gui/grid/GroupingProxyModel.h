@@ -7,6 +7,7 @@
 #include <QAbstractProxyModel>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ItemTable;
@@ -156,8 +157,14 @@ private:
     mutable bool m_sumsStale = true;
     int m_changingRow = -1; // a row whose old values already left the sums
     // While rebuilding: the numeric group keys of every table row, per grouping level (empty for text).
-    std::vector<std::vector<qint64>> m_keyCache;
-    std::vector<std::vector<qint64>> m_sortKeyCache;
+    // Per grouping or sorting level, the numeric key of every source row while the rebuild sorts; empty for
+    // a level whose column has none.
+    using KeyCache = std::vector<std::vector<qint64>>;
+    template <typename KeyOf> static KeyCache CacheKeys(const QList<SortColumn>& columns, int rows, KeyOf keyOf);
+    // The comparison of two rows by the level's cached keys; nullopt when the level has none.
+    static std::optional<int> CompareCachedKeys(const KeyCache& cache, qsizetype level, int a, int b);
+    KeyCache m_keyCache;
+    KeyCache m_sortKeyCache;
     // The fields of one or two rows read for a comparison or a filter, into records used again and again.
     const ItemRecord& fieldsOf(int sourceRow, int slot) const;
     mutable std::array<ItemRecord, 2> m_scratch;
